@@ -1,0 +1,93 @@
+#include "app/game_runner.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "app/data_dir.hpp"
+#include "app/settings.hpp"
+#include "app/state_dump.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "scenes/scene_catalog.hpp"
+
+namespace App {
+
+namespace {
+std::atomic<bool> g_stopSignal{false};
+extern "C" void OnStopSignal(int) { g_stopSignal = true; }
+
+void InstallStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+}  // namespace
+
+int RunGame(const Options& options) {
+    if (!options.logFile.empty() && !Log::SetFile(options.logFile)) {
+        std::cerr << "match3: cannot open the log file " << options.logFile << "\n";
+        return 2;
+    }
+    std::string error;
+    std::string settingsPath = SettingsPath(options.configFile);
+    auto settings = LoadSettings(settingsPath, error);
+    if (!settings) {
+        std::cerr << "match3: " << error << "\n";
+        return 2;
+    }
+    std::string scene = options.scene.empty() ? "Home" : options.scene;
+    {
+        Engine probe;
+        Scenes::RegisterAll(probe);
+        if (!probe.HasScene(scene)) {
+            std::cerr << "match3: unknown scene '" << scene
+                      << "'; the scenes are Home, Match3, BlockPuzzle, BubbleShooter, FlappyBirdPink\n";
+            return 2;
+        }
+    }
+
+    bool headless = options.headless;
+    if (!headless) {
+        std::cerr << "match3: this build has no window yet; running headless (Ctrl+C to stop)\n";
+        headless = true;
+    }
+
+    PreferenceStore prefs(PrefsFile(DataDir(options.dataDir)));
+    EngineConfig config;
+    config.seed = options.seed ? *options.seed : std::random_device{}();
+    config.prefs = &prefs;
+    Engine engine(config);
+    Scenes::RegisterAll(engine);
+    engine.LoadScene(scene);
+
+    InstallStopSignals();
+    const double step = 1.0 / 60.0;
+    // A run without a frame limit or a bot has nobody to go faster for: keep it to real time.
+    bool paced = options.frames < 0 && !options.autoplay;
+    auto next = std::chrono::steady_clock::now();
+    for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        if (g_stopSignal || engine.quitRequested()) break;
+        engine.Step(step);
+        if (paced) {
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    int status = 0;
+    if (!prefs.Save()) status = 1;
+    if (!options.dumpState.empty() && !WriteStateDump(engine, nullptr, options.dumpState, error)) {
+        std::cerr << "match3: " << error << "\n";
+        status = 1;
+    }
+    return status;
+}
+
+}  // namespace App

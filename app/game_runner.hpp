@@ -1,0 +1,8 @@
+#pragma once
+#include "app/options.hpp"
+
+namespace App {
+/// Plays the game as the options say (window or headless) until an orderly exit; saves the
+/// preferences and writes the dump. Returns the exit status.
+int RunGame(const Options& options);
+}  // namespace App

@@ -1,0 +1,27 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/game_runner.hpp"
+#include "app/options.hpp"
+#include "app/prefs_command.hpp"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = App::ParseOptions(args, error);
+    if (!options) {
+        std::cerr << "match3: " << error << "\nRun 'match3 --help' for the options.\n";
+        return 2;
+    }
+    if (options->help) {
+        std::cout << App::UsageText();
+        return 0;
+    }
+    if (options->command == "prefs") return App::RunPrefsCommand(options->dataDir, options->commandArgs, std::cout, std::cerr);
+    if (!options->command.empty()) {
+        std::cerr << "match3: '" << options->command << "' is not available in this build\n";
+        return 2;
+    }
+    return App::RunGame(*options);
+}

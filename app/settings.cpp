@@ -1,0 +1,31 @@
+#include "app/settings.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace App {
+
+std::string SettingsPath(const std::string& requested) {
+    if (!requested.empty()) return requested;
+    if (const char* env = std::getenv("MATCH3_CONFIG"); env && *env) return env;
+    return MATCH3_DEFAULT_CONFIG;
+}
+
+std::optional<nlohmann::json> LoadSettings(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "the settings file " + path + " cannot be opened";
+        return std::nullopt;
+    }
+    std::stringstream buf;
+    buf << in.rdbuf();
+    auto doc = nlohmann::json::parse(buf.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        error = "the settings file " + path + " is not a JSON object";
+        return std::nullopt;
+    }
+    return doc;
+}
+
+}  // namespace App

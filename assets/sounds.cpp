@@ -1,0 +1,69 @@
+#include "assets/sounds.hpp"
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <vector>
+
+namespace Assets {
+namespace {
+constexpr int kRate = 22050;
+
+struct Note {
+    double freq;     // Hz; 0 is a rest
+    double seconds;
+};
+
+// Soft bell-like tone: a sine with one overtone and an exponential decay, faded in and out so
+// that notes join without clicks.
+void AppendNote(std::vector<std::int16_t>& out, Note n, double volume, double decay) {
+    int count = static_cast<int>(n.seconds * kRate);
+    for (int i = 0; i < count; ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double env = std::exp(-decay * t) * std::min(1.0, t * 200.0) * std::min(1.0, (n.seconds - t) * 200.0);
+        double s = 0.0;
+        if (n.freq > 0.0) {
+            double w = 2.0 * std::numbers::pi * n.freq * t;
+            s = std::sin(w) * 0.8 + std::sin(2.0 * w) * 0.2;
+        }
+        out.push_back(static_cast<std::int16_t>(s * env * volume * 32767.0));
+    }
+}
+
+std::shared_ptr<AudioClip> Make(const std::string& name, const std::vector<Note>& notes, double volume,
+                                double decay) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    clip->sampleRate = kRate;
+    for (const Note& n : notes) AppendNote(clip->samples, n, volume, decay);
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> Build(const std::string& name) {
+    // Note frequencies of the C major scale around middle C.
+    const double C4 = 261.63, D4 = 293.66, E4 = 329.63, G4 = 392.00, A4 = 440.00, C5 = 523.25, E5 = 659.25,
+                 G5 = 783.99, C6 = 1046.5, F3 = 174.61, B3 = 246.94;
+    if (name == "bg_music") {
+        // An eight-bar pentatonic loop, calm enough to play for a long time.
+        std::vector<Note> tune = {{C4, 0.3}, {E4, 0.3}, {G4, 0.3}, {A4, 0.3}, {G4, 0.3}, {E4, 0.3}, {D4, 0.6},
+                                  {E4, 0.3}, {G4, 0.3}, {A4, 0.3}, {C5, 0.3}, {A4, 0.3}, {G4, 0.3}, {E4, 0.6},
+                                  {C4, 0.3}, {D4, 0.3}, {E4, 0.3}, {G4, 0.3}, {E4, 0.3}, {D4, 0.3}, {C4, 0.6},
+                                  {D4, 0.3}, {E4, 0.3}, {G4, 0.3}, {E4, 0.3}, {D4, 0.3}, {B3, 0.3}, {C4, 0.6}};
+        return Make(name, tune, 0.25, 2.5);
+    }
+    if (name == "match") return Make(name, {{C5, 0.07}, {E5, 0.07}, {G5, 0.07}, {C6, 0.18}}, 0.5, 6.0);
+    if (name == "wrong_match") return Make(name, {{B3, 0.09}, {F3, 0.2}}, 0.45, 5.0);
+    if (name == "game_over") return Make(name, {{G4, 0.25}, {E4, 0.25}, {C4, 0.25}, {G4 / 2, 0.6}}, 0.5, 2.0);
+    return nullptr;
+}
+}  // namespace
+
+std::shared_ptr<const AudioClip> SoundClip(const std::string& name) {
+    static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    auto clip = Build(name);
+    if (clip) cache[name] = clip;
+    return clip;
+}
+}  // namespace Assets

@@ -1,0 +1,157 @@
+#pragma once
+// The runtime: owns the scene objects, runs the frame loop and the component steps, and holds the
+// services components reach through it (time, random, routines, timers, tweens, input, UI events,
+// preferences, audio, the main-loop executor). One Engine is current at a time (the newest alive);
+// main thread only except MainLoopExecutor::Post.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/executor.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/prefab.hpp"
+#include "platform/engine/random.hpp"
+#include "platform/engine/routine_scheduler.hpp"
+#include "platform/engine/time_state.hpp"
+#include "platform/engine/timer_queue.hpp"
+#include "platform/engine/tween.hpp"
+
+class Input;
+class EventSystem;
+class PreferenceStore;
+class AudioBackend;
+
+struct EngineConfig {
+    std::uint64_t seed = 1;
+    Vec2 canvasSize{540.0f, 960.0f};   // reference units of the portrait canvas
+    Vec2 screenSize{540.0f, 960.0f};   // pixels; the canvas is scaled to fit and centred
+    PreferenceStore* prefs = nullptr;  // not owned; nullptr: an in-memory store owned by the engine
+    AudioBackend* audio = nullptr;     // not owned; nullptr: a headless recorder owned by the engine
+};
+
+using SceneBuilder = std::function<void(Engine&)>;
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The current engine. Asserts that one exists.
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    // --- objects -------------------------------------------------------------------------
+    /// A new, shown object under parent (nullptr: a scene root), as the last child.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    /// Builds a copy of the template under parent and runs the creation steps of the new tree
+    /// (unless a scene is being built, which does that when it is complete). nullptr for an empty
+    /// template.
+    GameObject* Instantiate(const Prefab& prefab, GameObject* parent);
+    /// Destroys the object and its descendants at the end of the frame.
+    void Destroy(GameObject* object);
+    void Destroy(ObjectRef object) { Destroy(object.Get()); }
+    /// Keeps the object's root alive across scene loads.
+    void DontDestroyOnLoad(GameObject* object);
+    GameObject* Resolve(ObjectRef ref) const;
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    /// Depth-first search from the roots for the first object with this name.
+    GameObject* Find(std::string_view name) const;
+    int ObjectCount() const { return liveObjects_; }
+
+    // --- scenes ----------------------------------------------------------------------------
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const;
+    /// Replaces the current scene: at the end of the frame when called during one, else now.
+    /// An unknown name logs an error and changes nothing.
+    bool LoadScene(const std::string& name);
+    const std::string& sceneName() const { return sceneName_; }
+
+    // --- frames ----------------------------------------------------------------------------
+    /// Runs one frame that advances game time by dt seconds.
+    void Step(double dt);
+    /// Runs n frames of dt each (headless tests and bots).
+    void StepFrames(int n, double dt = 1.0 / 60.0);
+    /// Runs frames of dt until at least `seconds` of game time have passed.
+    void StepSeconds(double seconds, double dt = 1.0 / 60.0);
+    /// Asks for an orderly exit; the frame loop of the application checks it.
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    /// Optional hook run at the end of every frame, after the scene changes (bots, tools).
+    std::function<void()> onEndOfFrame;
+
+    // --- services --------------------------------------------------------------------------
+    const TimeState& time() const { return time_; }
+    RandomSource& random() { return random_; }
+    RoutineScheduler& routines() { return routines_; }
+    TimerQueue& timers() { return timers_; }
+    TweenRunner& tweens() { return tweens_; }
+    MainLoopExecutor& executor() { return executor_; }
+    Input& input() { return *input_; }
+    EventSystem& events() { return *events_; }
+    PreferenceStore& prefs() { return *prefs_; }
+    AudioBackend& audio() { return *audio_; }
+
+    Vec2 canvasSize() const { return config_.canvasSize; }
+    Vec2 screenSize() const { return config_.screenSize; }
+    void SetScreenSize(Vec2 pixels);
+    float canvasScale() const;          // screen pixels per canvas unit
+    Vec2 ScreenToCanvas(Vec2 pixels) const;
+    Vec2 CanvasToScreen(Vec2 canvas) const;
+
+    /// Bumped whenever objects are created, destroyed, moved in the tree, shown or hidden.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    /// Every component of shown objects, in tree order (roots in order, parents before children).
+    const std::vector<Component*>& ActiveComponents();
+
+private:
+    friend class GameObject;
+    void OnComponentAttached(GameObject& object, Component& c);
+    void ActivateSubtree(GameObject& object);
+    void DeactivateSubtree(GameObject& object);
+    void DestroyNow(GameObject& object);
+    void DoLoadScene(const std::string& name);
+    void EndOfFrame();
+    void Touch() { ++structureVersion_; }
+
+    struct Slot {
+        std::unique_ptr<GameObject> object;
+        std::uint32_t generation = 0;
+    };
+
+    EngineConfig config_;
+    Engine* previous_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<GameObject*> roots_;
+    int liveObjects_ = 0;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> activeComponents_;
+    std::uint64_t activeComponentsVersion_ = ~0ull;
+    std::uint64_t structureVersion_ = 0;
+    int constructing_ = 0;
+    bool inFrame_ = false;
+    bool quitRequested_ = false;
+
+    std::map<std::string, SceneBuilder> scenes_;
+    std::string sceneName_;
+    std::string pendingScene_;
+
+    TimeState time_;
+    RandomSource random_;
+    RoutineScheduler routines_;
+    TimerQueue timers_;
+    TweenRunner tweens_;
+    MainLoopExecutor executor_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<EventSystem> events_;
+    std::unique_ptr<PreferenceStore> ownedPrefs_;
+    PreferenceStore* prefs_;
+    std::unique_ptr<AudioBackend> ownedAudio_;
+    AudioBackend* audio_;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// Work handed to the main loop from other threads. Post() may be called from any thread; the
+// engine drains the queue at the start of each frame by swapping it out, so work posted while the
+// queue is drained runs on the next frame.
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class MainLoopExecutor {
+public:
+    void Post(std::function<void()> work);
+    /// Main thread: runs what was queued before the call. Returns how many ran.
+    int Drain();
+
+private:
+    std::mutex mutex_;
+    std::vector<std::function<void()>> queue_;
+};

@@ -1,0 +1,52 @@
+#include "platform/engine/tween.hpp"
+
+#include <algorithm>
+
+#include "platform/engine/game_object.hpp"
+
+float ApplyEase(Ease ease, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    switch (ease) {
+        case Ease::Linear: return t;
+        case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
+        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+        case Ease::OutBack: {
+            const float c1 = 1.70158f, c3 = c1 + 1.0f;
+            float u = t - 1.0f;
+            return 1.0f + c3 * u * u * u + c1 * u * u;
+        }
+    }
+    return t;
+}
+
+void TweenRunner::Move(ObjectRef object, Vec2 worldTarget, double seconds, Ease ease,
+                       std::function<void()> onComplete) {
+    GameObject* go = object.Get();
+    if (!go) return;
+    Cancel(object);
+    tweens_.push_back({object, go->WorldPosition(), worldTarget, seconds, 0.0, ease, std::move(onComplete)});
+}
+
+void TweenRunner::Cancel(ObjectRef object) {
+    std::erase_if(tweens_, [&](const Tween& t) { return t.object == object; });
+}
+
+bool TweenRunner::IsMoving(ObjectRef object) const {
+    return std::any_of(tweens_.begin(), tweens_.end(), [&](const Tween& t) { return t.object == object; });
+}
+
+void TweenRunner::Tick(double dt) {
+    std::vector<std::function<void()>> done;
+    std::erase_if(tweens_, [&](Tween& t) {
+        GameObject* go = t.object.Get();
+        if (!go) return true;
+        t.elapsed += dt;
+        bool finished = t.elapsed >= t.duration - 1e-9;
+        float k = finished ? 1.0f : ApplyEase(t.ease, static_cast<float>(t.elapsed / t.duration));
+        go->SetWorldPosition(finished ? t.to : Lerp(t.from, t.to, k));
+        if (finished && t.onComplete) done.push_back(std::move(t.onComplete));
+        return finished;
+    });
+    // Callbacks run after the pass, so that they may start new moves.
+    for (auto& fn : done) fn();
+}

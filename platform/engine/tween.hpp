@@ -1,0 +1,34 @@
+#pragma once
+// Moves scene objects to a world position over a duration. A newer move of an object replaces the
+// older one (whose completion callback is then never called).
+#include <functional>
+#include <vector>
+
+#include "platform/engine/object_ref.hpp"
+#include "platform/engine/vec2.hpp"
+
+enum class Ease { Linear, OutQuad, InOutQuad, OutBack };
+constexpr Ease kDefaultEase = Ease::OutQuad;
+
+float ApplyEase(Ease ease, float t);
+
+class TweenRunner {
+public:
+    void Move(ObjectRef object, Vec2 worldTarget, double seconds, Ease ease = kDefaultEase,
+              std::function<void()> onComplete = {});
+    void Cancel(ObjectRef object);
+    bool IsMoving(ObjectRef object) const;
+    /// Advances every move by dt; finished moves snap to their target and call back.
+    void Tick(double dt);
+    int Count() const { return static_cast<int>(tweens_.size()); }
+
+private:
+    struct Tween {
+        ObjectRef object;
+        Vec2 from, to;
+        double duration, elapsed;
+        Ease ease;
+        std::function<void()> onComplete;
+    };
+    std::vector<Tween> tweens_;
+};

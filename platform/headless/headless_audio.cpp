@@ -1,0 +1,58 @@
+#include "platform/headless/headless_audio.hpp"
+
+#include <algorithm>
+
+VoiceId HeadlessAudio::Play(std::shared_ptr<const AudioClip> clip, float, float pitch, bool loop) {
+    VoiceId id = next_++;
+    Voice v{std::move(clip), pitch > 0.0f ? pitch : 1.0f, loop, 0.0, Now()};
+    Record(v, "play");
+    voices_.emplace(id, std::move(v));
+    return id;
+}
+
+double HeadlessAudio::Played(const Voice& v) const {
+    return v.played + (v.runStart >= 0.0 ? (Now() - v.runStart) * v.pitch : 0.0);
+}
+
+void HeadlessAudio::Pause(VoiceId voice) {
+    auto it = voices_.find(voice);
+    if (it == voices_.end() || !IsPlaying(voice)) return;
+    it->second.played = Played(it->second);
+    it->second.runStart = -1.0;
+    Record(it->second, "pause");
+}
+
+void HeadlessAudio::Resume(VoiceId voice) {
+    auto it = voices_.find(voice);
+    if (it == voices_.end() || !IsPaused(voice)) return;
+    it->second.runStart = Now();
+    Record(it->second, "resume");
+}
+
+void HeadlessAudio::Stop(VoiceId voice) {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    Record(it->second, "stop");
+    voices_.erase(it);
+}
+
+bool HeadlessAudio::IsPlaying(VoiceId voice) const {
+    auto it = voices_.find(voice);
+    if (it == voices_.end() || it->second.runStart < 0.0) return false;
+    return it->second.loop || Played(it->second) < it->second.clip->seconds();
+}
+
+bool HeadlessAudio::IsPaused(VoiceId voice) const {
+    auto it = voices_.find(voice);
+    return it != voices_.end() && it->second.runStart < 0.0;
+}
+
+void HeadlessAudio::Record(const Voice& v, const char* action) {
+    events_.push_back({Now(), v.clip ? v.clip->name : std::string(), action});
+}
+
+int HeadlessAudio::Count(const std::string& clip, const std::string& action) const {
+    return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const Event& e) {
+        return e.clip == clip && e.action == action;
+    }));
+}

@@ -1,0 +1,182 @@
+#include "platform/prefs/preference_store.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/engine/log.hpp"
+
+namespace {
+constexpr const char* kFormat = "match3-preferences";
+
+bool WriteAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string Timestamp() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+}  // namespace
+
+PreferenceStore::PreferenceStore() : lastSave_(std::chrono::steady_clock::now()) {}
+
+PreferenceStore::PreferenceStore(std::filesystem::path file)
+    : file_(std::move(file)), lastSave_(std::chrono::steady_clock::now()) {
+    Load();
+}
+
+int PreferenceStore::GetInt(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return 0;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : 0;
+}
+float PreferenceStore::GetFloat(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return 0.0f;
+    const float* v = std::get_if<float>(&it->second);
+    return v ? *v : 0.0f;
+}
+std::string PreferenceStore::GetString(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return {};
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : std::string();
+}
+
+void PreferenceStore::Set(const std::string& key, Value v) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == v) return;
+    values_[key] = std::move(v);
+    dirty_ = true;
+}
+void PreferenceStore::SetInt(const std::string& key, int value) { Set(key, value); }
+void PreferenceStore::SetFloat(const std::string& key, float value) { Set(key, value); }
+void PreferenceStore::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+
+void PreferenceStore::DeleteKey(const std::string& key) {
+    if (values_.erase(key)) dirty_ = true;
+}
+
+void PreferenceStore::Load() {
+    std::error_code ec;
+    if (file_.empty() || !std::filesystem::exists(file_, ec)) return;
+    std::ifstream in(file_, std::ios::binary);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    std::map<std::string, Value> loaded;
+    std::string problem;
+    try {
+        auto doc = nlohmann::json::parse(buf.str());
+        if (!doc.is_object() || doc.value("format", "") != kFormat || !doc.contains("values") ||
+            !doc["values"].is_object())
+            throw std::runtime_error("not a preference file");
+        for (auto& [key, entry] : doc["values"].items()) {
+            if (!entry.is_object() || entry.size() != 1) throw std::runtime_error("bad entry " + key);
+            const auto& [kind, v] = *entry.items().begin();
+            if (kind == "int" && v.is_number_integer()) {
+                auto i = v.get<long long>();
+                if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+                    throw std::runtime_error("int out of range for " + key);
+                loaded[key] = static_cast<int>(i);
+            } else if (kind == "float" && v.is_number()) {
+                loaded[key] = static_cast<float>(v.get<double>());
+            } else if (kind == "float" && v.is_string()) {  // nan / inf, which JSON cannot hold
+                loaded[key] = std::strtof(v.get<std::string>().c_str(), nullptr);
+            } else if (kind == "string" && v.is_string()) {
+                loaded[key] = v.get<std::string>();
+            } else {
+                throw std::runtime_error("bad entry " + key);
+            }
+        }
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    if (problem.empty()) {
+        values_ = std::move(loaded);
+        return;
+    }
+    setAside_ = file_;
+    setAside_ += ".unreadable-" + Timestamp();
+    for (int n = 1; std::filesystem::exists(setAside_, ec); ++n) {
+        setAside_ = file_;
+        setAside_ += ".unreadable-" + Timestamp() + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(file_, setAside_, ec);
+    Log::Warning("The preference file " + file_.string() + " could not be read (" + problem +
+                 "); it was kept as " + setAside_.string() + " and the game starts with defaults");
+}
+
+bool PreferenceStore::Save() {
+    lastSave_ = std::chrono::steady_clock::now();
+    if (file_.empty()) {
+        dirty_ = false;
+        return true;
+    }
+    nlohmann::ordered_json values = nlohmann::ordered_json::object();
+    for (const auto& [key, v] : values_) {
+        if (const int* i = std::get_if<int>(&v)) {
+            values[key] = {{"int", *i}};
+        } else if (const float* f = std::get_if<float>(&v)) {
+            if (std::isfinite(*f))
+                values[key] = {{"float", static_cast<double>(*f)}};  // a float is exact as a double
+            else
+                values[key] = {{"float", std::isnan(*f) ? "nan" : (*f > 0 ? "inf" : "-inf")}};
+        } else {
+            values[key] = {{"string", std::get<std::string>(v)}};
+        }
+    }
+    nlohmann::ordered_json doc = {{"format", kFormat}, {"version", 1}, {"values", values}};
+    std::string data = doc.dump(1) + "\n";
+
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    std::filesystem::path tmp = file_;
+    tmp += ".tmp-" + std::to_string(::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
+    if (fd >= 0) ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(tmp.c_str(), file_.c_str()) == 0;
+    if (ok) {
+        int dir = ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        dirty_ = false;
+        return true;
+    }
+    int err = errno;
+    ::unlink(tmp.c_str());
+    Log::Warning("The preferences could not be saved to " + file_.string() + ": " + std::strerror(err) +
+                 "; check that the data folder is writable");
+    return false;
+}
+
+void PreferenceStore::FlushIfDue(std::chrono::milliseconds interval) {
+    if (!dirty_ || file_.empty()) return;
+    if (std::chrono::steady_clock::now() - lastSave_ < interval) return;
+    Save();
+}

@@ -1,0 +1,34 @@
+#include "platform/system/secure_random.hpp"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+
+namespace SecureRandom {
+void Fill(void* data, std::size_t size) {
+    auto* p = static_cast<unsigned char*>(data);
+    while (size > 0) {
+        ssize_t n = getrandom(p, size, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            std::perror("getrandom");  // no safe fallback exists for secrets
+            std::abort();
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+std::uint32_t Below(std::uint32_t bound) {
+    // Rejection sampling: draws in the incomplete top range are thrown away.
+    std::uint32_t limit = UINT32_MAX - UINT32_MAX % bound;
+    for (;;) {
+        std::uint32_t v;
+        Fill(&v, sizeof v);
+        if (v < limit) return v % bound;
+    }
+}
+}  // namespace SecureRandom

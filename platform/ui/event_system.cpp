@@ -1,0 +1,153 @@
+#include "platform/ui/event_system.hpp"
+
+#include <vector>
+
+#include "platform/engine/engine.hpp"
+#include "platform/ui/input.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace {
+// The first object from `start` upwards with a component of handler type H, with its handlers.
+template <class H>
+GameObject* FindHandler(GameObject* start, std::vector<H*>* handlers = nullptr) {
+    for (GameObject* o = start; o; o = o->parent()) {
+        bool found = false;
+        for (const auto& c : o->components()) {
+            if (auto* h = dynamic_cast<H*>(c.get())) {
+                found = true;
+                if (handlers) handlers->push_back(h);
+            }
+        }
+        if (found) return o;
+    }
+    return nullptr;
+}
+
+template <class H, class Fn>
+void Send(GameObject* start, Fn fn) {
+    std::vector<H*> handlers;
+    if (FindHandler<H>(start, &handlers))
+        for (H* h : handlers) fn(*h);
+}
+
+void RaycastInto(const Engine& engine, GameObject* o, Vec2 canvas, GameObject*& best) {
+    if (!o->activeSelf() || o->pendingDestroy()) return;
+    if (auto* g = o->GetComponent<Graphic>(); g && g->raycastTarget) {
+        Vec2 bl, size;
+        o->WorldRect(bl, size);
+        if (canvas.x >= bl.x && canvas.x <= bl.x + size.x && canvas.y >= bl.y && canvas.y <= bl.y + size.y) best = o;
+    }
+    (void)engine;
+    for (GameObject* c : o->children()) RaycastInto(engine, c, canvas, best);
+}
+}  // namespace
+
+GameObject* EventSystem::Raycast(Vec2 screenPixels) const {
+    Vec2 canvas = engine_.ScreenToCanvas(screenPixels);
+    GameObject* best = nullptr;  // later in drawing order is on top
+    for (GameObject* r : engine_.roots()) RaycastInto(engine_, r, canvas, best);
+    return best;
+}
+
+void EventSystem::SetSelected(ObjectRef object) {
+    if (object == selected_) return;
+    ObjectRef old = selected_;
+    selected_ = object;
+    if (GameObject* o = old.Get())
+        if (auto* field = o->GetComponent<InputField>()) field->EndEdit();
+}
+
+void EventSystem::Process() {
+    Input& in = engine_.input();
+    if (in.touchCount() > 0) {
+        const Touch& t = in.GetTouch(0);
+        switch (t.phase) {
+            case TouchPhase::Began: Press(t.position); break;
+            case TouchPhase::Moved: Move(t.position); break;
+            case TouchPhase::Ended: Release(t.position); break;
+            case TouchPhase::Canceled:
+                if (pressed_) {
+                    pressed_ = false;
+                    dragging_ = false;
+                }
+                break;
+            case TouchPhase::Stationary: break;
+        }
+    } else {
+        Vec2 pos = in.mousePosition();
+        if (in.GetMouseButtonDown(0)) Press(pos);
+        if (pressed_ && (pos.x != lastPosition_.x || pos.y != lastPosition_.y)) Move(pos);
+        if (in.GetMouseButtonUp(0)) Release(pos);
+    }
+    FeedText();
+}
+
+void EventSystem::Press(Vec2 position) {
+    pressed_ = true;
+    dragging_ = false;
+    pressPosition_ = lastPosition_ = position;
+    GameObject* hit = Raycast(position);
+    pressHit_ = hit ? hit->ref() : ObjectRef{};
+    PointerEventData e{position, position, {}, hit, hit};
+    Send<PointerDownHandler>(hit, [&](PointerDownHandler& h) { h.OnPointerDown(e); });
+    GameObject* click = FindHandler<PointerClickHandler>(hit);
+    clickTarget_ = click ? click->ref() : ObjectRef{};
+    GameObject* drag = FindHandler<DragHandler>(hit);
+    if (!drag) drag = FindHandler<BeginDragHandler>(hit);
+    dragTarget_ = drag ? drag->ref() : ObjectRef{};
+    if (!click) SetSelected({});
+}
+
+void EventSystem::Move(Vec2 position) {
+    Vec2 delta = position - lastPosition_;
+    lastPosition_ = position;
+    if (!pressed_) return;
+    GameObject* drag = dragTarget_.Get();
+    if (!drag) return;
+    PointerEventData e{position, pressPosition_, delta, Raycast(position), pressHit_.Get()};
+    if (!dragging_) {
+        if ((position - pressPosition_).Length() < dragThreshold) return;
+        dragging_ = true;
+        Send<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.OnBeginDrag(e); });
+    }
+    if ((drag = dragTarget_.Get())) Send<DragHandler>(drag, [&](DragHandler& h) { h.OnDrag(e); });
+}
+
+void EventSystem::Release(Vec2 position) {
+    if (!pressed_) return;
+    if (position.x != lastPosition_.x || position.y != lastPosition_.y) Move(position);
+    pressed_ = false;
+    GameObject* hit = Raycast(position);
+    PointerEventData e{position, pressPosition_, position - lastPosition_, hit, pressHit_.Get()};
+    if (GameObject* pressed = pressHit_.Get())
+        Send<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
+    if (dragging_) {
+        dragging_ = false;
+        if (GameObject* drag = dragTarget_.Get())
+            Send<EndDragHandler>(drag, [&](EndDragHandler& h) { h.OnEndDrag(e); });
+        Send<DropHandler>(hit, [&](DropHandler& h) { h.OnDrop(e); });
+        return;  // a drag is not a click
+    }
+    GameObject* target = clickTarget_.Get();
+    if (target && FindHandler<PointerClickHandler>(hit) == target)
+        Send<PointerClickHandler>(target, [&](PointerClickHandler& h) { h.OnPointerClick(e); });
+}
+
+void EventSystem::FeedText() {
+    Input& in = engine_.input();
+    if (in.text().empty() && in.keys().empty()) return;
+    GameObject* o = selected_.Get();
+    InputField* field = o ? o->GetComponent<InputField>() : nullptr;
+    if (!field || !field->interactable) return;
+    std::string value = field->text() + in.text();
+    for (EditKey k : in.keys()) {
+        if (k == EditKey::Backspace && !value.empty()) {
+            // drop one UTF-8 code point
+            while (!value.empty() && (static_cast<unsigned char>(value.back()) & 0xC0) == 0x80) value.pop_back();
+            if (!value.empty()) value.pop_back();
+        }
+    }
+    field->SetText(value);
+    for (EditKey k : in.keys())
+        if (k == EditKey::Return) SetSelected({});
+}

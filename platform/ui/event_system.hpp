@@ -1,0 +1,36 @@
+#pragma once
+// Routes the pointer (the first touch, or the left mouse button when no finger is down) to the
+// UI: press, drag, drop, click; typed text to the selected input field; keeps the selected object.
+#include "platform/engine/object_ref.hpp"
+#include "platform/ui/pointer_events.hpp"
+
+class Engine;
+
+class EventSystem {
+public:
+    explicit EventSystem(Engine& engine) : engine_(engine) {}
+
+    /// Called by the engine once per frame after the input of the frame is applied.
+    void Process();
+    /// The topmost shown raycast target under a screen point, or nullptr.
+    GameObject* Raycast(Vec2 screenPixels) const;
+
+    ObjectRef selected() const { return selected_; }
+    /// Changes the selected object; an input field that loses the selection ends its edit.
+    void SetSelected(ObjectRef object);
+
+    float dragThreshold = 10.0f;  // screen pixels before a press becomes a drag
+
+private:
+    void Press(Vec2 position);
+    void Move(Vec2 position);
+    void Release(Vec2 position);
+    void FeedText();
+
+    Engine& engine_;
+    ObjectRef selected_;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    Vec2 pressPosition_, lastPosition_;
+    ObjectRef pressHit_, clickTarget_, dragTarget_;
+};

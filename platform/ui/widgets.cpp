@@ -1,0 +1,55 @@
+#include "platform/ui/widgets.hpp"
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/ui/event_system.hpp"
+
+void Button::Click() {
+    if (!interactable || !gameObject().activeInHierarchy()) return;
+    gameObject().engine().events().SetSelected(gameObject().ref());
+    auto listeners = onClick;  // a listener may change the list or destroy this button
+    for (auto& fn : listeners) fn();
+}
+
+namespace {
+std::size_t Utf8Length(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+}  // namespace
+
+void InputField::SetText(const std::string& value) {
+    std::string v = value;
+    if (characterLimit > 0) {
+        while (Utf8Length(v) > static_cast<std::size_t>(characterLimit)) {
+            do v.pop_back(); while (!v.empty() && (static_cast<unsigned char>(v.back()) & 0xC0) == 0x80);
+            if (!v.empty() && (static_cast<unsigned char>(v.back()) & 0xC0) == 0xC0) v.pop_back();
+        }
+    }
+    if (v == text_) return;
+    text_ = v;
+    Refresh();
+    auto listeners = onValueChanged;
+    for (auto& fn : listeners) fn(text_);
+}
+
+std::string InputField::DisplayText() const {
+    if (text_.empty()) return placeholder;
+    if (!password) return text_;
+    return std::string(Utf8Length(text_), '*');
+}
+
+void InputField::Refresh() {
+    if (Text* t = textComponent.Get()) t->text = DisplayText();
+}
+
+void InputField::EndEdit() {
+    auto listeners = onEndEdit;
+    for (auto& fn : listeners) fn(text_);
+}
+
+void InputField::OnPointerClick(const PointerEventData&) {
+    if (!interactable) return;
+    gameObject().engine().events().SetSelected(gameObject().ref());
+}

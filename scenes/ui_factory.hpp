@@ -1,0 +1,24 @@
+#pragma once
+// Small builders for the widgets that the scenes lay out. Positions are anchored positions in the
+// parent's units (centre anchor and pivot unless said otherwise).
+#include <string>
+
+#include "platform/engine/engine.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace Scenes {
+
+/// A full-canvas root that the screen's widgets hang under.
+GameObject& MakeCanvas(Engine& engine, const std::string& name);
+/// A plain rectangle (panel, background), drawn with `sprite` if not empty.
+Image& MakePanel(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size, Color color,
+                 const std::string& sprite = "panel");
+Text& MakeLabel(GameObject& parent, const std::string& name, const std::string& text, Vec2 pos, Vec2 size,
+                float fontSize, Color color = Color::White());
+/// A button with an image and a caption label as its child "Text".
+Button& MakeButton(GameObject& parent, const std::string& name, const std::string& caption, Vec2 pos, Vec2 size,
+                   Color color = Color::Rgb(0x3D8BFD));
+InputField& MakeInputField(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size,
+                           const std::string& placeholder, bool password = false);
+
+}  // namespace Scenes

@@ -1,0 +1,28 @@
+#pragma once
+// Match3::Manager: the first-run bootstrap (its creation step) and the random credentials that
+// prefill the login panel for a player who is not signed in.
+#include <string>
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/object_ref.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace Match3 {
+
+class Manager : public Component {
+public:
+    ObjectRef loginUI;          // the login panel (scene)
+    Ref<InputField> username;   // its user-name field (scene)
+    Ref<InputField> password;   // its password field (scene)
+
+    /// `length` symbols drawn uniformly from "ABCDEFGHJKLMNPQRSTUVWXY123456789" with the
+    /// operating system's generator (the values are credentials).
+    std::string RandomString(int length);
+
+    void Awake() override;
+
+private:
+    // The symbols are drawn from SecureRandom; this class keeps no generator of its own.
+};
+
+}  // namespace Match3
