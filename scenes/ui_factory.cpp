@@ -52,6 +52,7 @@ InputField& MakeInputField(GameObject& parent, const std::string& name, Vec2 pos
                         Color::Rgb(0x222222));
     t.align = TextAlign::Left;
     f.textComponent = &t;
+    f.Refresh();
     return f;
 }
 

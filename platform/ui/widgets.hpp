@@ -70,8 +70,9 @@ public:
     void EndEdit();
     void OnPointerClick(const PointerEventData&) override;
     void Awake() override { Refresh(); }
+    /// Copies what the field shows into textComponent (done on every change).
+    void Refresh();
 
 private:
-    void Refresh();
     std::string text_;
 };

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/prefs/preference_store.hpp"
+#include "tests/support/run_program.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+nlohmann::json ReadJson(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in);
+}
+
+TEST(CommandLine, FirstRunWritesTheDefaultsAndALaterRunKeepsThePlayersChanges) {
+    TempDir dir;
+    std::string data = (dir / "data").string(), dump = (dir / "state.json").string();
+    auto r = RunProgram(Match3Binary(), {"--headless", "--data-dir", data, "--frames", "5", "--dump-state", dump});
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto prefs = ReadJson(dump)["prefs"];
+    const nlohmann::json expected = {
+        {"FLAG_COLLECT_CHOCO_BEAN", 1},  {"FLAG_GLOBAL_SETTINGS_FINISHED", 1},
+        {"FLAG_INTEREST_BASED_ADS", 1},  {"FLAG_MATCH3_INITIAL_SCORING_FINISHED", 1},
+        {"FLAG_MATCH3_SETTINGS_FINISHED", 1}, {"FLAG_MUSIC", 1},
+        {"FLAG_SOUND", 1},               {"MATCH3_DIFFICULTY", 1},
+        {"MATCH3_FREE_HEART_COUNT", 10},
+    };
+    for (auto& [key, value] : expected.items()) EXPECT_EQ(prefs[key], value) << key;
+    PreferenceStore onDisk(dir / "data" / "prefs.json");
+    EXPECT_EQ(onDisk.GetInt("MATCH3_FREE_HEART_COUNT"), 10);
+
+    for (auto set : std::vector<std::vector<std::string>>{{"FLAG_MUSIC", "int", "0"},
+                                                          {"MATCH3_DIFFICULTY", "int", "3"},
+                                                          {"MATCH3_FREE_HEART_COUNT", "int", "25"},
+                                                          {"MATCH3_API_DIAMOND_POINT", "float", "1251.05"}}) {
+        std::vector<std::string> args = {"prefs", "set"};
+        args.insert(args.end(), set.begin(), set.end());
+        args.insert(args.end(), {"--data-dir", data});
+        ASSERT_EQ(RunProgram(Match3Binary(), args).status, 0);
+    }
+    r = RunProgram(Match3Binary(), {"--headless", "--data-dir", data, "--scene", "Match3", "--frames", "5",
+                                    "--dump-state", dump});
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto state = ReadJson(dump);
+    EXPECT_EQ(state["scene"], "Match3");
+    EXPECT_EQ(state["prefs"]["FLAG_MUSIC"], 0);
+    EXPECT_EQ(state["prefs"]["MATCH3_DIFFICULTY"], 3);
+    EXPECT_EQ(state["prefs"]["MATCH3_FREE_HEART_COUNT"], 25);
+    EXPECT_EQ(state["prefs"]["MATCH3_API_DIAMOND_POINT"].get<float>(), 1251.05f);
+
+    auto got = RunProgram(Match3Binary(), {"prefs", "get", "MATCH3_API_DIAMOND_POINT", "--data-dir", data});
+    EXPECT_EQ(got.output, "1251.05\n");
+    auto list = RunProgram(Match3Binary(), {"prefs", "list", "--data-dir", data});
+    EXPECT_NE(list.output.find("MATCH3_DIFFICULTY\tint\t3\n"), std::string::npos) << list.output;
+    EXPECT_EQ(RunProgram(Match3Binary(), {"prefs", "delete", "FLAG_MUSIC", "--data-dir", data}).status, 0);
+    EXPECT_EQ(RunProgram(Match3Binary(), {"prefs", "get", "FLAG_MUSIC", "--data-dir", data}).status, 1);
+}
+
+TEST(CommandLine, BadArgumentsAreNamedExitNonZeroAndWriteNothing) {
+    TempDir dir;
+    std::string data = (dir / "data").string(), dump = (dir / "state.json").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;
+    } cases[] = {
+        {{"--frames", "x"}, "--frames"},
+        {{"--frames"}, "--frames"},
+        {{"--scene", "match3"}, "match3"},
+        {{"--colour", "red"}, "--colour"},
+        {{"--games", "2"}, "--autoplay"},
+        {{"--config", (dir / "missing.json").string()}, "missing.json"},
+        {{"prefs", "set", "A", "int", "1.5"}, "1.5"},
+        {{"prefs", "set", "A", "double", "1"}, "double"},
+        {{"prefs", "set", "A", "int", "99999999999"}, "99999999999"},
+        {{"prefs", "frobnicate"}, "usage"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data-dir", data});
+        if (args[0] != "prefs") args.insert(args.end(), {"--headless", "--dump-state", dump});
+        auto r = RunProgram(Match3Binary(), args);
+        EXPECT_NE(r.status, 0) << c.named;
+        EXPECT_NE(r.output.find(c.named), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(data)) << c.named;
+        EXPECT_FALSE(std::filesystem::exists(dump)) << c.named;
+    }
+    auto help = RunProgram(Match3Binary(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--dump-state"), std::string::npos);
+}
+
+TEST(CommandLine, SigtermEndsARunInOrderAndSavesThePreferences) {
+    TempDir dir;
+    std::string data = (dir / "data").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execl(Match3Binary().c_str(), "match3", "--headless", "--data-dir", data.c_str(), nullptr);
+        _exit(127);
+    }
+    // The paced run flushes at most once a second; stop it before that could have happened.
+    usleep(300000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(PreferenceStore(dir / "data" / "prefs.json").GetInt("FLAG_SOUND"), 1);
+}
+
+}  // namespace

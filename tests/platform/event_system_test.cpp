@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.hpp"
+#include "platform/headless/headless_input.hpp"
+#include "platform/ui/event_system.hpp"
+#include "platform/ui/input.hpp"
+#include "platform/ui/widgets.hpp"
+#include "scenes/ui_factory.hpp"
+
+namespace {
+
+struct PressCounter : Component, PointerDownHandler {
+    int presses = 0;
+    GameObject* lastHit = nullptr;
+    void OnPointerDown(const PointerEventData& e) override {
+        ++presses;
+        lastHit = e.hit;
+    }
+};
+
+struct Dragged : Component, BeginDragHandler, DragHandler, EndDragHandler {
+    int begin = 0, drags = 0, end = 0;
+    void OnBeginDrag(const PointerEventData&) override { ++begin; }
+    void OnDrag(const PointerEventData&) override { ++drags; }
+    void OnEndDrag(const PointerEventData&) override { ++end; }
+};
+
+struct DropZone : Component, DropHandler {
+    int drops = 0;
+    void OnDrop(const PointerEventData&) override { ++drops; }
+};
+
+class EventSystemTest : public ::testing::Test {
+protected:
+    // Widgets are placed from the canvas centre (270, 480). Screen = canvas at scale 2 (1080 x 1920 pixels), to see that pixels are mapped to units.
+    EventSystemTest() : engine(Config()) { canvas = &Scenes::MakeCanvas(engine, "Canvas"); }
+    static EngineConfig Config() {
+        EngineConfig c;
+        c.screenSize = {1080, 1920};
+        return c;
+    }
+    Vec2 Px(Vec2 canvasPoint) const { return engine.CanvasToScreen(canvasPoint); }
+    Engine engine;
+    GameObject* canvas;
+};
+
+TEST_F(EventSystemTest, PressGoesToTheTopmostTargetAndBubblesToTheFirstHandler) {
+    Image& board = Scenes::MakePanel(*canvas, "Board", {0, 0}, {400, 400}, Color::White());
+    auto& counter = board.gameObject().AddComponent<PressCounter>();
+    Image& jewel = Scenes::MakePanel(board.gameObject(), "Jewel", {0, 0}, {50, 50}, Color::Red());
+    Scenes::MakeLabel(board.gameObject(), "Label", "not a target", {0, 0}, {60, 60}, 20);
+
+    Headless::Tap(engine, Px({270, 480}));
+    EXPECT_EQ(counter.presses, 1);
+    EXPECT_EQ(counter.lastHit, &jewel.gameObject()) << "the jewel is drawn over the board; the label is no target";
+
+    Headless::Tap(engine, Px({270 + 100, 480}));  // on the board, off the jewel
+    EXPECT_EQ(counter.lastHit, &board.gameObject());
+
+    jewel.gameObject().SetActive(false);
+    Headless::Tap(engine, Px({270, 480}));
+    EXPECT_EQ(counter.lastHit, &board.gameObject()) << "hidden objects are not hit";
+
+    Headless::Tap(engine, Px({20, 20}));
+    EXPECT_EQ(counter.presses, 3) << "a press outside the board reaches no handler of it";
+}
+
+TEST_F(EventSystemTest, ButtonsClickWhenPressedAndReleasedOnThemAndBecomeSelected) {
+    Button& b = Scenes::MakeButton(*canvas, "Play", "Play", {0, 0}, {200, 80});
+    int clicks = 0;
+    b.AddListener([&] { ++clicks; });
+    Headless::Tap(engine, Px({270, 480}));
+    EXPECT_EQ(clicks, 1) << "the caption label on top is no raycast target";
+    EXPECT_EQ(engine.events().selected(), b.gameObject().ref());
+
+    Headless::Swipe(engine, Px({270, 480}), Px({270, 700}));  // released elsewhere
+    EXPECT_EQ(clicks, 1);
+
+    b.interactable = false;
+    Headless::Tap(engine, Px({270, 480}), /*touch=*/true);
+    EXPECT_EQ(clicks, 1);
+    b.interactable = true;
+    Headless::Tap(engine, Px({270, 480}), /*touch=*/true);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(EventSystemTest, DragAndDropGoToTheDraggedObjectAndTheTargetUnderTheRelease) {
+    Image& block = Scenes::MakePanel(*canvas, "Block", {-170, -380}, {60, 60}, Color::Red());
+    auto& dragged = block.gameObject().AddComponent<Dragged>();
+    Image& zone = Scenes::MakePanel(*canvas, "Zone", {130, 320}, {200, 200}, Color::White());
+    auto& drop = zone.gameObject().AddComponent<DropZone>();
+
+    Headless::Swipe(engine, Px({100, 100}), Px({400, 800}), 4);
+    EXPECT_EQ(dragged.begin, 1);
+    EXPECT_GE(dragged.drags, 3);
+    EXPECT_EQ(dragged.end, 1);
+    EXPECT_EQ(drop.drops, 1);
+
+    Headless::Swipe(engine, Px({100, 100}), Px({102, 101}), 2);  // under the drag threshold
+    EXPECT_EQ(dragged.begin, 1);
+    EXPECT_EQ(drop.drops, 1);
+}
+
+TEST_F(EventSystemTest, TypingGoesToTheSelectedInputFieldUntilReturn) {
+    InputField& f = Scenes::MakeInputField(*canvas, "Name", {0, 0}, {300, 60}, "User name");
+    std::vector<std::string> changes, ends;
+    f.onValueChanged.push_back([&](const std::string& s) { changes.push_back(s); });
+    f.onEndEdit.push_back([&](const std::string& s) { ends.push_back(s); });
+    EXPECT_EQ(f.textComponent->text, "User name");
+
+    engine.input().QueueText("ab");
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(f.text(), "") << "not selected yet";
+
+    Headless::Tap(engine, Px({270, 480}));
+    engine.input().QueueText("হা");
+    engine.input().QueueText("x");
+    engine.input().QueueKey(EditKey::Backspace);
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(f.text(), "হা");
+    engine.input().QueueKey(EditKey::Backspace);
+    engine.input().QueueKey(EditKey::Return);
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(f.text(), "হ") << "backspace removes one code point";
+    EXPECT_EQ(changes, (std::vector<std::string>{"হা", "হ"}));
+    EXPECT_EQ(ends, std::vector<std::string>{"হ"});
+    EXPECT_FALSE(engine.events().selected());
+
+    f.password = true;
+    f.SetText("secret");
+    EXPECT_EQ(f.textComponent->text, "******");
+}
+
+TEST(Input, FirstTouchPhasesAndMouseButtonsPerFrame) {
+    Engine engine;
+    Input& in = engine.input();
+    in.QueueTouch(0, TouchPhase::Began, {10, 10});
+    in.QueueTouch(1, TouchPhase::Began, {90, 90});
+    engine.Step(1.0 / 60);
+    ASSERT_EQ(in.touchCount(), 2);
+    EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Began);
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Stationary);
+    in.QueueTouch(0, TouchPhase::Ended, {20, 10});
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(in.GetTouch(0).position, Vec2(20, 10));
+    engine.Step(1.0 / 60);
+    ASSERT_EQ(in.touchCount(), 1) << "an ended touch is gone on the next frame";
+    EXPECT_EQ(in.GetTouch(0).fingerId, 1);
+
+    in.QueueMouseButton(0, true, {5, 5});
+    in.QueueMouseButton(0, false, {6, 5});
+    engine.Step(1.0 / 60);
+    EXPECT_TRUE(in.GetMouseButtonDown(0));
+    EXPECT_TRUE(in.GetMouseButtonUp(0));
+    EXPECT_FALSE(in.GetMouseButton(0));
+    engine.Step(1.0 / 60);
+    EXPECT_FALSE(in.GetMouseButtonDown(0));
+}
+
+TEST(Colors, HtmlColourStrings) {
+    struct Case {
+        const char* text;
+        std::optional<Color> color;
+    } cases[] = {
+        {"#FF0000", Color{255, 0, 0, 255}}, {"#00ff0080", Color{0, 255, 0, 128}}, {"#fff", Color{255, 255, 255, 255}},
+        {"red", Color{255, 0, 0, 255}},     {"#12345", std::nullopt},           {"#GG0000", std::nullopt},
+        {"", std::nullopt},                 {"notacolour", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseHtmlColor(c.text), c.color) << c.text;
+}
+
+}  // namespace
