@@ -1,13 +1,16 @@
 #include "app/game_runner.hpp"
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <iostream>
 #include <random>
 #include <thread>
 
+#include "app/auto_player.hpp"
 #include "app/data_dir.hpp"
+#include "app/game_state_fields.hpp"
 #include "app/settings.hpp"
 #include "app/state_dump.hpp"
 #include "platform/engine/engine.hpp"
@@ -31,6 +34,8 @@ void InstallStopSignals() {
 }  // namespace
 
 int RunGame(const Options& options) {
+    // Debug lines go to the log file when one is given; the console shows warnings and errors.
+    Log::SetPrintLevel(LogLevel::Warning);
     if (!options.logFile.empty() && !Log::SetFile(options.logFile)) {
         std::cerr << "match3: cannot open the log file " << options.logFile << "\n";
         return 2;
@@ -66,13 +71,16 @@ int RunGame(const Options& options) {
     Engine engine(config);
     Scenes::RegisterAll(engine);
     engine.LoadScene(scene);
+    if (options.autoplay) AddAutoPlayer(engine, options.games);
 
     InstallStopSignals();
     const double step = 1.0 / 60.0;
     // A run without a frame limit or a bot has nobody to go faster for: keep it to real time.
     bool paced = options.frames < 0 && !options.autoplay;
-    auto next = std::chrono::steady_clock::now();
-    for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    auto started = std::chrono::steady_clock::now();
+    auto next = started;
+    long long frame = 0;
+    for (; options.frames < 0 || frame < options.frames; ++frame) {
         if (g_stopSignal || engine.quitRequested()) break;
         engine.Step(step);
         if (paced) {
@@ -80,10 +88,15 @@ int RunGame(const Options& options) {
             std::this_thread::sleep_until(next);
         }
     }
+    if (options.autoplay) {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("autoplay: %lld frames in %.3f s, %.0f frames/s\n", frame, seconds,
+                    seconds > 0 ? static_cast<double>(frame) / seconds : 0.0);
+    }
 
     int status = 0;
     if (!prefs.Save()) status = 1;
-    if (!options.dumpState.empty() && !WriteStateDump(engine, nullptr, options.dumpState, error)) {
+    if (!options.dumpState.empty() && !WriteStateDump(engine, Match3StateFields, options.dumpState, error)) {
         std::cerr << "match3: " << error << "\n";
         status = 1;
     }

@@ -1,3 +1,10 @@
+#include <string>
+
+#include "match3/game_over_script.hpp"
+#include "match3/jewel_burst.hpp"
+#include "match3/jewel_property.hpp"
+#include "match3/main_grid.hpp"
+#include "match3/settings.hpp"
 #include "platform/engine/engine.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
@@ -5,20 +12,137 @@
 
 namespace Scenes {
 
+namespace {
+
+const Color kInk = Color::Rgb(0x5A3A12);
+const Color kCream = Color::Rgb(0xFFF4DC);
+
+Prefab JewelTemplate(const std::string& color) {
+    return Prefab{"Jewel_" + color, [color](GameObject& o) {
+                      o.tag = "jewel";
+                      Image& img = o.AddComponent<Image>();
+                      img.sprite = "jewel_" + color;
+                      JewelProperty& p = o.AddComponent<JewelProperty>();
+                      p.SetColor(color);
+                      p.scoreValue = 7;
+                  }};
+}
+
+std::vector<Prefab> JewelSet(std::initializer_list<const char*> colors) {
+    std::vector<Prefab> set;
+    for (const char* c : colors) set.push_back(JewelTemplate(c));
+    return set;
+}
+
+GameObject& Popup(GameObject& canvas, const std::string& name, Vec2 size) {
+    Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
+    MakePanel(shade.gameObject(), "Window", {}, size, kCream, "panel");
+    shade.gameObject().SetActive(false);
+    return shade.gameObject();
+}
+
+}  // namespace
+
 void BuildMatch3(Engine& engine) {
     AddAudioManager(engine);
     GameObject& canvas = MakeCanvas(engine, "Canvas");
-    MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x1B1F3B), "");
+    MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x2A1B3D), "background");
+
+    // Heads-up display: scores, home and difficulty buttons.
+    Button& home = MakeButton(canvas, "HomeButton", "Home", {-200, 430}, {120, 56}, Color::Rgb(0x8E5BD6));
+    home.AddListener([e = &engine] { e->LoadScene("Home"); });
+    Button& difficultyButton =
+        MakeButton(canvas, "DifficultyButton", "Level", {200, 430}, {120, 56}, Color::Rgb(0x8E5BD6));
+    MakeLabel(canvas, "ScoreCaption", "SCORE", {-120, 360}, {220, 34}, 26, Color::Rgb(0xF7C948));
+    Text& scoreText = MakeLabel(canvas, "ScoreText", "0", {-120, 318}, {220, 52}, 44);
+    MakeLabel(canvas, "BestScoreCaption", "BEST", {120, 360}, {220, 34}, 26, Color::Rgb(0xF7C948));
+    Text& bestText = MakeLabel(canvas, "BestScoreText", "0", {120, 318}, {220, 52}, 44);
+
+    // The board: a frame scales the 700-unit grid to the portrait canvas.
+    MakePanel(canvas, "BoardBack", {0, -40}, {524, 524}, Color::Rgb(0x3B2A55), "board");
+    GameObject& frame = engine.CreateObject("BoardFrame", &canvas);
+    frame.rect.anchoredPosition = {0, -40};
+    frame.rect.scale = {0.72f, 0.72f};
+    GameObject& boardObject = engine.CreateObject("Board", &frame);
+    boardObject.rect.size = {700, 700};
+    auto& grid = boardObject.AddComponent<Match3::MainGrid>();
+    grid.cellPrefab = Prefab{"Cell", [](GameObject& o) {
+                                 o.tag = "cell";
+                                 Image& img = o.AddComponent<Image>();
+                                 img.sprite = "cell";
+                                 img.color = Color::Rgb(0x4A3868);
+                             }};
+    grid.jewelPrefabEasy = JewelSet({"red", "orange", "yellow", "green", "blue", "purple", "white"});
+    grid.jewelPrefabMedium = JewelSet({"red", "orange", "yellow", "green", "blue", "purple", "white", "pink"});
+    grid.jewelPrefabHard = JewelSet({"red", "orange", "yellow", "green", "blue", "purple", "white", "pink", "teal"});
+    grid.pe = Prefab{"JewelBurst", [](GameObject& o) {
+                         o.rect.size = {56, 56};
+                         Image& img = o.AddComponent<Image>();
+                         img.sprite = "burst";
+                         img.raycastTarget = false;
+                         o.AddComponent<Match3::JewelBurst>();
+                     }};
+    grid.scoreText = &scoreText;
+    grid.bestScoreText = &bestText;
+
+    // The no-more-matches notice stays under the game-over panel once shown.
+    Image& notice = MakePanel(canvas, "NoMoreMatchesPanel", {0, -40}, {440, 120}, Color::Rgb(0xE5484D), "panel");
+    MakeLabel(notice.gameObject(), "Text", "No more matches!", {}, {420, 100}, 40);
+    notice.raycastTarget = false;
+    notice.gameObject().SetActive(false);
+    grid.noMoreMatchesUI = notice.gameObject().ref();
+
+    GameObject& gameOver = Popup(canvas, "GameOverPanel", {440, 460});
+    GameObject& window = *gameOver.FindChild("Window");
+    MakeLabel(window, "Title", "Game Over", {0, 170}, {400, 64}, 52, kInk);
+    MakeLabel(window, "ScoreCaption", "Score", {0, 95}, {400, 34}, 28, kInk);
+    Text& finalScore = MakeLabel(window, "GameOverScoreText", "0", {0, 50}, {400, 56}, 48, kInk);
+    MakeLabel(window, "BestCaption", "Best", {0, -10}, {400, 34}, 28, kInk);
+    Text& finalBest = MakeLabel(window, "GameOverBestScoreText", "0", {0, -55}, {400, 56}, 48, kInk);
+    Button& replay = MakeButton(window, "ReplayButton", "Play again", {0, -160}, {260, 76}, Color::Rgb(0x30A46C));
+    auto& over = gameOver.AddComponent<Match3::GameOverScript>();
+    over.gameOverScoreText = &finalScore;
+    over.gameOverBestScoreText = &finalBest;
+    replay.AddListener([&over] { over.Replay(); });
+    grid.gameOverUI = gameOver.ref();
+
+    // Difficulty screen.
+    GameObject& difficulty = Popup(canvas, "DifficultyPanel", {420, 480});
+    GameObject& dWindow = *difficulty.FindChild("Window");
+    MakeLabel(dWindow, "Title", "Difficulty", {0, 180}, {380, 60}, 46, kInk);
+    auto& settings = difficulty.AddComponent<Match3::Settings>();
+    settings.sprite_checkbox = "checkbox";
+    settings.sprite_checkbox_selected = "checkbox_selected";
+    float y = 80;
+    Ref<Button>* slots[] = {&settings.easyButton, &settings.mediumButton, &settings.hardButton};
+    int i = 0;
+    for (const char* name : {"Easy", "Medium", "Hard"}) {
+        Button& b = MakeButton(dWindow, name, name, {0, y}, {300, 72}, Color::White());
+        b.AddListener([&settings] { settings.OnClickDifficultyButtons(); });
+        *slots[i++] = &b;
+        y -= 90;
+    }
+    Button& close = MakeButton(dWindow, "CloseButton", "Close", {0, -190}, {200, 64}, Color::Rgb(0x8E5BD6));
+    close.AddListener([d = difficulty.ref()] {
+        if (GameObject* o = d.Get()) o->SetActive(false);
+    });
+    difficultyButton.AddListener([d = difficulty.ref()] {
+        if (GameObject* o = d.Get()) o->SetActive(true);
+    });
 
     // Login panel: shown by the bootstrap while the player is not signed in.
-    Image& login = MakePanel(canvas, "LoginPanel", {0, 0}, {480, 420}, Color::Rgb(0x2B3160));
-    InputField& user = MakeInputField(login.gameObject(), "UsernameInput", {0, 90}, {400, 64}, "User name");
-    InputField& pass = MakeInputField(login.gameObject(), "PasswordInput", {0, 0}, {400, 64}, "Password", true);
-    login.gameObject().SetActive(false);
+    GameObject& login = Popup(canvas, "LoginPanel", {480, 420});
+    GameObject& lWindow = *login.FindChild("Window");
+    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, 90}, {400, 64}, "User name");
+    InputField& pass = MakeInputField(lWindow, "PasswordInput", {0, 0}, {400, 64}, "Password", true);
+    Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -150}, {200, 64}, Color::Rgb(0x8E5BD6));
+    loginClose.AddListener([l = login.ref()] {
+        if (GameObject* o = l.Get()) o->SetActive(false);
+    });
 
     GameObject& managerObject = engine.CreateObject("Manager", &canvas);
     auto& manager = managerObject.AddComponent<Match3::Manager>();
-    manager.loginUI = login.gameObject().ref();
+    manager.loginUI = login.ref();
     manager.username = &user;
     manager.password = &pass;
 }

@@ -23,11 +23,12 @@ void Write(LogLevel level, std::string_view text) {
         g_capture->lines_.push_back({level, std::string(text)});
         return;
     }
-    if (level < g_printLevel) return;
+    if (level < g_printLevel && !g_file) return;
     FILE* out = g_file ? g_file : stderr;
     std::fprintf(out, "[%s] %.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
     if (g_file) std::fflush(g_file);
 }
+bool Enabled(LogLevel level) { return g_capture || g_file || level >= g_printLevel; }
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }

@@ -17,11 +17,15 @@ void Info(std::string_view text);
 void Warning(std::string_view text);
 void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
+/// Whether a line of this level goes anywhere (printed or captured): check it before building an
+/// expensive line in a hot path.
+bool Enabled(LogLevel level);
 
 /// Sends lines to FILE (appended) instead of stderr; empty path restores stderr. Returns false if
 /// the file cannot be opened.
 bool SetFile(const std::string& path);
 /// Below this level lines are not printed (they are still captured). Default: Info.
+/// (A log file set with SetFile takes every level.)
 void SetPrintLevel(LogLevel level);
 }  // namespace Log
 

@@ -1,0 +1,129 @@
+#include "app/auto_player.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "match3/main_grid.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/headless/headless_input.hpp"
+#include "platform/ui/input.hpp"
+
+namespace App {
+
+namespace {
+const char* const kDirections[4] = {"Up", "Down", "Left", "Right"};
+const Vec2 kDirectionVectors[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+
+GameObject* ShownChild(Engine& e, const char* name) {
+    GameObject* o = e.Find(name);
+    return o && o->activeInHierarchy() ? o : nullptr;
+}
+}  // namespace
+
+AutoPlayer& AddAutoPlayer(Engine& engine, int games) {
+    GameObject& o = engine.CreateObject("AutoPlayer");
+    engine.DontDestroyOnLoad(&o);
+    auto& p = o.AddComponent<AutoPlayer>();
+    p.games = games;
+    return p;
+}
+
+void AutoPlayer::Awake() { nextMoveAt_ = 0.5; }
+
+void AutoPlayer::BeginGesture(Vec2 from, Vec2 to) {
+    from_ = from;
+    to_ = to;
+    gameObject().engine().input().QueueMouseButton(0, true, from);
+    gesture_ = Gesture::Pressed;
+}
+
+void AutoPlayer::StepGesture() {
+    Input& in = gameObject().engine().input();
+    if (gesture_ == Gesture::Pressed && !(from_ == to_)) {
+        in.QueueMouseMove(Lerp(from_, to_, 0.5f));
+        gesture_ = Gesture::Moved;
+        return;
+    }
+    in.QueueMouseButton(0, false, to_);
+    gesture_ = Gesture::None;
+}
+
+bool AutoPlayer::TapButtonIn(const char* panel, const char* button) {
+    Engine& e = gameObject().engine();
+    GameObject* p = ShownChild(e, panel);
+    GameObject* b = p ? p->FindDescendant(button) : nullptr;
+    if (!b || !b->activeInHierarchy()) return false;
+    Vec2 at = Headless::ScreenCentre(*b);
+    BeginGesture(at, at);
+    return true;
+}
+
+void AutoPlayer::Update() {
+    if (gesture_ != Gesture::None) return StepGesture();
+    Engine& e = gameObject().engine();
+    GameObject* boardObject = e.Find("Board");
+    auto* grid = boardObject ? boardObject->GetComponent<Match3::MainGrid>() : nullptr;
+
+    // Every accepted swipe must leave a full board whose records name their cells.
+    if (checkPending_ && grid) {
+        checkPending_ = false;
+        std::string problem = grid->CheckInvariants();
+        if (!problem.empty()) {
+            ++violations_;
+            Log::Error("autoplay: board invariant broken after a move: " + problem);
+        }
+    }
+    if (TapButtonIn("LoginPanel", "CloseButton")) return;
+    if (!grid) return;
+
+    if (grid->IsGameOverPopupShown()) {
+        if (countedBoard_ != boardObject->ref().generation) {
+            countedBoard_ = boardObject->ref().generation;
+            results_.push_back({grid->Score(), movesThisGame_});
+            std::printf("game %zu: score %d, moves %d\n", results_.size(), grid->Score(), movesThisGame_);
+            std::fflush(stdout);
+            movesThisGame_ = 0;
+            if (games > 0 && static_cast<int>(results_.size()) >= games) {
+                e.Quit();
+                return;
+            }
+        }
+        TapButtonIn("GameOverPanel", "ReplayButton");
+        return;
+    }
+    if (grid->IsGameOver() || e.time().time < nextMoveAt_) return;
+    PlayMove(*grid);
+}
+
+void AutoPlayer::PlayMove(Match3::MainGrid& grid) {
+    Engine& e = gameObject().engine();
+    struct Move {
+        int row, column, direction;
+    };
+    std::vector<Move> accepted, refused;
+    for (int r = 0; r < grid.rows; ++r)
+        for (int c = 0; c < grid.columns; ++c)
+            for (int d = 0; d < 4; ++d) {
+                int r2 = r + (d == 0 ? 1 : d == 1 ? -1 : 0), c2 = c + (d == 2 ? -1 : d == 3 ? 1 : 0);
+                if (!grid.InsideBoard(r2, c2)) continue;
+                (grid.WouldAccept(r, c, kDirections[d]) ? accepted : refused).push_back({r, c, d});
+            }
+    bool tryRefused = !refused.empty() && (accepted.empty() || e.random().Range(0.0f, 1.0f) < refusedMoveShare);
+    const std::vector<Move>& pool = tryRefused ? refused : accepted;
+    if (pool.empty()) return;
+    const Move m = pool[static_cast<std::size_t>(e.random().Range(0, static_cast<int>(pool.size())))];
+    GameObject* jewel = grid.JewelAt(m.row, m.column);
+    if (!jewel) return;
+    Vec2 from = Headless::ScreenCentre(*jewel);
+    float reach = grid.GetCellSize() * jewel->WorldScale().x * e.canvasScale() * 0.8f;
+    BeginGesture(from, from + kDirectionVectors[m.direction] * reach);
+    nextMoveAt_ = e.time().time + secondsBetweenMoves;
+    if (!tryRefused) {
+        ++movesThisGame_;
+        ++acceptedSwipes_;
+        checkPending_ = true;
+    }
+}
+
+}  // namespace App

@@ -1,0 +1,60 @@
+#pragma once
+// AutoPlayer: the built-in player of --autoplay. It plays through the normal input path, as a
+// person would: closes the login panel, presses a jewel and swipes it (mostly a move the board
+// accepts, now and then one it refuses), and presses "Play again" after a game, until the K-th
+// game-over panel has been shown. It lives on a root object that survives scene loads.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/vec2.hpp"
+
+class Engine;
+
+namespace Match3 {
+class MainGrid;
+}
+
+namespace App {
+
+class AutoPlayer : public Component {
+public:
+    struct GameResult {
+        int score;
+        int moves;
+    };
+
+    int games = 0;                  // stop after this many game-over panels; 0: never
+    double secondsBetweenMoves = 0.45;
+    double refusedMoveShare = 0.1;  // share of swipes that try a move the board refuses
+
+    void Awake() override;
+    void Update() override;
+
+    const std::vector<GameResult>& results() const { return results_; }
+    int invariantViolations() const { return violations_; }
+    int acceptedSwipes() const { return acceptedSwipes_; }
+
+private:
+    enum class Gesture { None, Pressed, Moved };
+    void BeginGesture(Vec2 from, Vec2 to);
+    void StepGesture();
+    bool TapButtonIn(const char* panel, const char* button);
+    void PlayMove(Match3::MainGrid& grid);
+
+    Gesture gesture_ = Gesture::None;
+    Vec2 from_, to_;
+    double nextMoveAt_ = 0.0;
+    std::uint32_t countedBoard_ = 0;  // generation of the board whose game-over was counted
+    int movesThisGame_ = 0;
+    int acceptedSwipes_ = 0;
+    int violations_ = 0;
+    bool checkPending_ = false;
+    std::vector<GameResult> results_;
+};
+
+/// Adds the player to the engine (a root object kept across scene loads).
+AutoPlayer& AddAutoPlayer(Engine& engine, int games);
+
+}  // namespace App

@@ -1,0 +1,542 @@
+#include "match3/main_grid.hpp"
+
+#include <array>
+#include <string>
+
+#include "match3/jewel_property.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "platform/ui/input.hpp"
+#include "shell/audio_manager.hpp"
+#include "shell/pref_keys.hpp"
+
+namespace Match3 {
+
+namespace {
+
+constexpr float kSwipeThreshold = 0.906f;
+constexpr int kMaxRepicks = 256;  // far beyond any set with two usable colours (see GetNonSimilarJewel)
+const char* const kDirectionNames[4] = {"Up", "Down", "Left", "Right"};
+constexpr int kOpposite[4] = {1, 0, 3, 2};
+constexpr int kNeighbour[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};  // (row, column) step per direction
+
+struct Pattern {
+    const char* name;
+    int r1, c1, r2, c2;
+};
+// The moves that complete a line, per direction, as two cells relative to the starting cell.
+constexpr Pattern kPatterns[16] = {
+    {"U1", 1, -1, 1, 1},  {"U2", 1, 1, 1, 2},   {"U3", 1, -1, 1, -2}, {"U4", 2, 0, 3, 0},
+    {"D1", -1, -1, -1, 1}, {"D2", -1, 1, -1, 2}, {"D3", -1, -1, -1, -2}, {"D4", -2, 0, -3, 0},
+    {"L1", 1, -1, -1, -1}, {"L2", 0, -2, 0, -3}, {"L3", 1, -1, 2, -1},  {"L4", -1, -1, -2, -1},
+    {"R1", 1, 1, -1, 1},  {"R2", 0, 2, 0, 3},   {"R3", 1, 1, 2, 1},   {"R4", -1, 1, -2, 1},
+};
+// Test order for any other direction value: U1, D1, L1, R1, then the rest of each direction.
+constexpr int kAnyOrder[16] = {0, 4, 8, 12, 1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15};
+
+JewelProperty* Prop(GameObject* o) { return o ? o->GetComponent<JewelProperty>() : nullptr; }
+
+void Debug(const std::string& line) { Log::Info(line); }
+bool DebugOn() { return Log::Enabled(LogLevel::Info); }
+
+}  // namespace
+
+int DirectionIndex(const std::string& d) {
+    for (int i = 0; i < 4; ++i)
+        if (d == kDirectionNames[i]) return i;
+    return -1;
+}
+
+// --- scene start and generation ------------------------------------------------------------
+
+void MainGrid::Start() {
+    int n = rows > 0 && columns > 0 ? rows * columns : 0;
+    cells.assign(static_cast<std::size_t>(n), ObjectRef{});
+    jewels.assign(static_cast<std::size_t>(n), ObjectRef{});
+    stride_ = (columns > 0 ? columns : 0) + 2 * kPad;
+    colorGrid_.assign(static_cast<std::size_t>(((rows > 0 ? rows : 0) + 2 * kPad) * stride_), 0);
+    patternOffsets_.clear();
+    for (const Pattern& p : kPatterns) {
+        patternOffsets_.push_back(p.r1 * stride_ + p.c1);
+        patternOffsets_.push_back(p.r2 * stride_ + p.c2);
+    }
+
+    GenerateGrid();
+    SetupJewels();
+    PreferenceStore& prefs = gameObject().engine().prefs();
+    prefs.SetInt(PrefKeys::kScore, 0);
+    DisplayBestScore();
+    StartRoutine(ScoreUpdater());
+    if (prefs.GetInt(PrefKeys::kMusic) == 1 && AudioManager::instance) AudioManager::instance->Play("bg_music");
+}
+
+void MainGrid::GenerateGrid() {
+    if (!(gridSize > 0.0f) || columns < 1 || rows < 1) {
+        Log::Error("Grid dimensions not set properly");
+        return;
+    }
+    cellSize = gridSize / static_cast<float>(columns);
+    Engine& engine = gameObject().engine();
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            GameObject* cell = engine.Instantiate(cellPrefab, &gameObject());
+            if (!cell) continue;
+            cell->rect.size = {cellSize, cellSize};
+            posX = cellSize * static_cast<float>(column);
+            posY = cellSize * static_cast<float>(row);
+            cell->rect.anchoredPosition = {posX, posY};
+            cells[static_cast<std::size_t>(Index(row, column))] = cell->ref();
+        }
+    }
+    posX = static_cast<float>(columns - 1) * cellSize;
+    posY = static_cast<float>(rows - 1) * cellSize;
+    Vec2 offset{posX > 0.0f ? -0.5f * posX : 0.0f, posY > 0.0f ? -0.5f * posY : 0.0f};
+    gameObject().rect.anchoredPosition += offset;
+}
+
+const std::vector<Prefab>& MainGrid::GetJewelPrefab() const {
+    int difficulty = gameObject().engine().prefs().GetInt(PrefKeys::kDifficulty);
+    if (difficulty == 3) return jewelPrefabHard;
+    if (difficulty == 2) return jewelPrefabMedium;
+    return jewelPrefabEasy;
+}
+
+GameObject* MainGrid::NewJewel(const std::vector<Prefab>& set) {
+    if (set.empty()) {
+        Log::Error("The jewel template set of the current difficulty is empty; give it templates of at least two colours");
+        return nullptr;
+    }
+    Engine& engine = gameObject().engine();
+    int index = engine.random().Range(0, static_cast<int>(set.size()));
+    return engine.Instantiate(set[static_cast<std::size_t>(index)], &gameObject());
+}
+
+void MainGrid::SetupJewels() {
+    if (rows < 1) return;
+    const float side = cellSize + cellSize * -0.2f;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            GameObject* jewel = NewJewel(GetJewelPrefab());
+            if (!jewel) continue;
+            if (row == 0 && column >= 1)
+                jewel = GetNonSimilarJewel(jewel, JewelAt(0, column - 1), nullptr, row, column, "LEFT");
+            else if (row >= 1 && column == 0)
+                jewel = GetNonSimilarJewel(jewel, nullptr, JewelAt(row - 1, 0), row, column, "DOWN");
+            else if (row >= 1 && column >= 1)
+                jewel = GetNonSimilarJewel(jewel, JewelAt(row, column - 1), JewelAt(row - 1, column), row, column, "");
+            if (!jewel) continue;
+            jewel->rect.size = {side, side};
+            posX = cellSize * static_cast<float>(column);
+            posY = cellSize * static_cast<float>(row);
+            jewel->rect.anchoredPosition = {posX, posY};
+            if (JewelProperty* p = Prop(jewel)) {
+                p->setRow(row);
+                p->setColumn(column);
+            }
+            PutJewel(row, column, jewel);
+        }
+    }
+}
+
+GameObject* MainGrid::GetNonSimilarJewel(GameObject* jewel, GameObject* adjacentCellLeft,
+                                         GameObject* adjacentCellDown, int row, int column,
+                                         const std::string& cellComparePosition) {
+    // Written as a loop. The re-pick is bounded: a set without a colour other than the compared
+    // neighbours' (a single-colour set) would otherwise never end. Any set of two or more colours
+    // that can finish the board finds one long before the bound.
+    JewelProperty* left = Prop(adjacentCellLeft);
+    JewelProperty* down = Prop(adjacentCellDown);
+    for (int attempt = 0;; ++attempt) {
+        JewelProperty* p = Prop(jewel);
+        if (!p) return jewel;
+        bool replace;
+        if (cellComparePosition == "LEFT")
+            replace = left && p->color() == left->color();
+        else if (cellComparePosition == "DOWN")
+            replace = down && p->color() == down->color();
+        else
+            replace = (left && p->color() == left->color()) || (down && p->color() == down->color());
+        if (!replace) return jewel;
+        if (attempt == kMaxRepicks) {
+            Log::Error("No jewel of another colour than its neighbours came up for cell (" + std::to_string(row) + ", " +
+                       std::to_string(column) + ") after " + std::to_string(kMaxRepicks) +
+                       " tries; the template set needs at least two colours");
+            return jewel;
+        }
+        if (DebugOn()) Debug("Re-picking the jewel at (" + std::to_string(row) + ", " + std::to_string(column) + ")");
+        gameObject().engine().Destroy(jewel);
+        jewel = NewJewel(GetJewelPrefab());
+        if (!jewel) return nullptr;
+    }
+}
+
+// --- board array and colour cache ----------------------------------------------------------
+
+GameObject* MainGrid::JewelAt(int row, int column) const {
+    if (!InsideBoard(row, column) || jewels.empty()) return nullptr;
+    return jewels[static_cast<std::size_t>(Index(row, column))].Get();
+}
+
+GameObject* MainGrid::CellAt(int row, int column) const {
+    if (!InsideBoard(row, column) || cells.empty()) return nullptr;
+    return cells[static_cast<std::size_t>(Index(row, column))].Get();
+}
+
+void MainGrid::PutJewel(int row, int column, GameObject* jewel) {
+    jewels[static_cast<std::size_t>(Index(row, column))] = jewel ? jewel->ref() : ObjectRef{};
+    JewelProperty* p = Prop(jewel);
+    colorGrid_[static_cast<std::size_t>(Padded(row, column))] = p ? p->colorId() : 0;
+}
+
+void MainGrid::OnJewelColorChanged(const JewelProperty& jewel) {
+    if (JewelAt(jewel.row(), jewel.column()) == &jewel.gameObject())
+        colorGrid_[static_cast<std::size_t>(Padded(jewel.row(), jewel.column()))] = jewel.colorId();
+}
+
+void MainGrid::SetJewelColor(int row, int column, const std::string& color) {
+    JewelProperty* p = Prop(JewelAt(row, column));
+    if (!p) return;
+    p->SetColor(color);
+    // Keep the picture in step with the colour, as the templates draw it.
+    if (auto* img = p->gameObject().GetComponent<Image>()) img->sprite = "jewel_" + color;
+}
+
+std::vector<std::vector<std::string>> MainGrid::ColorNames() const {
+    std::vector<std::vector<std::string>> out(static_cast<std::size_t>(rows > 0 ? rows : 0));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            JewelProperty* p = Prop(JewelAt(r, c));
+            out[static_cast<std::size_t>(r)].push_back(p ? p->color() : std::string());
+        }
+    return out;
+}
+
+std::string MainGrid::CheckInvariants() const {
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            std::string at = "(" + std::to_string(r) + ", " + std::to_string(c) + ")";
+            GameObject* j = JewelAt(r, c);
+            if (!j || j->pendingDestroy()) return "no live jewel in cell " + at;
+            JewelProperty* p = Prop(j);
+            if (!p) return "the object in cell " + at + " is no jewel";
+            if (p->row() != r || p->column() != c)
+                return "the jewel in cell " + at + " says it is at (" + std::to_string(p->row()) + ", " +
+                       std::to_string(p->column()) + ")";
+            if (ColorAt(r, c) != p->colorId()) return "the colour cache of cell " + at + " is stale";
+        }
+    return {};
+}
+
+// --- match tests -----------------------------------------------------------------------------
+
+bool MainGrid::HorizontalMatchId(int row, int column, std::uint16_t color) const {
+    const std::uint16_t* g = &colorGrid_[static_cast<std::size_t>(Padded(row, column))];
+    int count = 0;
+    for (int k = 1; k <= column && g[-k] == color; ++k) ++count;
+    for (int k = 1; column + k < columns && g[k] == color; ++k) ++count;
+    return count > 1;
+}
+
+bool MainGrid::VerticalMatchId(int row, int column, std::uint16_t color) const {
+    const std::uint16_t* g = &colorGrid_[static_cast<std::size_t>(Padded(row, column))];
+    int count = 0;
+    for (int k = 1; row + k < rows && g[k * stride_] == color; ++k) ++count;
+    for (int k = 1; k <= row && g[-k * stride_] == color; ++k) ++count;
+    return count > 1;
+}
+
+bool MainGrid::IsSwapableId(int row, int column, std::uint16_t color, int direction) const {
+    // The padding holds 0, which is no colour, so cells off the board never match.
+    const std::uint16_t* g = &colorGrid_[static_cast<std::size_t>(Padded(row, column))];
+    const int* off = patternOffsets_.data();
+    if (direction >= 0) {
+        for (int i = direction * 4; i < direction * 4 + 4; ++i)
+            if (g[off[2 * i]] == color && g[off[2 * i + 1]] == color) return true;
+        return false;
+    }
+    for (int i : kAnyOrder)
+        if (g[off[2 * i]] == color && g[off[2 * i + 1]] == color) return true;
+    return false;
+}
+
+bool MainGrid::HorizontalMatch(int row, int column, const std::string& color) const {
+    return InsideBoard(row, column) && HorizontalMatchId(row, column, JewelProperty::FindColor(color));
+}
+bool MainGrid::VerticalMatch(int row, int column, const std::string& color) const {
+    return InsideBoard(row, column) && VerticalMatchId(row, column, JewelProperty::FindColor(color));
+}
+bool MainGrid::IsSwapable(int row, int column, const std::string& color, const std::string& swipeDirection) const {
+    return InsideBoard(row, column) &&
+           IsSwapableId(row, column, JewelProperty::FindColor(color), DirectionIndex(swipeDirection));
+}
+
+bool MainGrid::FindMove(std::string* how) const {
+    if (rows < 1 || colorGrid_.empty()) return false;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            std::uint16_t color = ColorAt(row, column);
+            if (color == 0) continue;  // an empty cell (only with an empty template set)
+            const char* test = nullptr;
+            if (HorizontalMatchId(row, column, color))
+                test = "HorizontalMatch";
+            else if (VerticalMatchId(row, column, color))
+                test = "VerticalMatch";
+            else if (IsSwapableId(row, column, color, -1))
+                test = "IsSwapable";
+            if (test) {
+                if (how) *how = std::string("Match available: ") + test + " at (" + std::to_string(row) + ", " +
+                                std::to_string(column) + ")";
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool MainGrid::MatchAvailable() const {
+    std::string how;
+    bool found = FindMove(DebugOn() ? &how : nullptr);
+    if (found && DebugOn()) Debug(how);
+    return found;
+}
+
+// --- swipes and moves ------------------------------------------------------------------------
+
+void MainGrid::OnPointerDown(const PointerEventData& e) {
+    clickedObj = e.hit ? e.hit->ref() : ObjectRef{};
+    if (DebugOn()) Debug("Pressed " + (e.hit ? e.hit->name : std::string("nothing")));
+}
+
+void MainGrid::DetectSwipe() {
+    Input& in = gameObject().engine().input();
+    bool release = false;
+    Vec2 position;
+    if (in.touchCount() > 0) {
+        const Touch& t = in.GetTouch(0);
+        if (t.phase == TouchPhase::Began) _firstPressPos = t.position;
+        release = t.phase == TouchPhase::Ended;
+        position = t.position;
+    } else {
+        if (in.GetMouseButtonDown(0)) _firstPressPos = in.mousePosition();
+        release = in.GetMouseButtonUp(0);
+        position = in.mousePosition();
+    }
+    if (!release) return;
+    _secondPressPos = position;
+    _currentSwipe = _secondPressPos - _firstPressPos;
+    if (_currentSwipe.Length() < MinSwipeLength) return;
+    _currentSwipe = _currentSwipe.Normalized();
+    if (DebugOn()) Debug("Swipe " + std::to_string(_currentSwipe.x) + ", " + std::to_string(_currentSwipe.y));
+
+    using D = GetCardinalDirections;
+    if (_currentSwipe.Dot(D::Up) > kSwipeThreshold) return CheckMatch("Up");
+    if (_currentSwipe.Dot(D::Down) > kSwipeThreshold) return CheckMatch("Down");
+    if (_currentSwipe.Dot(D::Left) > kSwipeThreshold) return CheckMatch("Left");
+    if (_currentSwipe.Dot(D::Right) > kSwipeThreshold) return CheckMatch("Right");
+    // A diagonal swipe is no move.
+    if (_currentSwipe.Dot(D::UpRight) > kSwipeThreshold) return Debug("Swipe.UpRight");
+    if (_currentSwipe.Dot(D::UpLeft) > kSwipeThreshold) return Debug("Swipe.UpLeft");
+    if (_currentSwipe.Dot(D::DownLeft) > kSwipeThreshold) return Debug("Swipe.DownLeft");
+    if (_currentSwipe.Dot(D::DownRight) > kSwipeThreshold) return Debug("Swipe.DownRight");
+}
+
+bool MainGrid::AcceptsId(int row, int column, int d) const {
+    int row2 = row + kNeighbour[d][0], column2 = column + kNeighbour[d][1];
+    std::uint16_t color = ColorAt(row, column), color2 = ColorAt(row2, column2);
+    bool sameAxisLine = d >= 2 ? HorizontalMatchId(row, column, color) : VerticalMatchId(row, column, color);
+    if (color2 == color && sameAxisLine) return true;
+    if (IsSwapableId(row, column, color, d)) return true;
+    return IsSwapableId(row2, column2, color2, kOpposite[d]);
+}
+
+bool MainGrid::WouldAccept(int row, int column, const std::string& swipeDirection) const {
+    int d = DirectionIndex(swipeDirection);
+    if (d < 0 || gameOver || !JewelAt(row, column)) return false;
+    if (!InsideBoard(row + kNeighbour[d][0], column + kNeighbour[d][1])) return false;
+    return AcceptsId(row, column, d);
+}
+
+void MainGrid::CheckMatch(const std::string& swipeDirection) {
+    GameObject* pressed = clickedObj.Get();
+    JewelProperty* p = Prop(pressed);
+    if (!p || pressed->tag != "jewel" || gameOver) return;
+    int row = p->row(), column = p->column();
+    if (JewelAt(row, column) != pressed) return;  // its clearing has begun
+    int d = DirectionIndex(swipeDirection);
+    if (d < 0) return;
+    int row2 = row + kNeighbour[d][0], column2 = column + kNeighbour[d][1];
+    if (!InsideBoard(row2, column2)) {
+        Debug("Outside board");
+        return;
+    }
+    GameObject* second = JewelAt(row2, column2);
+    bool accepted = second && AcceptsId(row, column, d);
+    if (DebugOn()) Debug("Move " + swipeDirection + (accepted ? " accepted" : " refused"));
+    if (!accepted) {
+        if (gameObject().engine().prefs().GetInt(PrefKeys::kSound) == 1 && AudioManager::instance)
+            AudioManager::instance->Play("wrong_match");
+        return;
+    }
+    JewelProperty* p2 = Prop(second);
+    p->setRow(row2);
+    p->setColumn(column2);
+    p2->setRow(row);
+    p2->setColumn(column);
+    TweenRunner& tweens = gameObject().engine().tweens();
+    Vec2 toPartner = second->WorldPosition(), toPressed = pressed->WorldPosition();
+    tweens.Move(pressed->ref(), toPartner, 0.4);
+    tweens.Move(second->ref(), toPressed, 0.4);
+    PutJewel(row2, column2, pressed);
+    PutJewel(row, column, second);
+    SwapAndDestroy(pressed, second);
+}
+
+// --- clearing and refill ---------------------------------------------------------------------
+
+void MainGrid::SwapAndDestroy(GameObject* jewel, GameObject* secondJewel) {
+    auto horizontal = [this](GameObject* j) {
+        JewelProperty* p = Prop(j);
+        std::vector<GameObject*> list;
+        std::uint16_t color = p->colorId();
+        for (int c = p->column() - 1; c >= 0 && ColorAt(p->row(), c) == color; --c) list.push_back(JewelAt(p->row(), c));
+        list.push_back(j);
+        for (int c = p->column() + 1; c < columns && ColorAt(p->row(), c) == color; ++c)
+            list.push_back(JewelAt(p->row(), c));
+        return list;
+    };
+    auto vertical = [this](GameObject* j) {
+        JewelProperty* p = Prop(j);
+        std::vector<GameObject*> list;
+        std::uint16_t color = p->colorId();
+        for (int r = p->row() + 1; r < rows && ColorAt(r, p->column()) == color; ++r) list.push_back(JewelAt(r, p->column()));
+        list.push_back(j);
+        for (int r = p->row() - 1; r >= 0 && ColorAt(r, p->column()) == color; --r) list.push_back(JewelAt(r, p->column()));
+        return list;
+    };
+    std::vector<GameObject*> line = horizontal(jewel);
+    if (line.size() < 3) line = vertical(jewel);
+    if (line.size() < 3) line = horizontal(secondJewel);
+    if (line.size() < 3) line = vertical(secondJewel);
+    if (line.size() < 3) return;
+    std::size_t counter = 0;
+    for (GameObject* j : line) {
+        ++counter;
+        StartRoutine(ProcessMatching(j->ref(), counter == line.size()));
+    }
+}
+
+Routine MainGrid::ProcessMatching(ObjectRef jewel, bool isLastItem) {
+    JewelProperty* p = Prop(jewel.Get());
+    if (!p) co_return;
+    int row = p->row(), column = p->column(), scoreValue = p->scoreValue;
+    if (DebugOn()) Debug("Clearing " + p->color() + " at (" + std::to_string(row) + ", " + std::to_string(column) + ")");
+    ParticleEffectForJewelDestroy(row, column);
+    GetNewJewelBlock(row, column);
+    co_await Wait(0.05);
+
+    gameObject().engine().Destroy(jewel);
+    DoScore(GetScoreByDifficulty(scoreValue));
+    if (!isLastItem) co_return;
+    if (gameObject().engine().prefs().GetInt(PrefKeys::kSound) == 1 && AudioManager::instance)
+        AudioManager::instance->Play("match");
+    if (!MatchAvailable()) {
+        gameOver = true;
+        StartRoutine(ShowGameOver());
+    }
+}
+
+bool MainGrid::ParticleEffectForJewelDestroy(int row, int column) {
+    GameObject* cell = CellAt(row, column);
+    if (GameObject* effect = gameObject().engine().Instantiate(pe, nullptr); effect && cell) {
+        effect->rect.rotation = 0.0f;
+        effect->SetWorldPosition(cell->WorldPosition());
+    }
+    if (DebugOn()) Debug("Effect at (" + std::to_string(row) + ", " + std::to_string(column) + ")");
+    return true;
+}
+
+bool MainGrid::GetNewJewelBlock(int row, int column) {
+    if (DebugOn()) Debug("New jewel for column " + std::to_string(column));
+    const std::vector<Prefab>& set = GetJewelPrefab();
+    TweenRunner& tweens = gameObject().engine().tweens();
+    for (int r = row; r <= rows - 2; ++r) {
+        GameObject* above = JewelAt(r + 1, column);
+        if (above) {
+            if (GameObject* cell = CellAt(r, column)) tweens.Move(above->ref(), cell->WorldPosition(), 0.9);
+            JewelProperty* p = Prop(above);
+            p->setRow(r);
+            p->setColumn(column);
+        }
+        PutJewel(r, column, above);
+    }
+    GameObject* top = CellAt(rows - 1, column);
+    GameObject* jewel = NewJewel(set);
+    if (jewel) {
+        Vec2 target = top ? top->WorldPosition() : jewel->WorldPosition();
+        jewel->rect.rotation = 0.0f;
+        jewel->SetWorldPosition(target + Vec2{0.0f, 6.0f});
+        const float side = cellSize + cellSize * -0.2f;
+        jewel->rect.size = {side, side};
+        tweens.Move(jewel->ref(), target, 0.9);
+        JewelProperty* p = Prop(jewel);
+        if (p) {
+            p->setRow(rows - 1);
+            p->setColumn(column);
+        }
+        if (DebugOn() && p) Debug("New jewel " + p->color());
+    }
+    PutJewel(rows - 1, column, jewel);
+    return true;
+}
+
+// --- game over -------------------------------------------------------------------------------
+
+Routine MainGrid::ShowGameOver() {
+    co_await Wait(5.0);
+    if (GameObject* notice = noMoreMatchesUI.Get()) notice->SetActive(true);
+    co_await Wait(3.0);
+    if (!gameOver || gameOverPopupShown) co_return;
+    PreferenceStore& prefs = gameObject().engine().prefs();
+    if (prefs.GetInt(PrefKeys::kMusic) == 1) {
+        if (AudioManager::instance) AudioManager::instance->Pause("bg_music");
+        co_await Wait(0.4);
+    }
+    if (GameObject* panel = gameOverUI.Get()) panel->SetActive(true);
+    if (prefs.GetInt(PrefKeys::kSound) == 1 && AudioManager::instance) AudioManager::instance->Play("game_over");
+    gameOverPopupShown = true;
+    DisplayBestScore();
+}
+
+// --- scoring ---------------------------------------------------------------------------------
+
+int MainGrid::GetScoreByDifficulty(int scoreValue) const {
+    int difficulty = gameObject().engine().prefs().GetInt(PrefKeys::kDifficulty);
+    if (difficulty == 2) return scoreValue + 2;
+    if (difficulty == 3) return scoreValue + 4;
+    return scoreValue;
+}
+
+void MainGrid::DoScore(int points) {
+    PreferenceStore& prefs = gameObject().engine().prefs();
+    score += points;
+    prefs.SetInt(PrefKeys::kScore, score);
+    if (score > prefs.GetInt(PrefKeys::kBestScore)) prefs.SetInt(PrefKeys::kBestScore, score);
+    // The choco-bean accrual (the reward counter and its popup) joins here, with the same points.
+}
+
+void MainGrid::DisplayBestScore() {
+    if (Text* t = bestScoreText.Get()) t->text = std::to_string(gameObject().engine().prefs().GetInt(PrefKeys::kBestScore));
+}
+
+Routine MainGrid::ScoreUpdater() {
+    for (;;) {
+        if (displayScore < score) {
+            ++displayScore;
+            if (Text* t = scoreText.Get()) t->text = std::to_string(displayScore);
+        }
+        co_await Wait(0.03);
+    }
+}
+
+}  // namespace Match3
