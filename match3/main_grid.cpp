@@ -383,8 +383,14 @@ void MainGrid::CheckMatch(const std::string& swipeDirection) {
     p->setColumn(column2);
     p2->setRow(row);
     p2->setColumn(column);
+    // Each jewel slides to the cell it now occupies. At rest that is where the other jewel stands;
+    // during a refill slide the other jewel is between cells, and sliding to it would leave both
+    // jewels off their cells for good.
     TweenRunner& tweens = gameObject().engine().tweens();
-    Vec2 toPartner = second->WorldPosition(), toPressed = pressed->WorldPosition();
+    GameObject* cell2 = CellAt(row2, column2);
+    GameObject* cell = CellAt(row, column);
+    Vec2 toPartner = cell2 ? cell2->WorldPosition() : second->WorldPosition();
+    Vec2 toPressed = cell ? cell->WorldPosition() : pressed->WorldPosition();
     tweens.Move(pressed->ref(), toPartner, 0.4);
     tweens.Move(second->ref(), toPressed, 0.4);
     PutJewel(row2, column2, pressed);

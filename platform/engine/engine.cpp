@@ -57,12 +57,14 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
-    g_current = this;
-    ++constructing_;  // no show/hide cascades while tearing down
+    Engine* current = g_current;
+    g_current = this;  // the components' destroy steps may use the engine's services
+    ++constructing_;
     auto roots = roots_;
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyNow(**it);
     --constructing_;
-    g_current = previous_;
+    // Engines normally end in the reverse order of their making; if a newer one is current, it stays.
+    g_current = current == this ? previous_ : current;
 }
 
 // --- objects ---------------------------------------------------------------------------------

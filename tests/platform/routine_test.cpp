@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
 
 namespace {
 
@@ -92,7 +93,9 @@ TEST(Routines, ARoutineCannotStartOnAHiddenObject) {
     o.SetActive(false);
     bool destroyed = false;
     int reached = 0;
+    LogCapture log;
     EXPECT_EQ(host.StartRoutine(Guarded(&destroyed, &reached)), 0u);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_EQ(reached, 0);
     EXPECT_FALSE(destroyed) << "its body never ran";
     EXPECT_EQ(engine.routines().Count(), 0);
