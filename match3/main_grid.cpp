@@ -56,6 +56,8 @@ void MainGrid::Start() {
     jewels.assign(static_cast<std::size_t>(n), ObjectRef{});
     stride_ = (columns > 0 ? columns : 0) + 2 * kPad;
     colorGrid_.assign(static_cast<std::size_t>(((rows > 0 ? rows : 0) + 2 * kPad) * stride_), 0);
+    bitboard_.Clear();
+    useBitboard_ = ColorBitboard::Fits(rows, columns);
     patternOffsets_.clear();
     for (const Pattern& p : kPatterns) {
         patternOffsets_.push_back(p.r1 * stride_ + p.c1);
@@ -186,12 +188,18 @@ GameObject* MainGrid::CellAt(int row, int column) const {
 void MainGrid::PutJewel(int row, int column, GameObject* jewel) {
     jewels[static_cast<std::size_t>(Index(row, column))] = jewel ? jewel->ref() : ObjectRef{};
     JewelProperty* p = Prop(jewel);
-    colorGrid_[static_cast<std::size_t>(Padded(row, column))] = p ? p->colorId() : 0;
+    SetCachedColor(row, column, p ? p->colorId() : 0);
+}
+
+void MainGrid::SetCachedColor(int row, int column, std::uint16_t color) {
+    std::uint16_t& cached = colorGrid_[static_cast<std::size_t>(Padded(row, column))];
+    if (useBitboard_) bitboard_.Change(row, column, cached, color);
+    cached = color;
 }
 
 void MainGrid::OnJewelColorChanged(const JewelProperty& jewel) {
     if (JewelAt(jewel.row(), jewel.column()) == &jewel.gameObject())
-        colorGrid_[static_cast<std::size_t>(Padded(jewel.row(), jewel.column()))] = jewel.colorId();
+        SetCachedColor(jewel.row(), jewel.column(), jewel.colorId());
 }
 
 void MainGrid::SetJewelColor(int row, int column, const std::string& color) {
@@ -294,10 +302,15 @@ bool MainGrid::FindMove(std::string* how) const {
     return false;
 }
 
+bool MainGrid::AnyMoveLeft() const { return useBitboard_ ? bitboard_.AnyMove() : FindMove(nullptr); }
+
 bool MainGrid::MatchAvailable() const {
-    std::string how;
-    bool found = FindMove(DebugOn() ? &how : nullptr);
-    if (found && DebugOn()) Debug(how);
+    bool found = AnyMoveLeft();
+    if (found && DebugOn()) {
+        std::string how;  // which test at which cell: the cell-by-cell search says
+        FindMove(&how);
+        Debug(how);
+    }
     return found;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "match3/color_bitboard.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/object_ref.hpp"
 #include "platform/engine/prefab.hpp"
@@ -108,7 +109,7 @@ public:
     /// Whether CheckMatch would accept this move of the jewel in (row, column), without making it.
     bool WouldAccept(int row, int column, const std::string& swipeDirection) const;
     /// Whether a standing line or a move is left (the game-over test), without writing the log.
-    bool AnyMoveLeft() const { return FindMove(nullptr); }
+    bool AnyMoveLeft() const;
     /// Empty when every cell holds a live jewel whose record names that cell; else what is wrong.
     std::string CheckInvariants() const;
     /// Called by a JewelProperty whose colour changed.
@@ -137,6 +138,7 @@ private:
     int Index(int row, int column) const { return row * columns + column; }
     int Padded(int row, int column) const { return (row + kPad) * stride_ + (column + kPad); }
     void PutJewel(int row, int column, GameObject* jewel);
+    void SetCachedColor(int row, int column, std::uint16_t color);
     std::uint16_t ColorAt(int row, int column) const { return colorGrid_[Padded(row, column)]; }
     bool HorizontalMatchId(int row, int column, std::uint16_t color) const;
     bool VerticalMatchId(int row, int column, std::uint16_t color) const;
@@ -147,6 +149,8 @@ private:
     int stride_ = 0;
     std::vector<std::uint16_t> colorGrid_;
     std::vector<int> patternOffsets_;  // 16 pattern pairs as padded-index offsets
+    ColorBitboard bitboard_;           // the same colours as masks, for the game-over test
+    bool useBitboard_ = false;         // the board fits the masks
 };
 
 /// Direction index of "Up", "Down", "Left", "Right" (0..3), or -1 for anything else.

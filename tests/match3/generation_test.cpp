@@ -5,6 +5,7 @@
 #include "scenes/ui_factory.hpp"
 #include "shell/pref_keys.hpp"
 #include "tests/match3/board_fixture.hpp"
+#include "tests/support/move_oracle.hpp"
 
 namespace {
 
@@ -198,6 +199,30 @@ TEST(MatchTests, RunsPatternsAndDirections) {
     EXPECT_FALSE(g->IsSwapable(1, 2, "D", "Left"));
     EXPECT_FALSE(g->IsSwapable(1, 2, "nothing", ""));
     EXPECT_FALSE(g->HorizontalMatch(5, 1, "A")) << "off the board";
+}
+
+TEST(MatchTests, TheGameOverTestAgreesWithTheRulesOnManyBoards) {
+    for (auto [rows, columns] : {std::pair{10, 10}, std::pair{12, 13}, std::pair{14, 15}, std::pair{3, 4}}) {
+        Engine engine;
+        auto* g = LaunchCustom(engine, {rows, columns, 700, {"a", "b"}});
+        int withMove = 0, total = 0;
+        for (int trial = 0; trial < 150; ++trial) {
+            int colours = 3 + trial % 5;
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) {
+                    // Mostly the no-move stripes, with a few random cells to make moves appear.
+                    int k = engine.random().Range(0, 100) < (trial % 3) * 2 ? engine.random().Range(0, colours) : (r + c) % 3;
+                    g->SetJewelColor(r, c, std::string(1, static_cast<char>('a' + k)));
+                }
+            bool expected = BoardHasMove(g->ColorNames());
+            ASSERT_EQ(g->AnyMoveLeft(), expected) << rows << "x" << columns << " trial " << trial;
+            ASSERT_EQ(g->MatchAvailable(), expected);
+            withMove += expected;
+            ++total;
+        }
+        EXPECT_GT(withMove, 0);
+        EXPECT_LT(withMove, total) << "both answers were tried";
+    }
 }
 
 }  // namespace
