@@ -16,6 +16,11 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "assets/sprites.hpp"
+#include "platform/headless/headless_audio.hpp"
+#include "platform/sdl/screenshot.hpp"
+#include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/sdl_window.hpp"
 #include "scenes/scene_catalog.hpp"
 
 namespace App {
@@ -58,34 +63,56 @@ int RunGame(const Options& options) {
         }
     }
 
-    bool headless = options.headless;
-    if (!headless) {
-        std::cerr << "match3: this build has no window yet; running headless (Ctrl+C to stop)\n";
-        headless = true;
+    RenderHooks hooks;
+    hooks.sprite = Assets::DrawSprite;
+
+    // Sound: the mixer in a window, nothing headless (and nothing where no device opens).
+    std::unique_ptr<AudioBackend> audio;
+    if (!options.headless) {
+        auto sdl = std::make_unique<SdlAudio>();
+        if (sdl->Open()) audio = std::move(sdl);
     }
+    if (!audio) audio = std::make_unique<HeadlessAudio>();
 
     PreferenceStore prefs(PrefsFile(DataDir(options.dataDir)));
     EngineConfig config;
     config.seed = options.seed ? *options.seed : std::random_device{}();
     config.prefs = &prefs;
+    config.audio = audio.get();
     Engine engine(config);
     Scenes::RegisterAll(engine);
+
+    std::unique_ptr<SdlWindow> window;
+    if (!options.headless) {
+        window = std::make_unique<SdlWindow>();
+        if (!window->Open("Jewel Match", engine, hooks, error)) {
+            std::cerr << "match3: no window can be opened here (" << error
+                      << ").\nOn a machine without a display, run the game headless: match3 --headless "
+                         "[--autoplay] (see match3 --help)\n";
+            return 1;
+        }
+    }
     engine.LoadScene(scene);
     if (options.autoplay) AddAutoPlayer(engine, options.games);
 
     InstallStopSignals();
-    const double step = 1.0 / 60.0;
-    // A run without a frame limit or a bot has nobody to go faster for: keep it to real time.
-    bool paced = options.frames < 0 && !options.autoplay;
     auto started = std::chrono::steady_clock::now();
-    auto next = started;
     long long frame = 0;
-    for (; options.frames < 0 || frame < options.frames; ++frame) {
-        if (g_stopSignal || engine.quitRequested()) break;
-        engine.Step(step);
-        if (paced) {
-            next += std::chrono::microseconds(16667);
-            std::this_thread::sleep_until(next);
+    if (window) {
+        frame = window->Run(engine, options.frames, [] { return g_stopSignal.load(); });
+        Log::Info("first frame shown " + std::to_string(window->firstFrameMs()) + " ms after the window opened");
+    } else {
+        const double step = 1.0 / 60.0;
+        // A run without a frame limit or a bot has nobody to go faster for: keep it to real time.
+        bool paced = options.frames < 0 && !options.autoplay;
+        auto next = started;
+        for (; options.frames < 0 || frame < options.frames; ++frame) {
+            if (g_stopSignal || engine.quitRequested()) break;
+            engine.Step(step);
+            if (paced) {
+                next += std::chrono::microseconds(16667);
+                std::this_thread::sleep_until(next);
+            }
         }
     }
     if (options.autoplay) {
@@ -96,6 +123,10 @@ int RunGame(const Options& options) {
 
     int status = 0;
     if (!prefs.Save()) status = 1;
+    if (!options.screenshot.empty() && !SaveScreenshot(engine, hooks, options.screenshot, error)) {
+        std::cerr << "match3: cannot write the screenshot " << options.screenshot << ": " << error << "\n";
+        status = 1;
+    }
     if (!options.dumpState.empty() && !WriteStateDump(engine, Match3StateFields, options.dumpState, error)) {
         std::cerr << "match3: " << error << "\n";
         status = 1;

@@ -1,0 +1,40 @@
+#pragma once
+// Text with SDL_ttf (HarfBuzz shaping): Latin with Noto Sans (or DejaVu Sans), Bengali with Noto
+// Sans Bengali and the script "Beng". A line is split into runs by script, since the Bengali font
+// has no Latin letters and SDL_ttf has no fallback. Main thread only.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class SdlText {
+public:
+    SdlText();
+    ~SdlText();
+    SdlText(const SdlText&) = delete;
+    SdlText& operator=(const SdlText&) = delete;
+
+    bool ok() const { return ok_; }
+    /// A new surface (caller frees) with the text in one line at `px` pixels, or nullptr.
+    SDL_Surface* RenderLine(const std::string& utf8, int px, bool bold, SDL_Color color);
+    /// Like RenderLine, broken into lines no wider than maxWidth where spaces allow.
+    SDL_Surface* RenderWrapped(const std::string& utf8, int px, bool bold, SDL_Color color, int maxWidth);
+    /// Width in pixels of a line.
+    int Measure(const std::string& utf8, int px, bool bold);
+
+    struct Run {
+        std::string text;
+        bool bengali;
+    };
+    /// Splits into runs of Bengali (U+0980..U+09FF, with joiners and the danda) and everything else.
+    static std::vector<Run> SplitByScript(const std::string& utf8);
+
+private:
+    TTF_Font* Font(bool bengali, bool bold, int px);
+    std::string latinPath_[2], bengaliPath_[2];
+    std::map<std::tuple<bool, bool, int>, TTF_Font*> fonts_;
+    bool ok_ = false;
+};

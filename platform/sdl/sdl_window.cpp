@@ -1,0 +1,147 @@
+#include "platform/sdl/sdl_window.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/ui/event_system.hpp"
+#include "platform/ui/input.hpp"
+#include "platform/ui/widgets.hpp"
+
+SdlWindow::~SdlWindow() {
+    ui_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlWindow::Open(const std::string& title, Engine& engine, RenderHooks hooks, std::string& error) {
+    openedAt_ = SDL_GetPerformanceCounter();
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    // A portrait window that fits the screen.
+    Vec2 canvas = engine.canvasSize();
+    int h = static_cast<int>(canvas.y), w = static_cast<int>(canvas.x);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 100 && usable.h < h + 40) {
+        h = usable.h - 40;
+        w = static_cast<int>(h * canvas.x / canvas.y);
+    }
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        error = SDL_GetError();
+        return false;
+    }
+    const char* driver = std::getenv("MATCH3_RENDERER");
+    // The software renderer is small and needs no GPU driver; the UI is simple enough for it.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver && *driver ? driver : "software");
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    engine.SetScreenSize({static_cast<float>(ow), static_cast<float>(oh)});
+    ui_ = std::make_unique<UiRenderer>(renderer_, std::move(hooks));
+    return true;
+}
+
+Vec2 SdlWindow::ToScreen(Engine& engine, int x, int y) const {
+    // Window points to renderer pixels (they differ on high-density screens), y flipped.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    Vec2 px = engine.screenSize();
+    float sx = px.x / static_cast<float>(ww), sy = px.y / static_cast<float>(wh);
+    return {static_cast<float>(x) * sx, px.y - static_cast<float>(y) * sy};
+}
+
+void SdlWindow::Pump(Engine& engine, bool& quit) {
+    Input& in = engine.input();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: quit = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    int ow = 0, oh = 0;
+                    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+                    engine.SetScreenSize({static_cast<float>(ow), static_cast<float>(oh)});
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;  // already seen as a touch
+                in.QueueMouseButton(e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2,
+                                    e.type == SDL_MOUSEBUTTONDOWN, ToScreen(engine, e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                in.QueueMouseMove(ToScreen(engine, e.motion.x, e.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                Vec2 size = engine.screenSize();
+                Vec2 p{e.tfinger.x * size.x, size.y - e.tfinger.y * size.y};
+                TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                   : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                            : TouchPhase::Moved;
+                in.QueueTouch(static_cast<int>(e.tfinger.fingerId), phase, p);
+                break;
+            }
+            case SDL_TEXTINPUT: in.QueueText(e.text.text); break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_BACKSPACE) in.QueueKey(EditKey::Backspace);
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) in.QueueKey(EditKey::Return);
+                if (e.key.keysym.sym == SDLK_AC_BACK) quit = true;  // the phone's back key
+                break;
+            default: break;
+        }
+    }
+}
+
+long long SdlWindow::Run(Engine& engine, long long frames, const std::function<bool()>& stop) {
+    const double step = 1.0 / 60.0;
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    Uint64 next = last;
+    long long frame = 0;
+    bool quit = false;
+    for (; frames < 0 || frame < frames; ++frame) {
+        Pump(engine, quit);
+        if (quit || engine.quitRequested() || (stop && stop())) break;
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = std::min(0.1, static_cast<double>(now - last) / static_cast<double>(freq));
+        last = now;
+        engine.Step(frame == 0 ? step : dt);
+
+        // Typing goes to a selected input field; the on-screen keyboard follows it on phones.
+        GameObject* sel = engine.events().selected().Get();
+        bool wantText = sel && sel->GetComponent<InputField>();
+        if (wantText != textInput_) {
+            textInput_ = wantText;
+            wantText ? SDL_StartTextInput() : SDL_StopTextInput();
+        }
+        if (ui_->Draw(engine)) SDL_RenderPresent(renderer_);
+        if (firstFrameMs_ < 0)
+            firstFrameMs_ = 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - openedAt_) / static_cast<double>(freq);
+
+        // Sleep until the next frame is due, waking early for input.
+        next += static_cast<Uint64>(step * static_cast<double>(freq));
+        Uint64 after = SDL_GetPerformanceCounter();
+        if (next > after) {
+            int ms = static_cast<int>((next - after) * 1000 / freq);
+            if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+        } else {
+            next = after;  // fell behind: do not try to catch up
+        }
+    }
+    return frame;
+}

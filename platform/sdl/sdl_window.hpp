@@ -1,0 +1,42 @@
+#pragma once
+// The desktop window: a portrait canvas scaled to fit the window (keeping its aspect), mouse,
+// touch and keyboard text mapped to the engine's input model (bottom-left origin), frames paced
+// to 60 a second, and drawing only when the picture changed. Main thread only.
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine/vec2.hpp"
+#include "platform/sdl/ui_renderer.hpp"
+
+class Engine;
+
+class SdlWindow {
+public:
+    SdlWindow() = default;
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    /// Opens the window (the software renderer unless MATCH3_RENDERER names another). False with
+    /// `error` set when there is no display.
+    bool Open(const std::string& title, Engine& engine, RenderHooks hooks, std::string& error);
+    /// Runs frames until the window is closed, the engine asks to quit, `stop` answers true, or
+    /// `frames` frames have run (-1: no limit). Returns the frames run.
+    long long Run(Engine& engine, long long frames, const std::function<bool()>& stop);
+    /// Milliseconds from Open() to the first frame shown, or -1.
+    double firstFrameMs() const { return firstFrameMs_; }
+
+private:
+    void Pump(Engine& engine, bool& quit);
+    Vec2 ToScreen(Engine& engine, int x, int y) const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<UiRenderer> ui_;
+    Uint64 openedAt_ = 0;
+    double firstFrameMs_ = -1;
+    bool textInput_ = false;
+};

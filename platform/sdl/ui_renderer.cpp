@@ -1,0 +1,160 @@
+#include "platform/sdl/ui_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/engine.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace {
+constexpr std::size_t kTextCacheLimit = 512;
+
+SDL_Color ToSdl(Color c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+bool SameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+int Bucket(int v) { return std::max(4, (v + 3) / 4 * 4); }
+}  // namespace
+
+bool UiRenderer::Item::operator==(const Item& o) const {
+    return kind == o.kind && key == o.key && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w &&
+           dst.h == o.dst.h && angle == o.angle && SameColor(color, o.color) && px == o.px && bold == o.bold &&
+           align == o.align;
+}
+
+UiRenderer::UiRenderer(SDL_Renderer* renderer, RenderHooks hooks) : renderer_(renderer), hooks_(std::move(hooks)) {}
+
+UiRenderer::~UiRenderer() {
+    for (auto& [k, t] : sprites_) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
+}
+
+void UiRenderer::Collect(Engine& engine, GameObject& o, std::vector<Item>& out) {
+    if (!o.activeSelf() || o.pendingDestroy()) return;
+    Vec2 bl, size;
+    o.WorldRect(bl, size);
+    Vec2 p0 = engine.CanvasToScreen(bl), p1 = engine.CanvasToScreen(bl + size);
+    int screenH = static_cast<int>(engine.screenSize().y);
+    SDL_Rect dst{static_cast<int>(std::lround(p0.x)), screenH - static_cast<int>(std::lround(p1.y)),
+                 static_cast<int>(std::lround(p1.x - p0.x)), static_cast<int>(std::lround(p1.y - p0.y))};
+    double angle = -o.rect.rotation;
+    for (const auto& c : o.components()) {
+        if (auto* img = dynamic_cast<Image*>(c.get())) {
+            Color tint = img->color;
+            if (auto* b = o.GetComponent<Button>(); b && !b->interactable)
+                tint = Color{static_cast<std::uint8_t>(tint.r * 0.6), static_cast<std::uint8_t>(tint.g * 0.6),
+                             static_cast<std::uint8_t>(tint.b * 0.6), tint.a};
+            if (tint.a == 0 || dst.w <= 0 || dst.h <= 0) continue;
+            out.push_back({img->sprite.empty() ? Item::Fill : Item::Sprite, img->sprite, dst, angle, ToSdl(tint)});
+        } else if (auto* t = dynamic_cast<Text*>(c.get())) {
+            std::string text = t->legacyBengali && hooks_.legacyText ? hooks_.legacyText(t->text) : t->text;
+            if (text.empty() || t->color.a == 0) continue;
+            float scale = o.WorldScale().y * engine.canvasScale();
+            Item item{Item::Label, text, dst, angle, ToSdl(t->color)};
+            item.px = std::max(6, static_cast<int>(std::lround(t->fontSize * scale)));
+            item.bold = t->bold;
+            item.align = t->align == TextAlign::Left ? 0 : t->align == TextAlign::Right ? 2 : 1;
+            out.push_back(item);
+        }
+    }
+    for (GameObject* child : o.children()) Collect(engine, *child, out);
+}
+
+UiRenderer::Texture UiRenderer::SpriteTexture(const std::string& name, int w, int h) {
+    w = Bucket(w);
+    h = Bucket(h);
+    std::string key = name + "@" + std::to_string(w) + "x" + std::to_string(h);
+    auto it = sprites_.find(key);
+    if (it != sprites_.end()) return it->second;
+    std::vector<std::uint32_t> pixels;
+    Texture t;
+    if (hooks_.sprite && hooks_.sprite(name, w, h, pixels)) {
+        t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (t.texture) {
+            SDL_UpdateTexture(t.texture, nullptr, pixels.data(), w * 4);
+            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+            t.w = w;
+            t.h = h;
+        }
+    }
+    sprites_[key] = t;  // an unknown sprite is remembered as none and drawn as a plain rectangle
+    return t;
+}
+
+UiRenderer::Texture UiRenderer::TextTexture(const Item& item) {
+    std::string key = item.key + '\x1f' + std::to_string(item.px) + (item.bold ? "b" : "r") +
+                      std::to_string(item.color.r) + "," + std::to_string(item.color.g) + "," +
+                      std::to_string(item.color.b) + "," + std::to_string(item.dst.w) + "," +
+                      std::to_string(item.dst.h);
+    auto it = texts_.find(key);
+    if (it != texts_.end()) return it->second;
+    if (texts_.size() > kTextCacheLimit) {
+        for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
+        texts_.clear();
+    }
+    SDL_Color opaque{item.color.r, item.color.g, item.color.b, 255};
+    int px = item.px;
+    SDL_Surface* s = nullptr;
+    int width = text_.Measure(item.key, px, item.bold);
+    if (width > item.dst.w && item.dst.h >= px * 2.4) {
+        s = text_.RenderWrapped(item.key, px, item.bold, opaque, item.dst.w);
+    } else {
+        if (width > item.dst.w && width > 0) px = std::max(6, px * item.dst.w / width);  // shrink to fit
+        s = text_.RenderLine(item.key, px, item.bold, opaque);
+    }
+    Texture t;
+    if (s) {
+        t.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        t.w = s->w;
+        t.h = s->h;
+        SDL_FreeSurface(s);
+        if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    }
+    texts_[key] = t;
+    return t;
+}
+
+void UiRenderer::Render(const std::vector<Item>& items) {
+    SDL_SetRenderDrawColor(renderer_, 12, 8, 20, 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (const Item& item : items) {
+        switch (item.kind) {
+            case Item::Fill:
+                SDL_SetRenderDrawColor(renderer_, item.color.r, item.color.g, item.color.b, item.color.a);
+                SDL_RenderFillRect(renderer_, &item.dst);
+                break;
+            case Item::Sprite: {
+                Texture t = SpriteTexture(item.key, item.dst.w, item.dst.h);
+                if (!t.texture) {
+                    SDL_SetRenderDrawColor(renderer_, item.color.r, item.color.g, item.color.b, item.color.a);
+                    SDL_RenderFillRect(renderer_, &item.dst);
+                    break;
+                }
+                SDL_SetTextureColorMod(t.texture, item.color.r, item.color.g, item.color.b);
+                SDL_SetTextureAlphaMod(t.texture, item.color.a);
+                SDL_RenderCopyEx(renderer_, t.texture, nullptr, &item.dst, item.angle, nullptr, SDL_FLIP_NONE);
+                break;
+            }
+            case Item::Label: {
+                Texture t = TextTexture(item);
+                if (!t.texture) break;
+                SDL_SetTextureAlphaMod(t.texture, item.color.a);
+                int x = item.align == 0 ? item.dst.x : item.align == 2 ? item.dst.x + item.dst.w - t.w
+                                                                       : item.dst.x + (item.dst.w - t.w) / 2;
+                SDL_Rect dst{x, item.dst.y + (item.dst.h - t.h) / 2, t.w, t.h};
+                SDL_RenderCopyEx(renderer_, t.texture, nullptr, &dst, item.angle, nullptr, SDL_FLIP_NONE);
+                break;
+            }
+        }
+    }
+}
+
+bool UiRenderer::Draw(Engine& engine, bool force) {
+    std::vector<Item> items;
+    items.reserve(last_.size() + 16);
+    for (GameObject* r : engine.roots()) Collect(engine, *r, items);
+    if (!force && drawnOnce_ && items == last_) return false;
+    Render(items);
+    last_ = std::move(items);
+    drawnOnce_ = true;
+    return true;
+}
