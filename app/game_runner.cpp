@@ -26,6 +26,7 @@
 namespace App {
 
 namespace {
+std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 std::atomic<bool> g_stopSignal{false};
 extern "C" void OnStopSignal(int) { g_stopSignal = true; }
 
@@ -37,6 +38,8 @@ void InstallStopSignals() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 }  // namespace
+
+void MarkProcessStart() { g_processStart = std::chrono::steady_clock::now(); }
 
 int RunGame(const Options& options) {
     // Debug lines go to the log file when one is given; the console shows warnings and errors.
@@ -67,12 +70,16 @@ int RunGame(const Options& options) {
     hooks.sprite = Assets::DrawSprite;
 
     // Sound: the mixer in a window, nothing headless (and nothing where no device opens).
+    // The mixer is opened once the window stands; until then (or without a device) it is silent.
     std::unique_ptr<AudioBackend> audio;
+    SdlAudio* mixer = nullptr;
     if (!options.headless) {
         auto sdl = std::make_unique<SdlAudio>();
-        if (sdl->Open()) audio = std::move(sdl);
+        mixer = sdl.get();
+        audio = std::move(sdl);
+    } else {
+        audio = std::make_unique<HeadlessAudio>();
     }
-    if (!audio) audio = std::make_unique<HeadlessAudio>();
 
     PreferenceStore prefs(PrefsFile(DataDir(options.dataDir)));
     EngineConfig config;
@@ -91,6 +98,11 @@ int RunGame(const Options& options) {
                          "[--autoplay] (see match3 --help)\n";
             return 1;
         }
+        mixer->Open();
+        Log::Info("window and sound ready " +
+                  std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                           g_processStart).count()) +
+                  " ms after the start");
     }
     engine.LoadScene(scene);
     if (options.autoplay) AddAutoPlayer(engine, options.games);
@@ -100,7 +112,8 @@ int RunGame(const Options& options) {
     long long frame = 0;
     if (window) {
         frame = window->Run(engine, options.frames, [] { return g_stopSignal.load(); });
-        Log::Info("first frame shown " + std::to_string(window->firstFrameMs()) + " ms after the window opened");
+        double ms = std::chrono::duration<double, std::milli>(window->firstFrameTime() - g_processStart).count();
+        Log::Info("first frame shown " + std::to_string(ms) + " ms after the start");
     } else {
         const double step = 1.0 / 60.0;
         // A run without a frame limit or a bot has nobody to go faster for: keep it to real time.

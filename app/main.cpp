@@ -7,6 +7,7 @@
 #include "app/prefs_command.hpp"
 
 int main(int argc, char** argv) {
+    App::MarkProcessStart();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = App::ParseOptions(args, error);

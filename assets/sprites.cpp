@@ -72,22 +72,30 @@ const std::map<std::string, JewelLook>& Jewels() {
     return looks;
 }
 
-// Fills the sprite from a per-pixel colour function with 4x supersampling at the edges.
+// Fills the sprite from a per-pixel colour function. Pixels whose centre lies within `edge` (in the
+// shape's own units) of the outline are supersampled four times; the others are wholly in or out.
 void Paint(int w, int h, std::vector<std::uint32_t>& out, const Shape& shape,
-           const std::function<Rgb(float x, float y, float inside)>& color) {
+           const std::function<Rgb(float x, float y, float inside)>& color, float edge) {
     out.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     for (int py = 0; py < h; ++py)
         for (int px = 0; px < w; ++px) {
-            float cover = 0.0f, sx = 0.0f, sy = 0.0f, depth = 0.0f;
+            float cx = ((px + 0.5f) / w) * 2.0f - 1.0f, cy = 1.0f - ((py + 0.5f) / h) * 2.0f;
+            float d = shape(cx, cy);
+            if (d >= edge) continue;
+            if (d <= -edge) {
+                out[static_cast<std::size_t>(py * w + px)] = Pack(color(cx, cy, -d), 1.0f);
+                continue;
+            }
+            float cover = 0.0f, sx = cx, sy = cy, depth = 0.0f;
             for (int s = 0; s < 4; ++s) {
                 float x = ((px + 0.25f + 0.5f * (s % 2)) / w) * 2.0f - 1.0f;
                 float y = 1.0f - ((py + 0.25f + 0.5f * (s / 2)) / h) * 2.0f;
-                float d = shape(x, y);
-                if (d < 0.0f) {
+                float ds = shape(x, y);
+                if (ds < 0.0f) {
                     cover += 0.25f;
                     sx = x;
                     sy = y;
-                    depth = -d;
+                    depth = -ds;
                 }
             }
             if (cover > 0.0f) out[static_cast<std::size_t>(py * w + px)] = Pack(color(sx, sy, depth), cover);
@@ -97,7 +105,8 @@ void Paint(int w, int h, std::vector<std::uint32_t>& out, const Shape& shape,
 void JewelSprite(const JewelLook& look, int w, int h, std::vector<std::uint32_t>& out) {
     Rgb dark = Mix(look.base, {0, 0, 0}, 0.45f);
     Rgb light = Mix(look.base, {1, 1, 1}, 0.55f);
-    Paint(w, h, out, look.shape, [&](float x, float y, float depth) {
+    float edge = 3.0f / static_cast<float>(std::min(w, h));
+    Paint(w, h, out, look.shape, [&, edge](float x, float y, float depth) {
         if (depth < 0.07f) return dark;  // outline
         // light from the top left, a bright facet highlight
         float shade = std::clamp(0.5f + 0.45f * (y - x) * 0.5f, 0.0f, 1.0f);
@@ -105,7 +114,7 @@ void JewelSprite(const JewelLook& look, int w, int h, std::vector<std::uint32_t>
         float hx = x + 0.3f, hy = y - 0.35f;
         if (hx * hx + hy * hy * 2.0f < 0.05f) c = Mix(c, {1, 1, 1}, 0.75f);
         return c;
-    });
+    }, edge);
 }
 
 void PanelSprite(int w, int h, std::vector<std::uint32_t>& out, float radiusPx, float borderPx, Rgb border,
@@ -117,7 +126,8 @@ void PanelSprite(int w, int h, std::vector<std::uint32_t>& out, float radiusPx, 
               if (depth < borderPx) return border;
               float t = (y + 1.0f) / 2.0f;  // 0 at the bottom
               return Mix(Rgb{1.0f - gradient, 1.0f - gradient, 1.0f - gradient}, Rgb{1, 1, 1}, t);
-          });
+          },
+          1.5f + borderPx);
 }
 
 void Checkbox(int w, int h, std::vector<std::uint32_t>& out, bool selected) {
@@ -182,7 +192,8 @@ bool DrawSprite(const std::string& name, int w, int h, std::vector<std::uint32_t
                   float knobX = (on ? 1.0f : -1.0f) * (aspect - 1.0f);
                   float dx = x * aspect - knobX;
                   return dx * dx + y * y < 0.7f ? Rgb{1, 1, 1} : track;
-              });
+              },
+              3.0f / static_cast<float>(h));
         return true;
     }
     if (name == "spinner") {
@@ -193,14 +204,15 @@ bool DrawSprite(const std::string& name, int w, int h, std::vector<std::uint32_t
               [](float x, float y, float) {
                   float a = (std::atan2(y, x) + std::numbers::pi_v<float>) / (2.0f * std::numbers::pi_v<float>);
                   return Mix(Rgb{0.35f, 0.35f, 0.4f}, Rgb{1, 1, 1}, a);
-              });
+              },
+              3.0f / static_cast<float>(std::min(w, h)));
         return true;
     }
     if (name == "burst") {
         Paint(w, h, out, [](float x, float y) { return Star(x, y, 1.0f, 0.35f); }, [](float x, float y, float) {
             float d = std::sqrt(x * x + y * y);
             return Mix(Rgb{1, 1, 0.85f}, Rgb{1.0f, 0.75f, 0.2f}, d);
-        });
+        }, 3.0f / static_cast<float>(std::min(w, h)));
         return true;
     }
     if (name == "background") {

@@ -1,35 +1,63 @@
 #include "platform/engine/engine.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
+#include "shell/controller.hpp"
+#include "shell/go_to_home.hpp"
 #include "shell/manager.hpp"
+#include "shell/version.hpp"
 
 namespace Scenes {
+
+void AddHomeButton(GameObject& canvas) {
+    Button& home = MakeButton(canvas, "HomeButton", "Home", {-200, 430}, {120, 56}, Color::Rgb(0x8E5BD6));
+    auto& goHome = home.gameObject().AddComponent<GoToHome>();
+    home.AddListener([&goHome] { goHome.OnClickHomeButton(); });
+}
 
 void BuildHome(Engine& engine) {
     AddAudioManager(engine);
     GameObject& canvas = MakeCanvas(engine, "Canvas");
-    MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x1B1F3B), "");
-    MakeLabel(canvas, "Title", "Jewel Match", {0, 320}, {500, 80}, 56);
+    MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x2A1B3D), "background");
+    // A row of jewels over the title.
+    float x = -150;
+    for (const char* c : {"red", "orange", "yellow", "green", "blue", "purple", "pink"}) {
+        MakePanel(canvas, std::string("Deco_") + c, {x, 330}, {40, 40}, Color::White(), std::string("jewel_") + c)
+            .raycastTarget = false;
+        x += 50;
+    }
+    Text& title = MakeLabel(canvas, "Title", "Jewel Match", {0, 250}, {500, 90}, 64, Color::Rgb(0xF7C948));
+    title.bold = true;
+    MakeLabel(canvas, "Subtitle", "Swap jewels, line up three", {0, 185}, {500, 40}, 26, Color::Rgb(0xD8CCF0));
     // The first-run defaults are written wherever the game starts; signing in happens on the
     // board's screen, so this Manager has no login panel.
     engine.CreateObject("Manager", &canvas).AddComponent<Match3::Manager>();
-    float y = 120;
-    for (const char* name : {"Match3", "BlockPuzzle", "BubbleShooter", "FlappyBirdPink"}) {
-        Button& b = MakeButton(canvas, name, name, {0, y}, {360, 84});
-        std::string scene = name;
-        Engine* e = &engine;
-        b.AddListener([e, scene] { e->LoadScene(scene); });
-        y -= 110;
+
+    auto& launcher = engine.CreateObject("Launcher", &canvas).AddComponent<MultiApps::Controller>();
+    float y = 60;
+    const struct {
+        const char* name;
+        const char* caption;
+        std::uint32_t color;
+    } entries[] = {{"Match3", "Play Jewels", 0x30A46C},
+                   {"BlockPuzzle", "Block Puzzle", 0x3D8BFD},
+                   {"BubbleShooter", "Bubble Shooter", 0x3D8BFD},
+                   {"FlappyBirdPink", "Flappy Bird Pink", 0x3D8BFD}};
+    for (const auto& e : entries) {
+        Button& b = MakeButton(canvas, e.name, e.caption, {0, y}, {360, 88}, Color::Rgb(e.color));
+        b.AddListener([&launcher] { launcher.LoadScene(); });
+        y -= 112;
     }
+    Text& version = MakeLabel(canvas, "VersionText", "", {0, -440}, {300, 30}, 22, Color::Rgb(0xA89CC8));
+    engine.CreateObject("Version", &canvas).AddComponent<Match3::Version>().appVersionText = &version;
 }
 
 void BuildEmptyScene(Engine& engine) {
     AddAudioManager(engine);
     GameObject& canvas = MakeCanvas(engine, "Canvas");
-    MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x1B1F3B), "");
-    Button& home = MakeButton(canvas, "HomeButton", "Home", {-190, 430}, {140, 64});
-    Engine* e = &engine;
-    home.AddListener([e] { e->LoadScene("Home"); });
+    MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x1B2A4A), "background");
+    MakeLabel(canvas, "Title", engine.sceneName(), {0, 60}, {500, 70}, 48, Color::Rgb(0xF7C948));
+    MakeLabel(canvas, "Soon", "Coming soon", {0, -10}, {500, 40}, 28, Color::Rgb(0xD8CCF0));
+    AddHomeButton(canvas);
 }
 
 }  // namespace Scenes

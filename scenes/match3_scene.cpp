@@ -8,7 +8,9 @@
 #include "platform/engine/engine.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
+#include "shell/loading.hpp"
 #include "shell/manager.hpp"
+#include "shell/ui_toggler.hpp"
 
 namespace Scenes {
 
@@ -49,8 +51,7 @@ void BuildMatch3(Engine& engine) {
     MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x2A1B3D), "background");
 
     // Heads-up display: scores, home and difficulty buttons.
-    Button& home = MakeButton(canvas, "HomeButton", "Home", {-200, 430}, {120, 56}, Color::Rgb(0x8E5BD6));
-    home.AddListener([e = &engine] { e->LoadScene("Home"); });
+    AddHomeButton(canvas);
     Button& difficultyButton =
         MakeButton(canvas, "DifficultyButton", "Level", {200, 430}, {120, 56}, Color::Rgb(0x8E5BD6));
     MakeLabel(canvas, "ScoreCaption", "SCORE", {-120, 360}, {220, 34}, 26, Color::Rgb(0xF7C948));
@@ -123,12 +124,17 @@ void BuildMatch3(Engine& engine) {
         y -= 90;
     }
     Button& close = MakeButton(dWindow, "CloseButton", "Close", {0, -190}, {200, 64}, Color::Rgb(0x8E5BD6));
-    close.AddListener([d = difficulty.ref()] {
-        if (GameObject* o = d.Get()) o->SetActive(false);
-    });
-    difficultyButton.AddListener([d = difficulty.ref()] {
-        if (GameObject* o = d.Get()) o->SetActive(true);
-    });
+    auto& toggler = difficultyButton.gameObject().AddComponent<Match3::UIToggler>();
+    toggler.theUI = difficulty.ref();
+    difficultyButton.AddListener([&toggler] { toggler.show(); });
+    close.AddListener([&toggler] { toggler.hide(); });
+
+    // The loading panel with its spinner, shown while the game waits for the server.
+    GameObject& loading = Popup(canvas, "LoadingPanel", {260, 200});
+    Image& spinner = MakePanel(*loading.FindChild("Window"), "Spinner", {0, 20}, {90, 90}, Color::Rgb(0x8E5BD6),
+                               "spinner");
+    spinner.gameObject().AddComponent<Match3::Loading>();
+    MakeLabel(*loading.FindChild("Window"), "Text", "Please wait", {0, -60}, {240, 40}, 26, kInk);
 
     // Login panel: shown by the bootstrap while the player is not signed in.
     GameObject& login = Popup(canvas, "LoginPanel", {480, 420});

@@ -93,8 +93,7 @@ Vec2 GameObject::WorldScale() const {
 
 Vec2 GameObject::ParentOrigin() const {
     if (!parent_) return engine_->canvasSize() * rect.anchor;  // the canvas: pivot at its bottom left
-    const RectTransform& p = parent_->rect;
-    return parent_->WorldPosition() + (rect.anchor - p.pivot) * p.size * parent_->WorldScale();
+    return ChildOrigin(parent_->WorldPosition(), parent_->WorldScale(), parent_->rect, rect.anchor);
 }
 
 Vec2 GameObject::WorldPosition() const {

@@ -10,3 +10,9 @@ struct RectTransform {
     float rotation = 0.0f;       // degrees, counter-clockwise; drawing only, children are not rotated
     Vec2 scale{1.0f, 1.0f};
 };
+
+/// The canvas point a child's anchoredPosition is measured from: its anchor inside the parent's
+/// rectangle, given the parent's world position and world scale.
+inline Vec2 ChildOrigin(Vec2 parentWorld, Vec2 parentScale, const RectTransform& parent, Vec2 childAnchor) {
+    return parentWorld + (childAnchor - parent.pivot) * parent.size * parentScale;
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -17,10 +18,21 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::Open(const std::string& title, Engine& engine, RenderHooks hooks, std::string& error) {
-    openedAt_ = SDL_GetPerformanceCounter();
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The window surface of the software renderer is plain memory unless asked otherwise; an
+    // accelerated one would load the GL driver (about 100 MB) for nothing.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        return false;
+    }
+    // Without a display SDL may fall back to a driver that shows nothing; only take one of those
+    // when it was asked for (tests do).
+    std::string videoDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if ((videoDriver == "offscreen" || videoDriver == "dummy") && !(requested && *requested)) {
+        error = "no display found";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     // A portrait window that fits the screen.
@@ -107,18 +119,23 @@ void SdlWindow::Pump(Engine& engine, bool& quit) {
     }
 }
 
+namespace {
+constexpr double kIdleStep = 0.1;
+}
+
 long long SdlWindow::Run(Engine& engine, long long frames, const std::function<bool()>& stop) {
     const double step = 1.0 / 60.0;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     Uint64 next = last;
     long long frame = 0;
+    int idleFrames = 0;
     bool quit = false;
     for (; frames < 0 || frame < frames; ++frame) {
         Pump(engine, quit);
         if (quit || engine.quitRequested() || (stop && stop())) break;
         Uint64 now = SDL_GetPerformanceCounter();
-        double dt = std::min(0.1, static_cast<double>(now - last) / static_cast<double>(freq));
+        double dt = std::min(kIdleStep, static_cast<double>(now - last) / static_cast<double>(freq));
         last = now;
         engine.Step(frame == 0 ? step : dt);
 
@@ -129,12 +146,16 @@ long long SdlWindow::Run(Engine& engine, long long frames, const std::function<b
             textInput_ = wantText;
             wantText ? SDL_StartTextInput() : SDL_StopTextInput();
         }
-        if (ui_->Draw(engine)) SDL_RenderPresent(renderer_);
-        if (firstFrameMs_ < 0)
-            firstFrameMs_ = 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - openedAt_) / static_cast<double>(freq);
+        bool drew = ui_->Draw(engine);
+        if (drew) SDL_RenderPresent(renderer_);
+        if (frame == 0) firstFrameTime_ = std::chrono::steady_clock::now();
 
-        // Sleep until the next frame is due, waking early for input.
-        next += static_cast<Uint64>(step * static_cast<double>(freq));
+        // While the picture stands still and nobody touches the game, frames come ten times a
+        // second instead of sixty (input still wakes the loop at once; game time stays true, as
+        // every frame steps by the time that really passed).
+        idleFrames = drew || engine.input().anyEventThisFrame() ? 0 : idleFrames + 1;
+        double wait = idleFrames > 30 ? kIdleStep : step;
+        next += static_cast<Uint64>(wait * static_cast<double>(freq));
         Uint64 after = SDL_GetPerformanceCounter();
         if (next > after) {
             int ms = static_cast<int>((next - after) * 1000 / freq);

@@ -1,9 +1,11 @@
 #pragma once
 // The desktop window: a portrait canvas scaled to fit the window (keeping its aspect), mouse,
 // touch and keyboard text mapped to the engine's input model (bottom-left origin), frames paced
-// to 60 a second, and drawing only when the picture changed. Main thread only.
+// to 60 a second (10 while nothing moves), and drawing only when the picture changed. Main thread
+// only.
 #include <SDL.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,8 +28,8 @@ public:
     /// Runs frames until the window is closed, the engine asks to quit, `stop` answers true, or
     /// `frames` frames have run (-1: no limit). Returns the frames run.
     long long Run(Engine& engine, long long frames, const std::function<bool()>& stop);
-    /// Milliseconds from Open() to the first frame shown, or -1.
-    double firstFrameMs() const { return firstFrameMs_; }
+    /// When the first frame was shown (the epoch if none was).
+    std::chrono::steady_clock::time_point firstFrameTime() const { return firstFrameTime_; }
 
 private:
     void Pump(Engine& engine, bool& quit);
@@ -36,7 +38,6 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<UiRenderer> ui_;
-    Uint64 openedAt_ = 0;
-    double firstFrameMs_ = -1;
+    std::chrono::steady_clock::time_point firstFrameTime_{};
     bool textInput_ = false;
 };

@@ -27,38 +27,80 @@ UiRenderer::~UiRenderer() {
     for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
 }
 
-void UiRenderer::Collect(Engine& engine, GameObject& o, std::vector<Item>& out) {
-    if (!o.activeSelf() || o.pendingDestroy()) return;
-    Vec2 bl, size;
-    o.WorldRect(bl, size);
-    Vec2 p0 = engine.CanvasToScreen(bl), p1 = engine.CanvasToScreen(bl + size);
-    int screenH = static_cast<int>(engine.screenSize().y);
-    SDL_Rect dst{static_cast<int>(std::lround(p0.x)), screenH - static_cast<int>(std::lround(p1.y)),
-                 static_cast<int>(std::lround(p1.x - p0.x)), static_cast<int>(std::lround(p1.y - p0.y))};
-    double angle = -o.rect.rotation;
-    for (const auto& c : o.components()) {
-        if (auto* img = dynamic_cast<Image*>(c.get())) {
+void UiRenderer::RebuildNodes(Engine& engine) {
+    nodes_.clear();
+    auto visit = [&](auto&& self, GameObject& o, int parent) -> void {
+        int index = static_cast<int>(nodes_.size());
+        nodes_.push_back({&o, o.GetComponent<Image>(), o.GetComponent<Text>(), o.GetComponent<Button>(), parent, 0});
+        for (GameObject* child : o.children()) self(self, *child, index);
+        nodes_[static_cast<std::size_t>(index)].end = static_cast<int>(nodes_.size());
+    };
+    for (GameObject* r : engine.roots()) visit(visit, *r, -1);
+    worldPos_.resize(nodes_.size());
+    worldScale_.resize(nodes_.size());
+    nodesVersion_ = engine.structureVersion();
+}
+
+void UiRenderer::Collect(Engine& engine, std::vector<Item>& out) {
+    if (nodesVersion_ != engine.structureVersion()) RebuildNodes(engine);
+    const Vec2 canvas = engine.canvasSize();
+    const int screenH = static_cast<int>(engine.screenSize().y);
+    const float canvasScale = engine.canvasScale();
+    for (std::size_t i = 0; i < nodes_.size();) {
+        const Node& n = nodes_[i];
+        GameObject& o = *n.object;
+        if (!o.activeSelf() || o.pendingDestroy()) {
+            i = static_cast<std::size_t>(n.end);  // the whole subtree is hidden
+            continue;
+        }
+        // World position and scale from the parent's, computed once per object per frame.
+        const RectTransform& r = o.rect;
+        Vec2 origin = canvas * r.anchor, parentScale{1.0f, 1.0f};
+        if (n.parent >= 0) {
+            auto p = static_cast<std::size_t>(n.parent);
+            parentScale = worldScale_[p];
+            origin = ChildOrigin(worldPos_[p], parentScale, nodes_[p].object->rect, r.anchor);
+        }
+        Vec2 world = origin + r.anchoredPosition * parentScale;
+        Vec2 scale = parentScale * r.scale;
+        worldPos_[i] = world;
+        worldScale_[i] = scale;
+        ++i;
+        if (!n.image && !n.text) continue;
+
+        Vec2 size = r.size * scale;
+        Vec2 bl = world - r.pivot * size;
+        Vec2 p0 = engine.CanvasToScreen(bl), p1 = engine.CanvasToScreen(bl + size);
+        SDL_Rect dst{static_cast<int>(std::lround(p0.x)), screenH - static_cast<int>(std::lround(p1.y)),
+                     static_cast<int>(std::lround(p1.x - p0.x)), static_cast<int>(std::lround(p1.y - p0.y))};
+        double angle = -r.rotation;
+        if (const Image* img = n.image) {
             Color tint = img->color;
-            if (auto* b = o.GetComponent<Button>(); b && !b->interactable)
+            if (n.button && !n.button->interactable)
                 tint = Color{static_cast<std::uint8_t>(tint.r * 0.6), static_cast<std::uint8_t>(tint.g * 0.6),
                              static_cast<std::uint8_t>(tint.b * 0.6), tint.a};
-            if (tint.a == 0 || dst.w <= 0 || dst.h <= 0) continue;
-            out.push_back({img->sprite.empty() ? Item::Fill : Item::Sprite, img->sprite, dst, angle, ToSdl(tint)});
-        } else if (auto* t = dynamic_cast<Text*>(c.get())) {
-            std::string text = t->legacyBengali && hooks_.legacyText ? hooks_.legacyText(t->text) : t->text;
-            if (text.empty() || t->color.a == 0) continue;
-            float scale = o.WorldScale().y * engine.canvasScale();
-            Item item{Item::Label, text, dst, angle, ToSdl(t->color)};
-            item.px = std::max(6, static_cast<int>(std::lround(t->fontSize * scale)));
+            if (tint.a != 0 && dst.w > 0 && dst.h > 0)
+                out.push_back({img->sprite.empty() ? Item::Fill : Item::Sprite, img->sprite, dst, angle, ToSdl(tint)});
+        }
+        if (const Text* t = n.text) {
+            if (t->text.empty() || t->color.a == 0) continue;
+            Item item{Item::Label, t->legacyBengali && hooks_.legacyText ? hooks_.legacyText(t->text) : t->text, dst,
+                      angle, ToSdl(t->color)};
+            item.px = std::max(6, static_cast<int>(std::lround(t->fontSize * scale.y * canvasScale)));
             item.bold = t->bold;
             item.align = t->align == TextAlign::Left ? 0 : t->align == TextAlign::Right ? 2 : 1;
-            out.push_back(item);
+            out.push_back(std::move(item));
         }
     }
-    for (GameObject* child : o.children()) Collect(engine, *child, out);
 }
 
 UiRenderer::Texture UiRenderer::SpriteTexture(const std::string& name, int w, int h) {
+    // Large pictures are smooth shapes: drawing them at half size and scaling up looks the same
+    // and takes a quarter of the start-up time.
+    if (w * h > 120000) {
+        w /= 2;
+        h /= 2;
+    }
     w = Bucket(w);
     h = Bucket(h);
     std::string key = name + "@" + std::to_string(w) + "x" + std::to_string(h);
@@ -149,12 +191,11 @@ void UiRenderer::Render(const std::vector<Item>& items) {
 }
 
 bool UiRenderer::Draw(Engine& engine, bool force) {
-    std::vector<Item> items;
-    items.reserve(last_.size() + 16);
-    for (GameObject* r : engine.roots()) Collect(engine, *r, items);
-    if (!force && drawnOnce_ && items == last_) return false;
-    Render(items);
-    last_ = std::move(items);
+    items_.clear();
+    Collect(engine, items_);
+    if (!force && drawnOnce_ && items_ == last_) return false;
+    Render(items_);
+    std::swap(items_, last_);
     drawnOnce_ = true;
     return true;
 }

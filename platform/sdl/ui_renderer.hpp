@@ -11,10 +11,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/vec2.hpp"
 #include "platform/sdl/sdl_text.hpp"
 
 class Engine;
 class GameObject;
+class Button;
+class Image;
+class Text;
 
 struct RenderHooks {
     /// Pixels (0xAARRGGBB) of a named sprite at a size; false for an unknown name.
@@ -50,7 +54,17 @@ private:
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
     };
-    void Collect(Engine& engine, GameObject& o, std::vector<Item>& out);
+    // The drawable objects in tree order, rebuilt when the tree changes.
+    struct Node {
+        GameObject* object;
+        Image* image;
+        Text* text;
+        Button* button;  // drawn dimmed while not interactable
+        int parent;   // index, or -1 for a root
+        int end;      // one past the last node of this subtree
+    };
+    void RebuildNodes(Engine& engine);
+    void Collect(Engine& engine, std::vector<Item>& out);
     Texture SpriteTexture(const std::string& name, int w, int h);
     Texture TextTexture(const Item& item);
     void Render(const std::vector<Item>& items);
@@ -60,6 +74,9 @@ private:
     SdlText text_;
     std::unordered_map<std::string, Texture> sprites_;
     std::unordered_map<std::string, Texture> texts_;
-    std::vector<Item> last_;
+    std::vector<Node> nodes_;
+    std::uint64_t nodesVersion_ = ~0ull;
+    std::vector<Vec2> worldPos_, worldScale_;
+    std::vector<Item> items_, last_;
     bool drawnOnce_ = false;
 };

@@ -76,3 +76,6 @@ public:
 private:
     std::string text_;
 };
+
+// Ref<T> members are read through GameObject; every user of the widgets needs its definition.
+#include "platform/engine/game_object.hpp"
