@@ -15,23 +15,27 @@ void RegisterAll(Engine& engine) {
 }
 
 void AddAudioManager(Engine& engine) {
-    GameObject& o = engine.CreateObject("AudioManager");
-    auto& am = o.AddComponent<Match3::AudioManager>();
-    struct Spec {
-        const char* name;
-        float volume;
-        bool loop;
-    };
-    for (Spec s : {Spec{"bg_music", 0.5f, true}, Spec{"match", 0.8f, false}, Spec{"wrong_match", 0.7f, false},
-                   Spec{"game_over", 0.8f, false}}) {
-        Match3::AudioManager::Sound sound;
-        sound.name = s.name;
-        sound.clip = Assets::SoundClip(s.name);
-        sound.volume = s.volume;
-        sound.pitch = 1.0f;
-        sound.loop = s.loop;
-        am.sounds.push_back(sound);
-    }
+    // Built as a template so that the sounds are in place before the manager's creation step,
+    // also when it is added outside a scene load.
+    engine.Instantiate(Prefab{"AudioManager", [](GameObject& o) {
+                                  auto& am = o.AddComponent<Match3::AudioManager>();
+                                  struct Spec {
+                                      const char* name;
+                                      float volume;
+                                      bool loop;
+                                  };
+                                  for (Spec s : {Spec{"bg_music", 0.5f, true}, Spec{"match", 0.8f, false},
+                                                 Spec{"wrong_match", 0.7f, false}, Spec{"game_over", 0.8f, false}}) {
+                                      Match3::AudioManager::Sound sound;
+                                      sound.name = s.name;
+                                      sound.clip = Assets::SoundClip(s.name);
+                                      sound.volume = s.volume;
+                                      sound.pitch = 1.0f;
+                                      sound.loop = s.loop;
+                                      am.sounds.push_back(sound);
+                                  }
+                              }},
+                       nullptr);
 }
 
 }  // namespace Scenes

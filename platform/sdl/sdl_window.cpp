@@ -65,6 +65,12 @@ bool SdlWindow::Open(const std::string& title, Engine& engine, RenderHooks hooks
     return true;
 }
 
+SDL_Point SdlWindow::WindowSize() const {
+    SDL_Point p{0, 0};
+    if (window_) SDL_GetWindowSize(window_, &p.x, &p.y);
+    return p;
+}
+
 Vec2 SdlWindow::ToScreen(Engine& engine, int x, int y) const {
     // Window points to renderer pixels (they differ on high-density screens), y flipped.
     int ww = 1, wh = 1;
@@ -152,9 +158,10 @@ long long SdlWindow::Run(Engine& engine, long long frames, const std::function<b
 
         // While the picture stands still and nobody touches the game, frames come ten times a
         // second instead of sixty (input still wakes the loop at once; game time stays true, as
-        // every frame steps by the time that really passed).
+        // every frame steps by the time that really passed). A run of a set number of frames keeps
+        // the full rate.
         idleFrames = drew || engine.input().anyEventThisFrame() ? 0 : idleFrames + 1;
-        double wait = idleFrames > 30 ? kIdleStep : step;
+        double wait = idleFrames > 30 && frames < 0 ? kIdleStep : step;
         next += static_cast<Uint64>(wait * static_cast<double>(freq));
         Uint64 after = SDL_GetPerformanceCounter();
         if (next > after) {

@@ -28,6 +28,8 @@ public:
     /// Runs frames until the window is closed, the engine asks to quit, `stop` answers true, or
     /// `frames` frames have run (-1: no limit). Returns the frames run.
     long long Run(Engine& engine, long long frames, const std::function<bool()>& stop);
+    /// The size of the window in its own coordinates (those of its mouse events).
+    SDL_Point WindowSize() const;
     /// When the first frame was shown (the epoch if none was).
     std::chrono::steady_clock::time_point firstFrameTime() const { return firstFrameTime_; }
 

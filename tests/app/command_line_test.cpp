@@ -117,3 +117,38 @@ TEST(CommandLine, SigtermEndsARunInOrderAndSavesThePreferences) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, UnderAVirtualDisplayTheWindowOpensAtHomeAndExitsInOrder) {
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    std::string data = (dir / "data").string(), dump = (dir / "state.json").string();
+    // The real X11 driver, not the test binary's offscreen one.
+    auto r = RunProgram("/usr/bin/env", {"-u", "SDL_VIDEODRIVER", "/usr/bin/xvfb-run", "-a", Match3Binary(), "--frames",
+                                         "120", "--data-dir", data, "--dump-state", dump, "--log",
+                                         (dir / "log.txt").string()});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ReadJson(dump)["scene"], "Home");
+    std::ifstream log(dir / "log.txt");
+    std::string lines((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(lines.find("first frame shown"), std::string::npos) << lines;
+    EXPECT_EQ(PreferenceStore(dir / "data" / "prefs.json").GetInt("FLAG_SOUND"), 1) << "saved at the exit";
+}
+
+TEST(CommandLine, WithoutADisplayTheGameSaysHowToRunHeadless) {
+    TempDir dir;
+    // No display, and SDL left to pick its driver as on a user's machine.
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + Match3Binary() + " --frames 5 --data-dir " +
+                      (dir / "data").string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    int status = pclose(p);
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+}
+
+}  // namespace
