@@ -22,6 +22,7 @@
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "scenes/scene_catalog.hpp"
+#include "texts/bijoy.hpp"
 
 namespace App {
 
@@ -68,6 +69,7 @@ int RunGame(const Options& options) {
 
     RenderHooks hooks;
     hooks.sprite = Assets::DrawSprite;
+    hooks.legacyText = Texts::BijoyToUnicode;
 
     // Sound: the mixer in a window, nothing headless (and nothing where no device opens).
     // The mixer is opened once the window stands; until then (or without a device) it is silent.

@@ -5,6 +5,7 @@
 #include "app/game_runner.hpp"
 #include "app/options.hpp"
 #include "app/prefs_command.hpp"
+#include "app/text_commands.hpp"
 
 int main(int argc, char** argv) {
     App::MarkProcessStart();
@@ -20,9 +21,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->command == "prefs") return App::RunPrefsCommand(options->dataDir, options->commandArgs, std::cout, std::cerr);
-    if (!options->command.empty()) {
-        std::cerr << "match3: '" << options->command << "' is not available in this build\n";
-        return 2;
+    if (options->command == "texts" || options->command == "bijoy-to-unicode") {
+        if (!options->commandArgs.empty()) {
+            std::cerr << "match3 " << options->command << ": unexpected argument '" << options->commandArgs[0] << "'\n";
+            return 2;
+        }
+        return options->command == "texts" ? App::RunTextsCommand(options->unicode, std::cout)
+                                           : App::RunBijoyToUnicode(std::cin, std::cout);
     }
     return App::RunGame(*options);
 }

@@ -11,6 +11,7 @@
 #include "shell/loading.hpp"
 #include "shell/manager.hpp"
 #include "shell/ui_toggler.hpp"
+#include "texts/ui_translation.hpp"
 
 namespace Scenes {
 
@@ -54,6 +55,7 @@ void BuildMatch3(Engine& engine) {
     AddHomeButton(canvas);
     Button& difficultyButton =
         MakeButton(canvas, "DifficultyButton", "Level", {200, 430}, {120, 56}, Color::Rgb(0x8E5BD6));
+    Button& helpButton = MakeButton(canvas, "HelpButton", "?", {0, 430}, {64, 56}, Color::Rgb(0x8E5BD6));
     MakeLabel(canvas, "ScoreCaption", "SCORE", {-120, 360}, {220, 34}, 26, Color::Rgb(0xF7C948));
     Text& scoreText = MakeLabel(canvas, "ScoreText", "0", {-120, 318}, {220, 52}, 44);
     MakeLabel(canvas, "BestScoreCaption", "BEST", {120, 360}, {220, 34}, 26, Color::Rgb(0xF7C948));
@@ -136,12 +138,42 @@ void BuildMatch3(Engine& engine) {
     spinner.gameObject().AddComponent<Match3::Loading>();
     MakeLabel(*loading.FindChild("Window"), "Text", "Please wait", {0, -60}, {240, 40}, 26, kInk);
 
+    // Help screens, filled from the text table.
+    auto& translation = canvas.AddComponent<Match3::UITranslation>();
+    GameObject& help = Popup(canvas, "HelpPanel", {500, 860});
+    GameObject& hWindow = *help.FindChild("Window");
+    auto helpLabel = [&](const char* name, float y, float h, float size, bool bold) -> Text* {
+        Text& t = MakeLabel(hWindow, name, "", {0, y}, {450, h}, size, kInk);
+        t.bold = bold;
+        return &t;
+    };
+    translation.appInfoTitle = helpLabel("AppInfoTitle", 380, 50, 34, true);
+    translation.howToPlayTitle = helpLabel("HowToPlayTitle", 320, 40, 24, true);
+    translation.howToPlayDesc = helpLabel("HowToPlayDesc", 225, 150, 19, false);
+    translation.appInfoHowToEarn = helpLabel("HowToEarn", 130, 40, 24, true);
+    translation.appInfoHowToEarnAnswer = helpLabel("HowToEarnAnswer", 70, 80, 19, false);
+    translation.appInfoHowToWithdraw = helpLabel("HowToWithdraw", 10, 40, 24, true);
+    translation.appInfoHowToWithdrawAnswer = helpLabel("HowToWithdrawAnswer", -70, 120, 19, false);
+    translation.appInfohelpCanUseVpn = helpLabel("CanUseVpn", -160, 40, 24, true);
+    translation.appInfohelpCanUseVpnAnswer = helpLabel("CanUseVpnAnswer", -205, 40, 19, false);
+    translation.faqHowToContct = helpLabel("HowToContact", -255, 40, 24, true);
+    translation.faqHowToContctAnswer = helpLabel("HowToContactAnswer", -320, 90, 19, false);
+    Button& helpClose = MakeButton(hWindow, "CloseButton", "Close", {0, -390}, {200, 56}, Color::Rgb(0x8E5BD6));
+    auto& helpToggler = helpButton.gameObject().AddComponent<Match3::UIToggler>();
+    helpToggler.theUI = help.ref();
+    helpButton.AddListener([&helpToggler] { helpToggler.show(); });
+    helpClose.AddListener([&helpToggler] { helpToggler.hide(); });
+
     // Login panel: shown by the bootstrap while the player is not signed in.
-    GameObject& login = Popup(canvas, "LoginPanel", {480, 420});
+    GameObject& login = Popup(canvas, "LoginPanel", {480, 600});
     GameObject& lWindow = *login.FindChild("Window");
-    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, 90}, {400, 64}, "User name");
-    InputField& pass = MakeInputField(lWindow, "PasswordInput", {0, 0}, {400, 64}, "Password", true);
-    Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -150}, {200, 64}, Color::Rgb(0x8E5BD6));
+    Text& eligible = MakeLabel(lWindow, "InfoWhoIsEligible", "", {0, 215}, {430, 130}, 19, kInk);
+    Text& signup = MakeLabel(lWindow, "InfoLoginOrSignup", "", {0, 85}, {430, 130}, 18, kInk);
+    translation.infoWhoIsEligible = &eligible;
+    translation.infoLoginOrSignup = &signup;
+    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, -30}, {400, 64}, "User name");
+    InputField& pass = MakeInputField(lWindow, "PasswordInput", {0, -110}, {400, 64}, "Password", true);
+    Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -230}, {200, 64}, Color::Rgb(0x8E5BD6));
     loginClose.AddListener([l = login.ref()] {
         if (GameObject* o = l.Get()) o->SetActive(false);
     });

@@ -84,14 +84,23 @@ void UiRenderer::Collect(Engine& engine, std::vector<Item>& out) {
         }
         if (const Text* t = n.text) {
             if (t->text.empty() || t->color.a == 0) continue;
-            Item item{Item::Label, t->legacyBengali && hooks_.legacyText ? hooks_.legacyText(t->text) : t->text, dst,
-                      angle, ToSdl(t->color)};
+            Item item{Item::Label, t->legacyBengali ? LegacyText(t->text) : t->text, dst, angle, ToSdl(t->color)};
             item.px = std::max(6, static_cast<int>(std::lround(t->fontSize * scale.y * canvasScale)));
             item.bold = t->bold;
             item.align = t->align == TextAlign::Left ? 0 : t->align == TextAlign::Right ? 2 : 1;
             out.push_back(std::move(item));
         }
     }
+}
+
+const std::string& UiRenderer::LegacyText(const std::string& text) {
+    if (!hooks_.legacyText) return text;
+    auto it = legacy_.find(text);
+    if (it == legacy_.end()) {
+        if (legacy_.size() > kTextCacheLimit) legacy_.clear();
+        it = legacy_.emplace(text, hooks_.legacyText(text)).first;
+    }
+    return it->second;
 }
 
 UiRenderer::Texture UiRenderer::SpriteTexture(const std::string& name, int w, int h) {
@@ -137,7 +146,14 @@ UiRenderer::Texture UiRenderer::TextTexture(const Item& item) {
     SDL_Surface* s = nullptr;
     int width = text_.Measure(item.key, px, item.bold);
     if (width > item.dst.w && item.dst.h >= px * 2.4) {
-        s = text_.RenderWrapped(item.key, px, item.bold, opaque, item.dst.w);
+        // A paragraph: wrap it, smaller until it fits the label's height.
+        for (int tries = 0; tries < 8; ++tries) {
+            s = text_.RenderWrapped(item.key, px, item.bold, opaque, item.dst.w);
+            if (!s || s->h <= item.dst.h || px <= 8) break;
+            SDL_FreeSurface(s);
+            s = nullptr;
+            px = std::max(8, px * 9 / 10);
+        }
     } else {
         if (width > item.dst.w && width > 0) px = std::max(6, px * item.dst.w / width);  // shrink to fit
         s = text_.RenderLine(item.key, px, item.bold, opaque);

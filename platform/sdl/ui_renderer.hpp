@@ -66,6 +66,7 @@ private:
     void RebuildNodes(Engine& engine);
     void Collect(Engine& engine, std::vector<Item>& out);
     Texture SpriteTexture(const std::string& name, int w, int h);
+    const std::string& LegacyText(const std::string& text);  // transcoded once, then remembered
     Texture TextTexture(const Item& item);
     void Render(const std::vector<Item>& items);
 
@@ -74,6 +75,7 @@ private:
     SdlText text_;
     std::unordered_map<std::string, Texture> sprites_;
     std::unordered_map<std::string, Texture> texts_;
+    std::unordered_map<std::string, std::string> legacy_;
     std::vector<Node> nodes_;
     std::uint64_t nodesVersion_ = ~0ull;
     std::vector<Vec2> worldPos_, worldScale_;

@@ -1,0 +1,62 @@
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "assets/sprites.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/headless/headless_input.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "platform/sdl/screenshot.hpp"
+#include "scenes/scene_catalog.hpp"
+#include "shell/pref_keys.hpp"
+#include "texts/bijoy.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+// Share of the pixels in a rectangle that are dark ink on the light panel.
+double Ink(SDL_Surface* s, SDL_Rect r) {
+    int ink = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            Uint32 px = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+            Uint8 red = px >> 16 & 0xFF, green = px >> 8 & 0xFF, blue = px & 0xFF;
+            ink += red < 140 && green < 110 && blue < 90;
+        }
+    return static_cast<double>(ink) / (r.w * r.h);
+}
+
+TEST(HelpScreen, TheBengaliTextsAreDrawnOnThePanel) {
+    PreferenceStore prefs;
+    prefs.SetInt(Match3::PrefKeys::kLoggedIn, 1);
+    EngineConfig config;
+    config.prefs = &prefs;
+    Engine engine(config);
+    Scenes::RegisterAll(engine);
+    engine.LoadScene("Match3");
+    engine.Step(1.0 / 60);
+    Headless::Tap(engine, Headless::ScreenCentre(*engine.Find("HelpButton")));
+    ASSERT_TRUE(engine.Find("HelpPanel")->activeSelf());
+
+    TempDir dir;
+    // MATCH3_KEEP_SCREENSHOTS=DIR keeps the picture for a person to look at.
+    const char* keep = std::getenv("MATCH3_KEEP_SCREENSHOTS");
+    std::string path = keep ? std::string(keep) + "/help.png" : (dir / "help.png").string();
+    RenderHooks hooks;
+    hooks.sprite = Assets::DrawSprite;
+    hooks.legacyText = Texts::BijoyToUnicode;
+    std::string error;
+    ASSERT_TRUE(SaveScreenshot(engine, hooks, path, error)) << error;
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    // The title row and a paragraph (how to play) carry ink; the margin beside them does not.
+    EXPECT_GT(Ink(s, {120, 75, 300, 50}), 0.03) << "title";
+    EXPECT_GT(Ink(s, {60, 190, 420, 130}), 0.03) << "paragraph";
+    EXPECT_LT(Ink(s, {30, 190, 12, 130}), 0.01) << "margin";
+    SDL_FreeSurface(s);
+}
+
+}  // namespace
