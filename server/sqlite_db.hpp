@@ -1,0 +1,28 @@
+#pragma once
+// SQLite behind the Db interface: WAL, busy timeout set first, synchronous=FULL.
+#include <sqlite3.h>
+
+#include <string>
+
+#include "server/db.hpp"
+
+namespace Server {
+
+class SqliteDb : public Db {
+public:
+    explicit SqliteDb(const std::string& path);
+    ~SqliteDb() override;
+    SqliteDb(const SqliteDb&) = delete;
+    SqliteDb& operator=(const SqliteDb&) = delete;
+
+    void Exec(const std::string& sql, const std::vector<Value>& params = {}) override;
+    std::vector<Row> Query(const std::string& sql, const std::vector<Value>& params = {}) override;
+    long long Changes() override { return sqlite3_changes64(db_); }
+    sqlite3* handle() { return db_; }
+
+private:
+    sqlite3_stmt* Prepare(const std::string& sql, const std::vector<Value>& params);
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace Server
