@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "server/store.hpp"
+#include "tests/server/server_fixture.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+class Service : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "postgresql" && !ServerProcess::PostgresAvailable())
+            GTEST_SKIP() << "set MATCH3_TEST_POSTGRES_URL to run against PostgreSQL (tools/test.sh does)";
+    }
+    void Start(const std::string& serverSettings = "") {
+        server = std::make_unique<ServerProcess>(GetParam(), serverSettings);
+        client = std::make_unique<TestClient>(server->port());
+    }
+    json Params(const std::pair<std::string, std::string>& account, json extra = json::object()) {
+        json j = {{"id", account.first}, {"username", account.second}, {"point", 0}, {"email", ""},
+                  {"paymentMethod", ""}, {"paymentAccount", ""}, {"appVersion", "1.0.0"}};
+        j.update(extra);
+        return j;
+    }
+    // Reads the store directly: balance and ledger sum of an account.
+    std::pair<long long, long long> BalanceAndLedger(const std::string& id) {
+        auto store = Server::OpenStore(server->dbUrl());
+        Server::Reply r = store->Read([&](Server::Db& db) {
+            auto b = db.QueryOne("SELECT balance FROM accounts WHERE id = ?", {id});
+            auto l = db.QueryOne("SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE account_id = ?", {id});
+            return Server::Reply{0, std::to_string(Server::AsInt((*b)[0])) + " " + std::to_string(Server::AsInt((*l)[0]))};
+        });
+        auto space = r.body.find(' ');
+        return {std::stoll(r.body.substr(0, space)), std::stoll(r.body.substr(space + 1))};
+    }
+    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<TestClient> client;
+};
+
+TEST_P(Service, RegisterLoginCreditRedeemAndTheLists) {
+    Start(R"({"creditCapPerDay": 10000})");
+    auto reg = client->Post("user/register", json{{"username", "PLAYER001"}, {"password", "PASSWORD1"}, {"method", "quick"},
+                                                   {"appName", "match3"}});
+    ASSERT_EQ(reg.status, 200) << reg.body;
+    json d = reg.json()["data"];
+    EXPECT_EQ(d["id"].get<std::string>().size(), 32u) << "128 random bits";
+    EXPECT_EQ(d["password"], "");
+    EXPECT_EQ(d["serveAds"], 1);
+    std::pair account{d["id"].get<std::string>(), std::string("PLAYER001")};
+    std::vector<std::string> order;
+    const nlohmann::ordered_json envelope = nlohmann::ordered_json::parse(reg.body);
+    for (auto it = envelope.begin(); it != envelope.end(); ++it) order.push_back(it.key());
+    EXPECT_EQ(order, (std::vector<std::string>{"status", "errorCode", "message", "data"}));
+
+    EXPECT_EQ(client->Post("user/register", json{{"username", "PLAYER001"}, {"password", "OTHERPASS"}}).json()["errorCode"], 4012);
+    auto login = client->Post("user/login", json{{"username", "PLAYER001"}, {"password", "PASSWORD1"}, {"method", "quick"}});
+    EXPECT_EQ(login.json()["data"]["id"], account.first);
+    EXPECT_EQ(login.json()["data"]["password"], "") << "a password is never answered";
+    for (auto creds : {json{{"username", "PLAYER001"}, {"password", "WRONGPASS"}}, json{{"username", "NOBODY99"}, {"password", "PASSWORD1"}}}) {
+        auto r = client->Post("user/login", creds);
+        EXPECT_EQ(r.json()["status"], "error");
+        EXPECT_EQ(r.json()["errorCode"], 4009) << "one answer for a wrong password and an unknown user";
+    }
+
+    auto credit = client->Post("addpoint", Params(account, {{"point", 1266.05}}));
+    EXPECT_DOUBLE_EQ(credit.json()["data"]["point"].get<double>(), 1266.05);
+    for (int i = 0; i < 3; ++i) client->Post("addpoint", Params(account, {{"point", 1300}}));
+    // No payout number yet, then a wrong one, then a good one.
+    EXPECT_EQ(client->Post("redeem", Params(account, {{"point", 5000}})).json()["errorCode"], 4031);
+    client->Post("user/updatepaymentoptions", Params(account, {{"paymentMethod", "bkash"}, {"paymentAccount", "0171234567"}}));
+    EXPECT_EQ(client->Post("redeem", Params(account, {{"point", 5000}})).json()["errorCode"], 4031) << "10 digits";
+    auto upd = client->Post("user/updatepaymentoptions", Params(account, {{"paymentMethod", "bkash"}, {"paymentAccount", "01712345678"}}));
+    EXPECT_EQ(upd.json()["status"], "success");
+    EXPECT_EQ(client->Post("redeem", Params(account, {{"point", 4999.95}})).json()["errorCode"], 4021);
+    auto redeem = client->Post("redeem", Params(account, {{"point", 9999}}));
+    ASSERT_EQ(redeem.json()["status"], "success") << redeem.body;
+    EXPECT_DOUBLE_EQ(redeem.json()["data"]["point"].get<double>(), 0.0) << "never more than the account holds";
+
+    auto mine = client->Post("user/transactions", Params(account)).json();
+    ASSERT_EQ(mine["entries"], 1);
+    EXPECT_EQ(mine["data"].size(), 1u);
+    json t = mine["data"][0];
+    EXPECT_DOUBLE_EQ(t["redeem_point"].get<double>(), 5166.05);
+    EXPECT_NEAR(t["amount"].get<double>(), 5166.05 * 20 / 5000, 1e-9);
+    EXPECT_EQ(t["payment_status"], "pending");
+    EXPECT_EQ(t["payment_account"], "01712345678");
+    EXPECT_EQ(t["payment_complete_date"], "");
+    auto pub = client->Post("transactions", Params(account));
+    EXPECT_EQ(pub.json()["data"][0]["payment_account"], "017*****678") << "masked for the public";
+    EXPECT_EQ(pub.body.find(account.first), std::string::npos) << "no account id in a public answer";
+    auto [balance, ledger] = BalanceAndLedger(account.first);
+    EXPECT_EQ(balance, 0);
+    EXPECT_EQ(ledger, balance);
+}
+
+TEST_P(Service, RefusesBadKeysTokensOwnersBodiesAndPoints) {
+    Start();
+    auto account = NewAccount(*client, "CHECKER01");
+    client->Post("addpoint", Params(account, {{"point", 10}}));
+    struct Case {
+        const char* name;
+        std::string path, body;
+        std::vector<std::pair<std::string, std::string>> headers;
+        int http;
+    } cases[] = {
+        {"wrong key secret", "addpoint", Params(account, {{"point", 1}}).dump(), {{"X-Api-d", "dev-key-secreT"}}, 401},
+        {"missing key id", "addpoint", Params(account, {{"point", 1}}).dump(), {{"X-Api-b", ""}}, 401},
+        {"token in upper case", "addpoint", Params(account, {{"point", 1}}).dump(), {{"X-Api-a", [] {
+             std::string t = TokenHeader('a');
+             for (auto& c : t) c = static_cast<char>(std::toupper(c));
+             return t;
+         }()}}, 401},
+        {"token of a number out of its range", "addpoint", Params(account, {{"point", 1}}).dump(),
+         {{"X-Api-c", TokenHeader('a')}}, 401},
+        {"id of another name", "addpoint", Params({account.first, "SOMEONE99"}, {{"point", 1}}).dump(), {}, 401},
+        {"unknown id", "user/transactions", Params({"00000000000000000000000000000000", account.second}).dump(), {}, 401},
+        {"missing id", "addpoint", json{{"username", account.second}, {"point", 1}}.dump(), {}, 401},
+        {"point as text", "addpoint", Params(account, {{"point", "5"}}).dump(), {}, 400},
+        {"negative point", "addpoint", Params(account, {{"point", -5}}).dump(), {}, 400},
+        {"NaN point", "addpoint", R"({"id":")" + account.first + R"(","username":"CHECKER01","point":NaN})", {}, 400},
+        {"oversized point", "addpoint", Params(account, {{"point", 1e9}}).dump(), {}, 422},
+        {"username as number", "user/login", json{{"username", 5}, {"password", "PASSWORD1"}}.dump(), {}, 400},
+        {"not JSON", "addpoint", "point=5", {}, 400},
+        {"a JSON array", "addpoint", "[1,2]", {}, 400},
+        {"body over 4 KiB", "addpoint", std::string(5000, ' '), {}, 413},
+        {"unknown endpoint", "deletepoint", Params(account).dump(), {}, 404},
+    };
+    for (const Case& c : cases) {
+        auto r = client->Post(c.path, c.body, c.headers);
+        EXPECT_EQ(r.status, c.http) << c.name << ": " << r.body;
+        if (r.status != 413) {
+            EXPECT_EQ(r.json()["status"], "error") << c.name;
+        }
+    }
+    auto [balance, ledger] = BalanceAndLedger(account.first);
+    EXPECT_EQ(balance, 1000) << "nothing changed: 10 beans are 1000 hundredths";
+    EXPECT_EQ(ledger, balance);
+}
+
+TEST_P(Service, CapsCreditsPerRequestAndPerDay) {
+    Start(R"({"creditCapPerRequest": 100, "creditCapPerDay": 250})");
+    auto account = NewAccount(*client, "CAPPED001");
+    EXPECT_EQ(client->Post("addpoint", Params(account, {{"point", 100.01}})).json()["errorCode"], 4051);
+    EXPECT_EQ(client->Post("addpoint", Params(account, {{"point", 100}})).json()["status"], "success");
+    EXPECT_EQ(client->Post("addpoint", Params(account, {{"point", 100}})).json()["status"], "success");
+    EXPECT_EQ(client->Post("addpoint", Params(account, {{"point", 60}})).json()["errorCode"], 4052);
+    EXPECT_EQ(client->Post("addpoint", Params(account, {{"point", 50}})).json()["status"], "success") << "exactly the cap";
+    EXPECT_EQ(BalanceAndLedger(account.first).first, 25000);
+}
+
+TEST_P(Service, RepeatedFailedLoginsLockTheAccountForAWhile) {
+    Start(R"({"lockoutFailures": 3, "lockoutSeconds": 600})");
+    NewAccount(*client, "LOCKED001");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(client->Post("user/login", json{{"username", "LOCKED001"}, {"password", "NOTMINE11"}}).json()["errorCode"], 4009);
+    auto r = client->Post("user/login", json{{"username", "LOCKED001"}, {"password", "PASSWORD1"}});
+    EXPECT_EQ(r.json()["errorCode"], 4009) << "locked: even the right password is refused, with the same answer";
+}
+
+TEST_P(Service, ConcurrentCreditsAreAllCountedAndARedeemIsNeverSpentTwice) {
+    Start(R"({"creditCapPerDay": 100000000, "redeemMinimum": 5000})");
+    auto account = NewAccount(*client, "CROWDED01");
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 64; ++t)
+        clients.emplace_back([&] {
+            TestClient c(server->port());
+            for (int i = 0; i < 10; ++i)
+                if (c.Post("addpoint", Params(account, {{"point", 1.05}})).json().value("status", "") == "success") ++accepted;
+        });
+    for (auto& t : clients) t.join();
+    auto [balance, ledger] = BalanceAndLedger(account.first);
+    EXPECT_EQ(accepted.load(), 640);
+    EXPECT_EQ(balance, 640 * 105);
+    EXPECT_EQ(ledger, balance);
+
+    client->Post("user/updatepaymentoptions", Params(account, {{"paymentMethod", "bkash"}, {"paymentAccount", "01812345678"}}));
+    for (int round = 0; round < 5; ++round) {
+        // Top the balance up to exactly one redemption's worth, then everyone asks at once.
+        long long now = BalanceAndLedger(account.first).first;
+        long long need = 500000 - now;
+        while (need > 0) {
+            long long step = std::min<long long>(need, 100000);
+            auto r = client->Post("addpoint", Params(account, {{"point", static_cast<double>(step) / 100.0}}));
+            ASSERT_EQ(r.status, 200) << r.body;
+            need -= step;
+        }
+        std::atomic<int> ok{0}, below{0}, other{0};
+        std::vector<std::thread> redeemers;
+        for (int t = 0; t < 64; ++t)
+            redeemers.emplace_back([&] {
+                TestClient c(server->port());
+                auto j = c.Post("redeem", Params(account, {{"point", 5000}})).json();
+                if (j.value("status", "") == "success")
+                    ++ok;
+                else if (j.value("errorCode", 0) == 4021)
+                    ++below;
+                else
+                    ++other;
+            });
+        for (auto& t : redeemers) t.join();
+        EXPECT_EQ(ok.load(), 1) << "round " << round;
+        EXPECT_EQ(below.load(), 63);
+        EXPECT_EQ(other.load(), 0);
+        auto [b, l] = BalanceAndLedger(account.first);
+        EXPECT_EQ(b, 0);
+        EXPECT_EQ(l, b);
+    }
+}
+
+TEST_P(Service, AnIdempotencyKeyMakesReplaysHarmless) {
+    Start();
+    auto account = NewAccount(*client, "REPLAYS01");
+    std::string body = Params(account, {{"point", 7.5}}).dump();
+    std::vector<std::string> answers(10);
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 10; ++t)
+        senders.emplace_back([&, t] {
+            TestClient c(server->port());
+            answers[static_cast<std::size_t>(t)] = c.Post("addpoint", body, {{"Idempotency-Key", "video-42"}}).body;
+        });
+    for (auto& t : senders) t.join();
+    for (const auto& a : answers) EXPECT_EQ(a, answers[0]);
+    EXPECT_EQ(BalanceAndLedger(account.first).first, 750) << "credited once";
+    auto store = Server::OpenStore(server->dbUrl());
+    auto rows = store->Read([&](Server::Db& db) {
+        return Server::Reply{static_cast<int>(Server::AsInt((*db.QueryOne("SELECT COUNT(*) FROM ledger WHERE account_id = ?", {account.first}))[0])), ""};
+    });
+    EXPECT_EQ(rows.http, 1) << "one ledger row";
+    auto other = client->Post("addpoint", Params(account, {{"point", 8}}).dump(), {{"Idempotency-Key", "video-42"}});
+    EXPECT_EQ(other.json()["errorCode"], 4090) << "the same key with another body";
+}
+
+TEST_P(Service, AKillDuringCreditsLosesNoAnsweredCredit) {
+    Start(R"({"creditCapPerDay": 100000000})");
+    auto account = NewAccount(*client, "CRASHED01");
+    std::atomic<long long> answered{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    for (int t = 0; t < 16; ++t)
+        load.emplace_back([&] {
+            TestClient c(server->port());
+            while (!stop) {
+                auto r = c.Post("addpoint", Params(account, {{"point", 1}}));
+                if (r.status == 200) ++answered;
+                if (r.status == 0) break;  // the server is gone
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    server->Kill9();
+    stop = true;
+    for (auto& t : load) t.join();
+    ASSERT_GT(answered.load(), 0);
+    auto store = Server::OpenStore(server->dbUrl());
+    const bool sqlite = GetParam() == "sqlite";
+    auto check = store->Read([sqlite](Server::Db& db) {
+        return Server::Reply{0, Server::AsText((*db.QueryOne(sqlite ? "PRAGMA integrity_check" : "SELECT 'ok'"))[0])};
+    });
+    EXPECT_EQ(check.body, "ok");
+    auto [balance, ledger] = BalanceAndLedger(account.first);
+    EXPECT_GE(balance, answered.load() * 100) << "every answered credit is stored";
+    EXPECT_EQ(ledger, balance);
+    server->Restart();
+    TestClient again(server->port());
+    EXPECT_EQ(again.Post("addpoint", Params(account, {{"point", 1}})).status, 200) << "the store opens again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, Service, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
