@@ -320,9 +320,14 @@ void Api::Handle(Request request, std::function<void(Reply)> respond) {
                 Account a = Owned(db, id, username, true);
                 if (auto replay = Replay(db, id, endpoint, key, bodyHash)) return *replay;
                 std::string day = TodayUtc();
-                auto sum = db.QueryOne("SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE account_id = ? AND day = ? AND kind = 'credit'",
-                                       {id, day});
-                if (AsInt((*sum)[0]) + amount > dayCap) throw Refuse(422, 4052, "daily credit limit reached");
+                // The day's running total, kept beside the ledger so that the check stays cheap.
+                auto sum = db.QueryOne("SELECT total FROM daily_credits WHERE account_id = ? AND day = ?", {id, day});
+                long long today = sum ? AsInt((*sum)[0]) : 0;
+                if (today + amount > dayCap) throw Refuse(422, 4052, "daily credit limit reached");
+                if (sum)
+                    db.Exec("UPDATE daily_credits SET total = total + ? WHERE account_id = ? AND day = ?", {amount, id, day});
+                else
+                    db.Exec("INSERT INTO daily_credits (account_id, day, total) VALUES (?, ?, ?)", {id, day, amount});
                 db.Exec("UPDATE accounts SET balance = balance + ? WHERE id = ?", {amount, id});
                 db.Exec("INSERT INTO ledger (account_id, kind, amount, day, created_at) VALUES (?, 'credit', ?, ?, ?)",
                         {id, amount, day, Now()});

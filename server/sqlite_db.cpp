@@ -20,14 +20,17 @@ SqliteDb::SqliteDb(const std::string& path) {
 }
 
 SqliteDb::~SqliteDb() {
-    // Prepared statements are finalised per call; close cleanly.
+    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
     if (db_) sqlite3_close_v2(db_);
 }
 
 sqlite3_stmt* SqliteDb::Prepare(const std::string& sql, const std::vector<Value>& params) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
+    sqlite3_stmt*& st = statements_[sql];
+    if (!st && sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                                  nullptr) != SQLITE_OK) {
+        statements_.erase(sql);
         throw DbError(std::string("SQL error: ") + sqlite3_errmsg(db_));
+    }
     for (std::size_t i = 0; i < params.size(); ++i) {
         int idx = static_cast<int>(i) + 1;
         const Value& v = params[i];
@@ -60,7 +63,8 @@ void SqliteDb::Exec(const std::string& sql, const std::vector<Value>& params) {
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
     int ext = sqlite3_extended_errcode(db_);
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE) {
         DbError e(std::string("SQL error: ") + sqlite3_errmsg(db_));
         e.uniqueViolation = ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY;
@@ -87,7 +91,8 @@ std::vector<Row> SqliteDb::Query(const std::string& sql, const std::vector<Value
         }
         rows.push_back(std::move(row));
     }
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE) throw DbError(std::string("SQL error: ") + sqlite3_errmsg(db_));
     return rows;
 }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "server/db.hpp"
 
@@ -21,8 +22,10 @@ public:
     sqlite3* handle() { return db_; }
 
 private:
+    // Statements are prepared once per connection and reused.
     sqlite3_stmt* Prepare(const std::string& sql, const std::vector<Value>& params);
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 }  // namespace Server

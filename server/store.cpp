@@ -49,6 +49,12 @@ CREATE TABLE IF NOT EXISTS redemptions (
 );
 CREATE INDEX IF NOT EXISTS redemptions_by_account ON redemptions(account_id, seq);
 CREATE INDEX IF NOT EXISTS redemptions_by_seq ON redemptions(seq);
+CREATE TABLE IF NOT EXISTS daily_credits (
+    account_id TEXT NOT NULL,
+    day TEXT NOT NULL,
+    total BIGINT NOT NULL,
+    PRIMARY KEY (account_id, day)
+);
 CREATE TABLE IF NOT EXISTS idempotency (
     account_id TEXT NOT NULL,
     endpoint TEXT NOT NULL,
