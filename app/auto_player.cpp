@@ -74,7 +74,19 @@ void AutoPlayer::Update() {
             Log::Error("autoplay: board invariant broken after a move: " + problem);
         }
     }
-    if (TapButtonIn("LoginPanel", "CloseButton")) return;
+    // Sign up through the login panel's prefilled fields once per board; if that does not
+    // succeed (no server), go on without an account.
+    if (GameObject* login = ShownChild(e, "LoginPanel")) {
+        if (registeredFor_ != login->ref().generation) {
+            registeredFor_ = login->ref().generation;
+            registerAt_ = e.time().time;
+            if (TapButtonIn("LoginPanel", "RegisterButton")) return;
+        }
+        // Headless, game time runs far ahead of the network: wait for the answer, not the clock.
+        if (ShownChild(e, "LoadingPanel")) return;
+        if (e.time().time - registerAt_ > 8.0 && TapButtonIn("LoginPanel", "CloseButton")) return;
+        return;
+    }
     if (!grid) return;
 
     if (grid->IsGameOverPopupShown()) {

@@ -46,7 +46,9 @@ private:
     Gesture gesture_ = Gesture::None;
     Vec2 from_, to_;
     double nextMoveAt_ = 0.0;
-    std::uint32_t countedBoard_ = 0;  // generation of the board whose game-over was counted
+    std::uint32_t countedBoard_ = 0;
+    std::uint32_t registeredFor_ = 0;  // generation of the login panel the player signed up on
+    double registerAt_ = 0.0;  // generation of the board whose game-over was counted
     int movesThisGame_ = 0;
     int acceptedSwipes_ = 0;
     int violations_ = 0;

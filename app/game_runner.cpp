@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "account/backend_settings.hpp"
 #include "app/auto_player.hpp"
 #include "app/data_dir.hpp"
 #include "app/game_state_fields.hpp"
@@ -54,6 +55,12 @@ int RunGame(const Options& options) {
     auto settings = LoadSettings(settingsPath, error);
     if (!settings) {
         std::cerr << "match3: " << error << "\n";
+        return 2;
+    }
+    try {
+        Match3::BackendSettings::SetCurrent(Match3::BackendSettings::FromJson(*settings));
+    } catch (const std::exception& e) {
+        std::cerr << "match3: " << settingsPath << ": " << e.what() << "\n";
         return 2;
     }
     std::string scene = options.scene.empty() ? "Home" : options.scene;

@@ -1,5 +1,7 @@
 #include <string>
 
+#include "account/api.hpp"
+#include "account/backend_settings.hpp"
 #include "match3/game_over_script.hpp"
 #include "match3/jewel_burst.hpp"
 #include "match3/jewel_property.hpp"
@@ -132,7 +134,7 @@ void BuildMatch3(Engine& engine) {
     close.AddListener([&toggler] { toggler.hide(); });
 
     // The loading panel with its spinner, shown while the game waits for the server.
-    GameObject& loading = Popup(canvas, "LoadingPanel", {260, 200});
+    GameObject& loading = Popup(canvas, "BusyPanel", {260, 200});
     Image& spinner = MakePanel(*loading.FindChild("Window"), "Spinner", {0, 20}, {90, 90}, Color::Rgb(0x8E5BD6),
                                "spinner");
     spinner.gameObject().AddComponent<Match3::Loading>();
@@ -164,19 +166,50 @@ void BuildMatch3(Engine& engine) {
     helpButton.AddListener([&helpToggler] { helpToggler.show(); });
     helpClose.AddListener([&helpToggler] { helpToggler.hide(); });
 
+    // The choco-bean balance and the user menu (shown once signed in).
+    Text& beans = MakeLabel(canvas, "DiamondPointText", "", {0, 262}, {300, 40}, 28, Color::Rgb(0xF7C948));
+    Button& userMenu = MakeButton(canvas, "UserMenuButton", "Account", {200, 372}, {120, 48}, Color::Rgb(0x30A46C));
+    userMenu.gameObject().SetActive(false);
+
     // Login panel: shown by the bootstrap while the player is not signed in.
-    GameObject& login = Popup(canvas, "LoginPanel", {480, 600});
+    GameObject& login = Popup(canvas, "LoginPanel", {480, 640});
     GameObject& lWindow = *login.FindChild("Window");
-    Text& eligible = MakeLabel(lWindow, "InfoWhoIsEligible", "", {0, 215}, {430, 130}, 19, kInk);
-    Text& signup = MakeLabel(lWindow, "InfoLoginOrSignup", "", {0, 85}, {430, 130}, 18, kInk);
+    Text& eligible = MakeLabel(lWindow, "InfoWhoIsEligible", "", {0, 235}, {430, 130}, 19, kInk);
+    Text& signup = MakeLabel(lWindow, "InfoLoginOrSignup", "", {0, 105}, {430, 130}, 18, kInk);
     translation.infoWhoIsEligible = &eligible;
     translation.infoLoginOrSignup = &signup;
-    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, -30}, {400, 64}, "User name");
-    InputField& pass = MakeInputField(lWindow, "PasswordInput", {0, -110}, {400, 64}, "Password", true);
-    Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -230}, {200, 64}, Color::Rgb(0x8E5BD6));
-    loginClose.AddListener([l = login.ref()] {
-        if (GameObject* o = l.Get()) o->SetActive(false);
-    });
+    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, -10}, {400, 64}, "User name");
+    InputField& pass = MakeInputField(lWindow, "PasswordInput", {0, -90}, {400, 64}, "Password", true);
+    Button& registerButton = MakeButton(lWindow, "RegisterButton", "Register", {-105, -185}, {190, 64}, Color::Rgb(0x30A46C));
+    Button& loginButton = MakeButton(lWindow, "LoginButton", "Log in", {105, -185}, {190, 64}, Color::Rgb(0x3D8BFD));
+    Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -265}, {200, 56}, Color::Rgb(0x8E5BD6));
+
+    // Messages of the account screens, over everything else.
+    Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -380}, {500, 130}, kCream, "panel");
+    messagePanel.raycastTarget = false;
+    Text& messageText = MakeLabel(messagePanel.gameObject(), "Text", "", {}, {470, 110}, 22, Color::Black());
+    messagePanel.gameObject().SetActive(false);
+
+    GameObject& apiObject = engine.CreateObject("Api", &canvas);
+    auto& api = apiObject.AddComponent<Match3::Api>();
+    api.live = Match3::BackendSettings::Current().useLive;
+    // The login's loading indicator lies on the login panel, so it goes away with it.
+    Image& loginLoading = MakePanel(lWindow, "LoadingPanel", {}, {480, 640}, Color{255, 244, 220, 235}, "panel");
+    Image& loginSpinner = MakePanel(loginLoading.gameObject(), "Spinner", {0, 20}, {90, 90}, Color::Rgb(0x8E5BD6), "spinner");
+    loginSpinner.gameObject().AddComponent<Match3::Loading>();
+    loginLoading.gameObject().SetActive(false);
+    api.loadingUI = loginLoading.gameObject().ref();
+    api.messageUI = messagePanel.gameObject().ref();
+    api.message = &messageText;
+    api.loginUI = login.ref();
+    api.username = &user;
+    api.password = &pass;
+    api.userMenuButton = &userMenu;
+    api.diamondPointText = &beans;
+    api.rewardPopupUI = ObjectRef{};
+    registerButton.AddListener([&api] { api.Register(); });
+    loginButton.AddListener([&api] { api.Login(); });
+    loginClose.AddListener([&api] { api.HideLoginUI(); });
 
     GameObject& managerObject = engine.CreateObject("Manager", &canvas);
     auto& manager = managerObject.AddComponent<Match3::Manager>();

@@ -19,7 +19,12 @@ public:
     /// operating system's generator (the values are credentials).
     std::string RandomString(int length);
 
+    /// MD5 (RFC 1321) of the text's bytes as 32 lowercase hexadecimal digits.
+    static std::string CreateMD5(const std::string& input);
+
     void Awake() override;
+    /// The six device tokens, made on the first scene start after installation only.
+    void Start() override;
 
 private:
     // The symbols are drawn from SecureRandom; this class keeps no generator of its own.

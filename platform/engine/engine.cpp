@@ -9,6 +9,7 @@
 #include "platform/audio/audio_backend.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/headless/headless_audio.hpp"
+#include "platform/http/http_client.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/input.hpp"
@@ -53,6 +54,7 @@ Engine::Engine(EngineConfig config)
         audio_ = ownedAudio_.get();
     }
     audio_->SetClock([this] { return time_.time; });
+    http_ = config.http;
     g_current = this;
 }
 
@@ -256,6 +258,7 @@ void Engine::Step(double dt) {
     ++time_.frameCount;
 
     executor_.Drain();
+    if (http_) http_->Poll();
     input_->BeginFrame();
     events_->Process();
 
@@ -312,6 +315,14 @@ void Engine::StepFrames(int n, double dt) {
 void Engine::StepSeconds(double seconds, double dt) {
     double end = time_.time + seconds - 1e-9;
     while (time_.time < end) Step(dt);
+}
+
+HttpClient& Engine::http() {
+    if (!http_) {
+        ownedHttp_ = std::make_unique<HttpClient>();
+        http_ = ownedHttp_.get();
+    }
+    return *http_;
 }
 
 void Engine::SetScreenSize(Vec2 pixels) { config_.screenSize = pixels; }

@@ -23,6 +23,7 @@ class Input;
 class EventSystem;
 class PreferenceStore;
 class AudioBackend;
+class HttpClient;
 
 struct EngineConfig {
     std::uint64_t seed = 1;
@@ -30,6 +31,7 @@ struct EngineConfig {
     Vec2 screenSize{540.0f, 960.0f};   // pixels; the canvas is scaled to fit and centred
     PreferenceStore* prefs = nullptr;  // not owned; nullptr: an in-memory store owned by the engine
     AudioBackend* audio = nullptr;     // not owned; nullptr: a headless recorder owned by the engine
+    HttpClient* http = nullptr;        // not owned; nullptr: one owned by the engine
 };
 
 using SceneBuilder = std::function<void(Engine&)>;
@@ -95,6 +97,8 @@ public:
     EventSystem& events() { return *events_; }
     PreferenceStore& prefs() { return *prefs_; }
     AudioBackend& audio() { return *audio_; }
+    /// The HTTP client, polled at the start of every frame.
+    HttpClient& http();
 
     Vec2 canvasSize() const { return config_.canvasSize; }
     Vec2 screenSize() const { return config_.screenSize; }
@@ -154,4 +158,6 @@ private:
     PreferenceStore* prefs_;
     std::unique_ptr<AudioBackend> ownedAudio_;
     AudioBackend* audio_;
+    std::unique_ptr<HttpClient> ownedHttp_;
+    HttpClient* http_;
 };

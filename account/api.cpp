@@ -1,0 +1,183 @@
+#include "account/api.hpp"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "account/backend_settings.hpp"
+#include "account/records.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "shell/pref_keys.hpp"
+#include "texts/translate.hpp"
+
+namespace Match3 {
+
+std::string GeneralDecimal(float value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(value));
+    return buf;
+}
+
+Api::Api() {
+    const auto& s = BackendSettings::Current();
+    apiHost = s.live.baseUrl;
+    apiKeyId = s.live.keyId;
+    apiKeySecret = s.live.keySecret;
+}
+
+void Api::Awake() { Log::Info("Api: created"); }
+
+void Api::Start() {
+    if (live) return;
+    const auto& dev = BackendSettings::Current().development;
+    apiHost = dev.baseUrl;
+    apiKeyId = dev.keyId;
+    apiKeySecret = dev.keySecret;
+}
+
+void Api::OnEnable() {
+    Show(messageUI, false);
+    if (bigMessageUI) Show(bigMessageUI, false);
+    Show(loadingUI, false);
+}
+
+void Api::OnDisable() { Log::Info("Api: hidden"); }
+
+void Api::Show(const ObjectRef& panel, bool shown) {
+    if (GameObject* o = panel.Get()) o->SetActive(shown);
+}
+
+Routine Api::Messege(std::string text, int waitTime, bool hasError) {
+    Show(messageUI, true);
+    if (Text* t = message.Get()) {
+        t->text = text;
+        t->legacyBengali = true;  // every message is a Bengali text of the table
+        if (hasError) t->color = Color{255, 0, 0, 255};
+    }
+    co_await Wait(waitTime);
+    if (Text* t = message.Get(); t && hasError) t->color = Color{0, 0, 0, 255};
+    Show(messageUI, false);
+}
+
+void Api::ShowMessage(const char* key, int seconds, bool error) {
+    StartRoutine(Messege(Translate::text.at(key), seconds, error));
+}
+
+Future<std::string> Api::BackendRequest(const std::string& endpoint, const std::string& body,
+                                        const HttpClient::Headers& extraHeaders) {
+    PreferenceStore& prefs = gameObject().engine().prefs();
+    HttpClient::Headers headers = {
+        {"Content-Type", "application/json"},
+        {"X-Api-a", prefs.GetString(PrefKeys::kDeviceTokens[0])},
+        {"X-Api-b", apiKeyId},
+        {"X-Api-c", prefs.GetString(PrefKeys::kDeviceTokens[2])},
+        {"X-Api-d", apiKeySecret},
+        {"X-Api-e", prefs.GetString(PrefKeys::kDeviceTokens[4])},
+        {"X-Api-f", prefs.GetString(PrefKeys::kDeviceTokens[5])},
+    };
+    headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
+    return gameObject().engine().http().Post(apiHost + endpoint, body, headers, BackendSettings::Current().timeoutSeconds);
+}
+
+bool Api::ValidateForm() {
+    std::string user = username ? username->text() : std::string();
+    std::string pass = password ? password->text() : std::string();
+    auto length = [](const std::string& s) {  // characters, not bytes
+        std::size_t n = 0;
+        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    const char* key = user.empty()          ? "sign_in_empty_field_username"
+                      : pass.empty()        ? "sign_in_empty_field_password"
+                      : length(user) < 8    ? "sign_in_min_char_username"
+                      : length(pass) < 8    ? "sign_in_min_char_password"
+                                            : nullptr;
+    if (!key) return true;
+    ShowMessage(key, 3, true);
+    return false;
+}
+
+void Api::Register() {
+    Log::Info("Api: register");
+    StartRoutine(RegisterRoutine());
+}
+
+void Api::Login() {
+    Log::Info("Api: login");
+    StartRoutine(LoginRoutine());
+}
+
+void Api::HideLoginUI() { Show(loginUI, false); }
+
+Routine Api::RegisterRoutine() {
+    if (!ValidateForm()) co_return;
+    Show(loadingUI, true);
+    UserFormData form{username->text(), password->text(), "quick", "match3"};
+    std::string body = co_await BackendRequest("user/register", ToJson(form));
+    if (body.empty()) {
+        Show(loadingUI, false);
+        ShowMessage("error_unknown", 5, true);
+        co_return;
+    }
+    std::optional<LoginResponse> answer = ParseLoginResponse(body);
+    Log::Info("Api: register answered " + (answer ? answer->status : std::string("something unreadable")));
+    if (answer && answer->status == "success") {
+        PreferenceStore& prefs = gameObject().engine().prefs();
+        prefs.SetInt(PrefKeys::kLoggedIn, 1);
+        prefs.SetString(PrefKeys::kUserId, answer->data.id);
+        prefs.SetString(PrefKeys::kUserAccountNumber, answer->data.accountNumber);
+        prefs.SetString(PrefKeys::kUserUsername, answer->data.username);
+        prefs.SetInt(PrefKeys::kServeAds, answer->data.serveAds);
+        prefs.SetInt(PrefKeys::kCollectChocoBean, 1);
+        co_await Wait(1.0);
+        HideLoginUI();
+        if (Button* b = userMenuButton.Get()) b->gameObject().SetActive(true);
+        // 1251 on both: the new account's beans exist only on the device until the first credit.
+        prefs.SetFloat(PrefKeys::kDiamondPoint, 1251.0f);
+        prefs.SetFloat(PrefKeys::kDiamondPointSaved, 1251.0f);
+        if (Text* t = diamondPointText.Get()) t->text = GeneralDecimal(prefs.GetFloat(PrefKeys::kDiamondPoint));
+        co_return;
+    }
+    Show(loadingUI, false);
+    bool taken = answer && answer->status == "error" && answer->errorCode == 4012;
+    ShowMessage(taken ? "sign_in_username_taken" : "error_unknown", 4, true);
+}
+
+Routine Api::LoginRoutine() {
+    if (!ValidateForm()) co_return;
+    Show(loadingUI, true);
+    UserFormData form{username->text(), password->text(), "quick", ""};
+    std::string body = co_await BackendRequest("user/login", ToJson(form));
+    if (body.empty()) {
+        Show(loadingUI, false);
+        ShowMessage("error_unknown", 5, true);
+        co_return;
+    }
+    std::optional<LoginResponse> answer = ParseLoginResponse(body);
+    Log::Info("Api: login answered " + (answer ? answer->status : std::string("something unreadable")));
+    if (answer && answer->status == "success") {
+        PreferenceStore& prefs = gameObject().engine().prefs();
+        const DataInLoginResponse& d = answer->data;
+        prefs.SetInt(PrefKeys::kLoggedIn, 1);
+        prefs.SetString(PrefKeys::kUserId, d.id);
+        prefs.SetString(PrefKeys::kUserAccountNumber, d.accountNumber);
+        prefs.SetString(PrefKeys::kUserUsername, d.username);
+        prefs.SetString(PrefKeys::kUserEmail, d.email);
+        prefs.SetString(PrefKeys::kUserPaymentMethod, d.paymentMethod);
+        prefs.SetString(PrefKeys::kUserPaymentAccount, d.paymentAccount);
+        prefs.SetInt(PrefKeys::kServeAds, d.serveAds);
+        prefs.SetInt(PrefKeys::kCollectChocoBean, 1);
+        prefs.SetFloat(PrefKeys::kDiamondPoint, d.point);
+        if (Text* t = diamondPointText.Get()) t->text = GeneralDecimal(prefs.GetFloat(PrefKeys::kDiamondPoint));
+        co_await Wait(1.0);
+        HideLoginUI();
+        if (Button* b = userMenuButton.Get()) b->gameObject().SetActive(true);
+        co_return;
+    }
+    Show(loadingUI, false);
+    bool wrong = answer && answer->status == "error" && (answer->errorCode == 4008 || answer->errorCode == 4009);
+    ShowMessage(wrong ? "sign_in_wrong_user" : "error_unknown", 4, true);
+}
+
+}  // namespace Match3

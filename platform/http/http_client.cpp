@@ -1,0 +1,81 @@
+#include "platform/http/http_client.hpp"
+
+#include "platform/engine/log.hpp"
+
+namespace {
+size_t Collect(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+}  // namespace
+
+HttpClient::HttpClient() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+}
+
+HttpClient::~HttpClient() {
+    for (auto& [easy, t] : transfers_) {
+        curl_multi_remove_handle(multi_, easy);
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(t->headers);
+        t->promise.Set(std::string());
+    }
+    curl_multi_cleanup(multi_);
+}
+
+Future<std::string> HttpClient::Post(const std::string& url, const std::string& body, const Headers& headers,
+                                     double timeoutSeconds) {
+    auto t = std::make_unique<Transfer>();
+    Future<std::string> future = t->promise.GetFuture();
+    t->easy = curl_easy_init();
+    t->headers = nullptr;
+    if (!t->easy) {
+        t->promise.Set(std::string());
+        return future;
+    }
+    for (const auto& [name, value] : headers) t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+    // An empty value removes a header libcurl would add by itself.
+    t->headers = curl_slist_append(t->headers, "Accept:");
+    t->headers = curl_slist_append(t->headers, "Expect:");
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body.c_str());  // POSTFIELDS would not be copied
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->response);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (timeoutSeconds > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
+    curl_multi_add_handle(multi_, e);
+    transfers_[e] = std::move(t);
+    Poll();
+    return future;
+}
+
+void HttpClient::Poll() {
+    if (transfers_.empty()) return;
+    int still = 0;
+    curl_multi_perform(multi_, &still);
+    int left = 0;
+    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+        if (m->msg != CURLMSG_DONE) continue;
+        auto it = transfers_.find(m->easy_handle);
+        if (it == transfers_.end()) continue;
+        Transfer& t = *it->second;
+        // Only the body counts; a transport error or time-out answers nothing.
+        std::string body = m->data.result == CURLE_OK ? std::move(t.response) : std::string();
+        if (m->data.result != CURLE_OK)
+            Log::Info(std::string("HTTP request failed: ") + curl_easy_strerror(m->data.result));
+        curl_multi_remove_handle(multi_, t.easy);
+        curl_easy_cleanup(t.easy);
+        curl_slist_free_all(t.headers);
+        Promise<std::string> p = t.promise;
+        transfers_.erase(it);
+        p.Set(std::move(body));
+    }
+}

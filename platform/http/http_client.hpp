@@ -1,0 +1,41 @@
+#pragma once
+// HTTP POST through libcurl's multi interface, driven from the frame loop: Post() starts a
+// transfer and returns a future that a routine awaits; Poll() (once a frame) moves transfers on
+// without blocking. Headers go out in the given order, and libcurl adds no Accept or Expect
+// header of its own. TLS certificates are verified. The answer is the body only: a failed
+// connection, an error or a time-out give the empty text. Main thread only.
+#include <curl/curl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/routine.hpp"
+
+class HttpClient {
+public:
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    Future<std::string> Post(const std::string& url, const std::string& body, const Headers& headers,
+                             double timeoutSeconds);
+    /// Moves the running transfers on and completes the finished ones.
+    void Poll();
+    int running() const { return static_cast<int>(transfers_.size()); }
+
+private:
+    struct Transfer {
+        CURL* easy;
+        curl_slist* headers;
+        std::string response;
+        Promise<std::string> promise;
+    };
+    CURLM* multi_;
+    std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
+};
