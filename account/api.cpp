@@ -49,6 +49,7 @@ void Api::Show(const ObjectRef& panel, bool shown) {
 }
 
 Routine Api::Messege(std::string text, int waitTime, bool hasError) {
+    Log::Info("Api: message " + text);
     Show(messageUI, true);
     if (Text* t = message.Get()) {
         t->text = text;

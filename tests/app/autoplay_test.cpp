@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "tests/server/server_fixture.hpp"
 #include "tests/support/move_oracle.hpp"
+#include "texts/translate.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -67,6 +69,42 @@ TEST(Autoplay, ThreeGamesEndByThemselvesOnABoardWithoutMoves) {
         EXPECT_EQ(output.find("invariant"), std::string::npos) << output;
         EXPECT_NE(output.find("frames/s"), std::string::npos);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Autoplay, SignsUpThroughTheLoginPanelWhenTheServiceAnswersAndStoresNothingWhenItDoesNot) {
+    TempDir dir;
+    // A settings file pointing the game at a real service on a free port.
+    auto server = std::make_unique<ServerProcess>("sqlite");
+    std::ifstream in(std::string(MATCH3_SOURCE_DIR) + "/config/development.json");
+    nlohmann::json cfg = nlohmann::json::parse(in);
+    cfg["backend"]["development"]["baseUrl"] = "http://127.0.0.1:" + std::to_string(server->port()) + "/api/";
+    std::string config = (dir / "config.json").string();
+    std::ofstream(config) << cfg.dump();
+
+    auto state = RunGame(dir, {"--autoplay", "--games", "1", "--seed", "2", "--config", config});
+    EXPECT_EQ(state["prefs"]["FLAG_MATCH3_API_LOGGED_IN"], 1);
+    EXPECT_EQ(state["prefs"]["MATCH3_API_USER_ID"].get<std::string>().size(), 32u);
+    EXPECT_EQ(state["prefs"]["MATCH3_API_DIAMOND_POINT"].get<float>(), 1251.0f);
+    EXPECT_EQ(state["prefs"]["MATCH3_API_DIAMOND_POINT_SAVED"].get<float>(), 1251.0f);
+    std::string user = state["prefs"]["MATCH3_API_USER_USERNAME"];
+    TestClient client(server->port());
+    auto login = client.Post("user/login", nlohmann::json{{"username", user}, {"password", "wrong-password"}});
+    EXPECT_EQ(login.json()["errorCode"], 4009) << "the server has the account";
+
+    server.reset();  // the service is gone
+    TempDir other;
+    std::string log = (other / "log.txt").string();
+    auto offline = RunGame(other, {"--autoplay", "--games", "1", "--seed", "2", "--config", config, "--log", log});
+    std::ifstream lines(log);
+    std::string text((std::istreambuf_iterator<char>(lines)), {});
+    EXPECT_NE(text.find("Api: message " + Match3::Translate::text.at("error_unknown")), std::string::npos);
+    EXPECT_FALSE(offline["prefs"].contains("FLAG_MATCH3_API_LOGGED_IN"));
+    EXPECT_FALSE(offline["prefs"].contains("MATCH3_API_USER_ID"));
+    EXPECT_TRUE(offline["gameOverPopupShown"].get<bool>()) << "the game goes on without the service";
 }
 
 }  // namespace
