@@ -280,9 +280,9 @@ void Engine::Step(double dt) {
             break;
     }
 
-    // Per-frame steps. The list is rebuilt only when the tree changed; objects made during the
-    // pass are not in it and start on the next frame.
-    std::vector<Component*> components = ActiveComponents();
+    // Per-frame steps. The list is rebuilt only when the tree changed, and only here, so it stays
+    // as it is during the pass; objects made during the pass start on the next frame.
+    const std::vector<Component*>& components = ActiveComponents();
     for (Component* c : components) {
         if (c->started_ && c->enabledCalled_ && c->object_->activeInHierarchy()) c->Update();
     }
