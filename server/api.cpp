@@ -309,7 +309,7 @@ void Api::Handle(Request request, std::function<void(Reply)> respond) {
     if (!std::isfinite(point) || point < 0) return respond(Error(400, 4001, "point must be a finite number, 0 or more"));
     std::string key = header("idempotency-key");
     if (key.size() > 128) return respond(Error(400, 4000, "Idempotency-Key is too long"));
-    std::string bodyHash = Md5Hex(request.body);
+    std::string bodyHash = key.empty() ? std::string() : Md5Hex(request.body);  // only replays need it
 
     if (endpoint == "addpoint") {
         if (point > settings_.creditCapPerRequest) return respond(Error(422, 4051, "too many points in one request"));
