@@ -206,7 +206,6 @@ void BuildMatch3(Engine& engine) {
     api.password = &pass;
     api.userMenuButton = &userMenu;
     api.diamondPointText = &beans;
-    api.rewardPopupUI = ObjectRef{};
     registerButton.AddListener([&api] { api.Register(); });
     loginButton.AddListener([&api] { api.Login(); });
     loginClose.AddListener([&api] { api.HideLoginUI(); });
