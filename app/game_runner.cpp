@@ -74,6 +74,8 @@ int RunGame(const Options& options) {
         }
     }
 
+    // From here on Ctrl+C and SIGTERM end the run in order (the preferences are saved).
+    InstallStopSignals();
     RenderHooks hooks;
     hooks.sprite = Assets::DrawSprite;
     hooks.legacyText = Texts::BijoyToUnicode;
@@ -116,7 +118,6 @@ int RunGame(const Options& options) {
     engine.LoadScene(scene);
     if (options.autoplay) AddAutoPlayer(engine, options.games);
 
-    InstallStopSignals();
     auto started = std::chrono::steady_clock::now();
     long long frame = 0;
     if (window) {

@@ -98,16 +98,23 @@ TEST(CommandLine, BadArgumentsAreNamedExitNonZeroAndWriteNothing) {
 
 TEST(CommandLine, SigtermEndsARunInOrderAndSavesThePreferences) {
     TempDir dir;
-    std::string data = (dir / "data").string();
+    std::string data = (dir / "data").string(), log = (dir / "log.txt").string();
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
-        execl(Match3Binary().c_str(), "match3", "--headless", "--data-dir", data.c_str(), nullptr);
+        execl(Match3Binary().c_str(), "match3", "--headless", "--data-dir", data.c_str(), "--log", log.c_str(), nullptr);
         _exit(127);
     }
-    // The paced run flushes at most once a second; stop it before that could have happened.
-    usleep(300000);
+    // Once the scene is loaded (its first line is in the log) the signal handlers stand. The paced
+    // run flushes at most once a second: stop it well before that could have happened.
+    for (int i = 0; i < 1000; ++i) {
+        std::ifstream in(log);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        if (text.find("first-run bootstrap") != std::string::npos) break;
+        usleep(10000);
+    }
+    usleep(100000);
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
