@@ -292,7 +292,6 @@ void Engine::Step(double dt) {
     tweens_.Tick(dt);
     EndOfFrame();
     inFrame_ = false;
-    if (onEndOfFrame) onEndOfFrame();
 }
 
 void Engine::EndOfFrame() {

@@ -83,8 +83,6 @@ public:
     /// Asks for an orderly exit; the frame loop of the application checks it.
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    /// Optional hook run at the end of every frame, after the scene changes (bots, tools).
-    std::function<void()> onEndOfFrame;
 
     // --- services --------------------------------------------------------------------------
     const TimeState& time() const { return time_; }

@@ -30,22 +30,21 @@ void Send(GameObject* start, Fn fn) {
         for (H* h : handlers) fn(*h);
 }
 
-void RaycastInto(const Engine& engine, GameObject* o, Vec2 canvas, GameObject*& best) {
+void RaycastInto(GameObject* o, Vec2 canvas, GameObject*& best) {
     if (!o->activeSelf() || o->pendingDestroy()) return;
     if (auto* g = o->GetComponent<Graphic>(); g && g->raycastTarget) {
         Vec2 bl, size;
         o->WorldRect(bl, size);
         if (canvas.x >= bl.x && canvas.x <= bl.x + size.x && canvas.y >= bl.y && canvas.y <= bl.y + size.y) best = o;
     }
-    (void)engine;
-    for (GameObject* c : o->children()) RaycastInto(engine, c, canvas, best);
+    for (GameObject* c : o->children()) RaycastInto(c, canvas, best);
 }
 }  // namespace
 
 GameObject* EventSystem::Raycast(Vec2 screenPixels) const {
     Vec2 canvas = engine_.ScreenToCanvas(screenPixels);
     GameObject* best = nullptr;  // later in drawing order is on top
-    for (GameObject* r : engine_.roots()) RaycastInto(engine_, r, canvas, best);
+    for (GameObject* r : engine_.roots()) RaycastInto(r, canvas, best);
     return best;
 }
 
