@@ -1,6 +1,7 @@
 #include "app/auto_player.hpp"
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "match3/main_grid.hpp"
@@ -15,11 +16,21 @@ namespace {
 const char* const kDirections[4] = {"Up", "Down", "Left", "Right"};
 const Vec2 kDirectionVectors[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
 
-GameObject* ShownChild(Engine& e, const char* name) {
-    GameObject* o = e.Find(name);
+
+}  // namespace
+
+GameObject* AutoPlayer::Cached(const char* name) {
+    ObjectRef& ref = found_[name];
+    if (GameObject* o = ref.Get()) return o;
+    GameObject* o = gameObject().engine().Find(name);
+    ref = o ? o->ref() : ObjectRef{};
+    return o;
+}
+
+GameObject* AutoPlayer::ShownChild(const char* name) {
+    GameObject* o = Cached(name);
     return o && o->activeInHierarchy() ? o : nullptr;
 }
-}  // namespace
 
 AutoPlayer& AddAutoPlayer(Engine& engine, int games) {
     GameObject& o = engine.CreateObject("AutoPlayer");
@@ -50,8 +61,7 @@ void AutoPlayer::StepGesture() {
 }
 
 bool AutoPlayer::TapButtonIn(const char* panel, const char* button) {
-    Engine& e = gameObject().engine();
-    GameObject* p = ShownChild(e, panel);
+    GameObject* p = ShownChild(panel);
     GameObject* b = p ? p->FindDescendant(button) : nullptr;
     if (!b || !b->activeInHierarchy()) return false;
     Vec2 at = Headless::ScreenCentre(*b);
@@ -62,7 +72,7 @@ bool AutoPlayer::TapButtonIn(const char* panel, const char* button) {
 void AutoPlayer::Update() {
     if (gesture_ != Gesture::None) return StepGesture();
     Engine& e = gameObject().engine();
-    GameObject* boardObject = e.Find("Board");
+    GameObject* boardObject = Cached("Board");
     auto* grid = boardObject ? boardObject->GetComponent<Match3::MainGrid>() : nullptr;
 
     // Every accepted swipe must leave a full board whose records name their cells.
@@ -76,14 +86,14 @@ void AutoPlayer::Update() {
     }
     // Sign up through the login panel's prefilled fields once per board; if that does not
     // succeed (no server), go on without an account.
-    if (GameObject* login = ShownChild(e, "LoginPanel")) {
+    if (GameObject* login = ShownChild("LoginPanel")) {
         if (registeredFor_ != login->ref().generation) {
             registeredFor_ = login->ref().generation;
             registerAt_ = e.time().time;
             if (TapButtonIn("LoginPanel", "RegisterButton")) return;
         }
         // Headless, game time runs far ahead of the network: wait for the answer, not the clock.
-        if (ShownChild(e, "LoadingPanel")) return;
+        if (ShownChild("LoadingPanel")) return;
         if (e.time().time - registerAt_ > 8.0 && TapButtonIn("LoginPanel", "CloseButton")) return;
         return;
     }

@@ -4,10 +4,12 @@
 // accepts, now and then one it refuses), and presses "Play again" after a game, until the K-th
 // game-over panel has been shown. It lives on a root object that survives scene loads.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/engine/component.hpp"
+#include "platform/engine/object_ref.hpp"
 #include "platform/engine/vec2.hpp"
 
 class Engine;
@@ -41,6 +43,10 @@ private:
     void BeginGesture(Vec2 from, Vec2 to);
     void StepGesture();
     bool TapButtonIn(const char* panel, const char* button);
+    // Scene objects looked at every frame, found once per scene (searching the whole tree each
+    // frame would cost more than the frame itself).
+    GameObject* Cached(const char* name);
+    GameObject* ShownChild(const char* name);
     void PlayMove(Match3::MainGrid& grid);
 
     Gesture gesture_ = Gesture::None;
@@ -54,6 +60,7 @@ private:
     int violations_ = 0;
     bool checkPending_ = false;
     std::vector<GameResult> results_;
+    std::map<std::string, ObjectRef> found_;
 };
 
 /// Adds the player to the engine (a root object kept across scene loads).
