@@ -8,6 +8,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "platform/system/utf8.hpp"
 #include "shell/pref_keys.hpp"
 #include "texts/translate.hpp"
 
@@ -84,15 +85,10 @@ Future<std::string> Api::BackendRequest(const std::string& endpoint, const std::
 bool Api::ValidateForm() {
     std::string user = username ? username->text() : std::string();
     std::string pass = password ? password->text() : std::string();
-    auto length = [](const std::string& s) {  // characters, not bytes
-        std::size_t n = 0;
-        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-        return n;
-    };
     const char* key = user.empty()          ? "sign_in_empty_field_username"
                       : pass.empty()        ? "sign_in_empty_field_password"
-                      : length(user) < 8    ? "sign_in_min_char_username"
-                      : length(pass) < 8    ? "sign_in_min_char_password"
+                      : Utf8::Length(user) < 8    ? "sign_in_min_char_username"
+                      : Utf8::Length(pass) < 8    ? "sign_in_min_char_password"
                                             : nullptr;
     if (!key) return true;
     ShowMessage(key, 3, true);

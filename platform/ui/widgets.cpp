@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
+#include "platform/system/utf8.hpp"
 #include "platform/ui/event_system.hpp"
 
 void Button::Click() {
@@ -11,18 +12,10 @@ void Button::Click() {
     for (auto& fn : listeners) fn();
 }
 
-namespace {
-std::size_t Utf8Length(const std::string& s) {
-    std::size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-}  // namespace
-
 void InputField::SetText(const std::string& value) {
     std::string v = value;
     if (characterLimit > 0) {
-        while (Utf8Length(v) > static_cast<std::size_t>(characterLimit)) {
+        while (Utf8::Length(v) > static_cast<std::size_t>(characterLimit)) {
             do v.pop_back(); while (!v.empty() && (static_cast<unsigned char>(v.back()) & 0xC0) == 0x80);
             if (!v.empty() && (static_cast<unsigned char>(v.back()) & 0xC0) == 0xC0) v.pop_back();
         }
@@ -37,7 +30,7 @@ void InputField::SetText(const std::string& value) {
 std::string InputField::DisplayText() const {
     if (text_.empty()) return placeholder;
     if (!password) return text_;
-    return std::string(Utf8Length(text_), '*');
+    return std::string(Utf8::Length(text_), '*');
 }
 
 void InputField::Refresh() {
