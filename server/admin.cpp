@@ -1,51 +1,114 @@
 #include "server/admin.hpp"
 
-#include <chrono>
+#include <cstdio>
 #include <ostream>
 
 #include "server/api.hpp"
 
 namespace Server {
 
-int AdminPending(Store& store, std::ostream& out) {
-    Reply r = store.Read([&](Db& db) {
-        out << "transaction\tuser\tbeans\ttaka\tpayout number\n";
-        for (const Row& row : db.Query("SELECT r.public_id, a.username, r.points, r.amount, r.payment_account FROM redemptions r "
-                                       "JOIN accounts a ON a.id = r.account_id WHERE r.status = 'pending' ORDER BY r.seq")) {
-            out << AsText(row[0]) << '\t' << AsText(row[1]) << '\t' << static_cast<double>(AsInt(row[2])) / 100.0 << '\t'
-                << AsReal(row[3]) << '\t' << AsText(row[4]) << '\n';
+namespace {
+std::string Hex(unsigned long v, int digits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*lX", digits, v);
+    return buf;
+}
+
+// The code point of the UTF-8 sequence at `i` and its length; 0 bytes for a bad sequence.
+std::pair<unsigned long, std::size_t> Decode(const std::string& s, std::size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (n == 0 || i + n > s.size() || c >= 0xF8) return {c, 0};
+    unsigned long cp = c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        unsigned char b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return {c, 0};
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return {cp, n};
+}
+
+bool Invisible(unsigned long cp) {
+    return (cp >= 0x80 && cp <= 0x9F) || cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+           (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB);
+}
+
+Reply Message(int http, const std::string& text) { return {http, http == 200 ? 0 : 1, text}; }
+
+int Report(const Result<std::string>& r, std::ostream& out, std::ostream& err) {
+    if (auto* s = std::get_if<std::string>(&r)) {
+        out << *s << '\n';
+        return 0;
+    }
+    const Reply& f = std::get<Reply>(r);
+    err << (f.http == 500 || f.http == 503 ? "the store failed; check the database and try again" : f.body) << '\n';
+    return 1;
+}
+}  // namespace
+
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F || c == '\\')
+                out += c == '\\' ? "\\\\" : "\\x" + Hex(c, 2);
+            else
+                out += static_cast<char>(c);
+            ++i;
+            continue;
         }
-        return Reply{};
+        auto [cp, n] = Decode(text, i);
+        if (n == 0) {
+            out += "\\x" + Hex(c, 2);
+            ++i;
+        } else {
+            out += Invisible(cp) ? "\\u{" + Hex(cp, 4) + "}" : text.substr(i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+int AdminPending(Store& store, std::ostream& out, std::ostream& err) {
+    auto r = store.ReadAndWait([](Db& db) {
+        std::string text = "transaction\tuser\tbeans\ttaka\tpayout number";
+        for (const Row& row : db.Query("SELECT r.public_id, a.username, r.points, r.amount, r.payment_account FROM redemptions r "
+                                       "JOIN accounts a ON a.account_key = r.account_key WHERE r.status = 'pending' ORDER BY r.seq")) {
+            char numbers[64];
+            std::snprintf(numbers, sizeof numbers, "%g\t%g", static_cast<double>(AsInt(row[2])) / 100.0, AsReal(row[3]));
+            text += "\n" + Printable(AsText(row[0])) + '\t' + Printable(AsText(row[1])) + '\t' + numbers + '\t' +
+                    Printable(AsText(row[4]));
+        }
+        return text;
     });
-    return r.http == 200 ? 0 : 1;
+    return Report(r, out, err);
 }
 
 int AdminPay(Store& store, const std::string& txid, const std::string& sender, std::ostream& out, std::ostream& err) {
-    Reply r = store.WriteAndWait([&](Db& db) {
+    auto r = store.WriteAndWait([&](Db& db) {
         db.Exec("UPDATE redemptions SET status = 'paid', sender = ?, completed_at = ? WHERE public_id = ? AND status = 'pending'",
                 {sender, NowText(), txid});
-        if (db.Changes() != 1) throw Refusal{{404, "no pending redemption " + txid}};
-        return Reply{200, txid + " paid"};
+        if (db.Changes() != 1) throw Refusal{Message(404, "no pending redemption " + Printable(txid) + "; it may be settled already")};
+        return txid + " paid";
     });
-    (r.http == 200 ? out : err) << r.body << '\n';
-    return r.http == 200 ? 0 : 1;
+    return Report(r, out, err);
 }
 
 int AdminReject(Store& store, const std::string& txid, std::ostream& out, std::ostream& err) {
-    Reply r = store.WriteAndWait([&](Db& db) {
-        auto row = db.QueryOne("SELECT account_id, points FROM redemptions WHERE public_id = ? AND status = 'pending'", {txid});
-        if (!row) throw Refusal{{404, "no pending redemption " + txid}};
-        std::string account = AsText((*row)[0]);
-        long long points = AsInt((*row)[1]);
-        db.Exec("UPDATE redemptions SET status = 'not_eligible' WHERE public_id = ?", {txid});
-        db.Exec("UPDATE accounts SET balance = balance + ? WHERE id = ?", {points, account});
-        long long now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-        db.Exec("INSERT INTO ledger (account_id, kind, amount, day, reference, created_at) VALUES (?, 'refund', ?, ?, ?, ?)",
-                {account, points, TodayUtc(), txid, now});
-        return Reply{200, txid + " not eligible; the beans are back in the wallet"};
+    auto r = store.WriteAndWait([&](Db& db) {
+        // The status changes only if it still is pending: a pay racing this one wins or loses whole.
+        auto row = db.QueryOne("UPDATE redemptions SET status = 'not_eligible' WHERE public_id = ? AND status = 'pending' "
+                               "RETURNING account_key, points",
+                               {txid});
+        if (!row) throw Refusal{Message(404, "no pending redemption " + Printable(txid) + "; it may be settled already")};
+        long long account = AsInt((*row)[0]), points = AsInt((*row)[1]);
+        db.Exec("UPDATE accounts SET balance = balance + ? WHERE account_key = ?", {points, account});
+        db.Exec("INSERT INTO ledger (account_key, kind, amount, day, reference, created_at) VALUES (?, 'refund', ?, ?, ?, ?)",
+                {account, points, TodayUtc(), txid, NowSeconds()});
+        return txid + " not eligible; the beans are back in the wallet";
     });
-    (r.http == 200 ? out : err) << r.body << '\n';
-    return r.http == 200 ? 0 : 1;
+    return Report(r, out, err);
 }
 
 }  // namespace Server

@@ -1,105 +1,78 @@
 #include "server/api.hpp"
 
-#include <boost/asio/post.hpp>
-#include <chrono>
 #include <cmath>
 #include <ctime>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "server/passwords.hpp"
+#include "server/rate_limit.hpp"
+#include "server/replies.hpp"
 
 namespace Server {
 
-namespace {
+using Json = nlohmann::json;
 
-using Json = nlohmann::ordered_json;
+// One request on its way through the checks and the store.
+struct Api::Call {
+    std::string endpoint;
+    Request request;
+    Json body;
+    Respond respond;
+    // The fields of RequestParams (every endpoint but register and login).
+    std::string id, username, paymentMethod, paymentAccount;
+    double point = 0;
+    std::string idemKey, bodyHash;
 
-long long Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-Reply Error(int http, int code, const std::string& message) {
-    Json j;
-    j["status"] = "error";
-    j["errorCode"] = code;
-    j["message"] = message;
-    return {http, j.dump()};
-}
-Refusal Refuse(int http, int code, const std::string& message) { return Refusal{Error(http, code, message)}; }
-
-double Beans(long long hundredths) { return static_cast<double>(hundredths) / 100.0; }
-
-struct Account {
-    std::string id, accountNumber, username, passwordHash, email, paymentMethod, paymentAccount;
-    long long balance = 0;  // hundredths of a bean
-    int serveAds = 1;
-    int failedLogins = 0;
-    long long firstFailureAt = 0, lockedUntil = 0;
+    void Answer(Reply r) const {
+        respond([r = std::move(r)]() mutable { return std::move(r); });
+    }
+    std::string Header(const char* name) const {
+        auto it = request.headers.find(name);
+        return it == request.headers.end() ? std::string() : it->second;
+    }
 };
 
-const char* kAccountColumns =
-    "id, account_number, username, password_hash, email, payment_method, payment_account, balance, serve_ads, "
-    "failed_logins, first_failure_at, locked_until";
+namespace {
+
+Refusal Refuse(int http, int code, const std::string& message) { return Refusal{ErrorReply(http, code, message)}; }
+
+const char* kAccountColumns = "account_key, id, account_number, username, email, payment_method, payment_account, balance, serve_ads";
 
 Account ToAccount(const Row& r) {
     Account a;
-    a.id = AsText(r[0]);
-    a.accountNumber = AsText(r[1]);
-    a.username = AsText(r[2]);
-    a.passwordHash = AsText(r[3]);
+    a.key = AsInt(r[0]);
+    a.id = AsText(r[1]);
+    a.accountNumber = AsText(r[2]);
+    a.username = AsText(r[3]);
     a.email = AsText(r[4]);
     a.paymentMethod = AsText(r[5]);
     a.paymentAccount = AsText(r[6]);
     a.balance = AsInt(r[7]);
     a.serveAds = static_cast<int>(AsInt(r[8]));
-    a.failedLogins = static_cast<int>(AsInt(r[9]));
-    a.firstFailureAt = AsInt(r[10]);
-    a.lockedUntil = AsInt(r[11]);
     return a;
 }
 
-std::optional<Account> FindBy(Db& db, const char* column, const std::string& value) {
-    auto row = db.QueryOne(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " + column + " = ?", {value});
-    if (!row) return std::nullopt;
-    return ToAccount(*row);
-}
-
-// The account named by `id`, if `username` belongs to it. The row is locked first when the
-// caller is going to change it, so that concurrent changes of one account queue up.
+// The account named by `id`, if `username` belongs to it. On PostgreSQL the row is locked
+// when the caller is going to change it, so that concurrent changes of one account queue up
+// (SQLite has one writer: they queue anyway).
 Account Owned(Db& db, const std::string& id, const std::string& username, bool lock) {
-    if (lock) db.Exec("UPDATE accounts SET serve_ads = serve_ads WHERE id = ?", {id});
-    auto a = FindBy(db, "id", id);
-    if (!a || !SameSecret(a->username, username)) throw Refuse(401, 4006, "unknown account");
-    return *a;
-}
-
-Reply LoginResponse(const Account& a) {
-    Json data;
-    data["id"] = a.id;
-    data["accountNumber"] = a.accountNumber;
-    data["username"] = a.username;
-    data["password"] = "";  // never sent back
-    data["email"] = a.email;
-    data["paymentMethod"] = a.paymentMethod;
-    data["paymentAccount"] = a.paymentAccount;
-    data["point"] = Beans(a.balance);
-    data["serveAds"] = a.serveAds;
-    Json j;
-    j["status"] = "success";
-    j["errorCode"] = 0;
-    j["message"] = "";
-    j["data"] = data;
-    return {200, j.dump()};
+    std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = ? AND username = ?";
+    if (lock && db.postgres()) sql += " FOR UPDATE";
+    auto row = db.QueryOne(sql, {id, username});
+    if (!row) throw Refuse(401, 4006, "unknown account");
+    return ToAccount(*row);
 }
 
 // A text field: absent is "", another JSON type is an error.
 bool TextField(const Json& body, const char* name, std::string& out) {
-    if (!body.contains(name)) {
+    auto it = body.find(name);
+    if (it == body.end()) {
         out.clear();
         return true;
     }
-    if (!body[name].is_string()) return false;
-    out = body[name].get<std::string>();
+    if (!it->is_string()) return false;
+    out = it->get<std::string>();
     return true;
 }
 
@@ -117,59 +90,93 @@ bool ValidName(const std::string& s, std::size_t min, std::size_t max) {
     return true;
 }
 
-// Replays a stored answer for the same key and body; refuses the key with another body.
-std::optional<Reply> Replay(Db& db, const std::string& account, const std::string& endpoint, const std::string& key,
-                            const std::string& bodyHash) {
-    if (key.empty()) return std::nullopt;
-    auto row = db.QueryOne("SELECT body_hash, http, response FROM idempotency WHERE account_id = ? AND endpoint = ? AND idem_key = ?",
-                           {account, endpoint, key});
-    if (!row) return std::nullopt;
-    if (AsText((*row)[0]) != bodyHash) throw Refuse(422, 4090, "this Idempotency-Key was used for another request");
-    return Reply{static_cast<int>(AsInt((*row)[1])), AsText((*row)[2])};
+// A payment method is a word such as "bkash": it is shown in every player's public list.
+bool PlainText(const std::string& s) {
+    for (unsigned char c : s)
+        if (!std::isalnum(c) && c != ' ' && c != '-' && c != '_' && c != '.') return false;
+    return true;
 }
 
-void Remember(Db& db, const std::string& account, const std::string& endpoint, const std::string& key,
-              const std::string& bodyHash, const Reply& r) {
+// Control characters (C0, DEL, C1) and the Unicode direction and invisible format characters,
+// which could make an operator's screen show another number than the one stored.
+bool HasControlCharacters(const std::string& s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0) return true;  // U+0080..U+009F
+        if (c == 0xE2 && i + 2 < s.size()) {
+            unsigned char b = static_cast<unsigned char>(s[i + 1]), d = static_cast<unsigned char>(s[i + 2]);
+            if (b == 0x80 && ((d >= 0x8B && d <= 0x8F) || (d >= 0xAA && d <= 0xAE))) return true;  // U+200B..F, U+202A..E
+            if (b == 0x81 && d >= 0xA0 && d <= 0xAF) return true;                                  // U+2060..U+206F
+        }
+        if (c == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBB &&
+            static_cast<unsigned char>(s[i + 2]) == 0xBF)
+            return true;  // U+FEFF
+    }
+    return false;
+}
+
+std::string NewPublicId() {
+    std::string id = "TX" + RandomHex(6);
+    for (auto& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return id;
+}
+
+// A keyed request seen before, within its window: the same body replays the first answer
+// (rolling back whatever this unit changed), another body is refused.
+void ReplayIfSeen(Db& db, const Account& a, const std::string& endpoint, const std::string& key, const std::string& bodyHash,
+                  long long retention) {
     if (key.empty()) return;
-    db.Exec("INSERT INTO idempotency (account_id, endpoint, idem_key, body_hash, http, response) VALUES (?, ?, ?, ?, ?, ?)",
-            {account, endpoint, key, bodyHash, static_cast<long long>(r.http), r.body});
+    auto row = db.QueryOne("SELECT body_hash, balance, serve_ads FROM idempotency WHERE account_key = ? AND endpoint = ? AND "
+                           "idem_key = ? AND created_at > ?",
+                           {a.key, endpoint, key, NowSeconds() - retention});
+    if (!row) return;
+    if (AsText((*row)[0]) != bodyHash) throw Refuse(422, 4090, "this Idempotency-Key was used for another request");
+    Account first = a;
+    first.balance = AsInt((*row)[1]);
+    first.serveAds = static_cast<int>(AsInt((*row)[2]));
+    throw Refusal{LoginReply(first)};
 }
 
-Json RedemptionJson(const Row& r, bool masked) {
-    Json t;
-    t["transaction_id_public"] = AsText(r[0]);
-    t["redeem_point"] = Beans(AsInt(r[1]));
-    t["amount"] = AsReal(r[2]);
-    t["currency"] = AsText(r[3]);
-    t["payment_method"] = AsText(r[4]);
-    t["payment_account"] = masked ? MaskAccount(AsText(r[5])) : AsText(r[5]);
-    t["payment_status"] = AsText(r[6]);
-    t["sender_account"] = AsText(r[7]);
-    t["payment_complete_date"] = AsText(r[8]);
-    t["info"] = "";
-    return t;
-}
-
-Reply TransactionsResponse(const std::vector<Row>& rows, bool masked) {
-    Json data = Json::array();
-    for (const Row& r : rows) data.push_back(RedemptionJson(r, masked));
-    Json j;
-    j["status"] = "success";
-    j["errorCode"] = 0;
-    j["message"] = "";
-    j["entries"] = data.size();
-    j["data"] = data;
-    return {200, j.dump()};
+void Remember(Db& db, const Account& a, const std::string& endpoint, const std::string& key, const std::string& bodyHash) {
+    if (key.empty()) return;
+    // A key past its window counts as new: its old row is overwritten.
+    db.Exec("INSERT INTO idempotency (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_key, endpoint, idem_key) DO UPDATE SET "
+            "body_hash = excluded.body_hash, balance = excluded.balance, serve_ads = excluded.serve_ads, created_at = excluded.created_at",
+            {a.key, endpoint, key, bodyHash, a.balance, static_cast<long long>(a.serveAds), NowSeconds()});
 }
 
 const char* kRedemptionColumns =
     "public_id, points, amount, currency, payment_method, payment_account, status, sender, completed_at";
+
+std::vector<Redemption> ToRedemptions(const std::vector<Row>& rows) {
+    std::vector<Redemption> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows)
+        out.push_back({AsText(r[0]), AsInt(r[1]), AsReal(r[2]), AsText(r[3]), AsText(r[4]), AsText(r[5]), AsText(r[6]),
+                       AsText(r[7]), AsText(r[8])});
+    return out;
+}
+
+// Sends a store result: the value through `build`, or the refusal or failure as it is.
+template <class T, class B>
+void AnswerWith(const Api::Call& call, Result<T> result, B build) {
+    if (auto* failure = std::get_if<Reply>(&result)) return call.Answer(std::move(*failure));
+    call.respond([value = std::move(std::get<T>(result)), build = std::move(build)]() mutable { return build(value); });
+}
+
+Reply Busy(const std::string& what) { return ErrorReply(503, 5031, "too many " + what + " at once; try again in a minute"); }
 
 }  // namespace
 
 std::string MaskAccount(const std::string& account) {
     if (account.size() <= 6) return std::string(account.size(), '*');
     return account.substr(0, 3) + std::string(account.size() - 6, '*') + account.substr(account.size() - 3);
+}
+
+long long NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 std::string TodayUtc() {
@@ -190,39 +197,101 @@ std::string NowText() {
     return buf;
 }
 
-Api::Api(Settings settings, Store& store, boost::asio::thread_pool& cpu)
-    : settings_(std::move(settings)), store_(store), cpu_(cpu), tokens_(settings_) {}
+Api::Api(Settings settings, Store& store, HashPool& hashing)
+    : settings_(std::move(settings)), store_(store), hashing_(hashing), tokens_(settings_) {
+    routes_ = {{"user/register", &Api::Register},
+               {"user/login", &Api::Login},
+               {"addpoint", &Api::AddPoint},
+               {"redeem", &Api::Redeem},
+               {"user/transactions", &Api::Transactions},
+               {"transactions", &Api::PublicTransactions},
+               {"user/updatepaymentoptions", &Api::UpdatePaymentOptions}};
+}
 
-void Api::Handle(Request request, std::function<void(Reply)> respond) {
-    const std::string& base = settings_.basePath;
-    if (request.path.rfind(base, 0) != 0) return respond(Error(404, 4040, "no such endpoint"));
-    std::string endpoint = request.path.substr(base.size());
-    auto header = [&](const char* name) {
-        auto it = request.headers.find(name);
-        return it == request.headers.end() ? std::string() : it->second;
-    };
+std::string_view Api::EndpointName(const std::string& path) const {
+    if (path == "/healthz") return "healthz";
+    if (path.rfind(settings_.basePath, 0) == 0) {
+        auto it = routes_.find(std::string_view(path).substr(settings_.basePath.size()));
+        if (it != routes_.end()) return it->first;
+    }
+    return "unknown";
+}
 
+bool Api::Authenticate(const Call& call) const {
     // The game's key pair, compared in constant time against every accepted pair.
-    std::string keyId = header("x-api-b"), keySecret = header("x-api-d");
+    std::string keyId = call.Header("x-api-b"), keySecret = call.Header("x-api-d");
     bool keyOk = false;
     for (const auto& [id, secret] : settings_.keyPairs) keyOk |= SameSecret(keyId, id) & SameSecret(keySecret, secret);
-    if (!keyOk) return respond(Error(401, 4001, "unknown key pair"));
-    const char* tokenHeaders[4] = {"x-api-a", "x-api-c", "x-api-e", "x-api-f"};
-    const int tokenIndex[4] = {0, 2, 4, 5};
+    if (!keyOk) {
+        call.Answer(ErrorReply(401, 4001, "unknown key pair"));
+        return false;
+    }
+    static const char* const tokenHeaders[4] = {"x-api-a", "x-api-c", "x-api-e", "x-api-f"};
+    static const int tokenIndex[4] = {0, 2, 4, 5};
     for (int i = 0; i < 4; ++i)
-        if (!tokens_.Valid(tokenIndex[i], header(tokenHeaders[i]))) return respond(Error(401, 4002, "bad device token"));
+        if (!tokens_.Valid(tokenIndex[i], call.Header(tokenHeaders[i]))) {
+            call.Answer(ErrorReply(401, 4002, "bad device token"));
+            return false;
+        }
+    return true;
+}
 
-    Json body = Json::parse(request.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) return respond(Error(400, 4000, "the body must be a JSON object"));
+void Api::Handle(Request request, Respond respond) {
+    auto call = std::make_shared<Call>();
+    call->respond = std::move(respond);
+    const std::string& base = settings_.basePath;
+    if (request.path.rfind(base, 0) != 0) return call->Answer(ErrorReply(404, 4040, "no such endpoint"));
+    call->endpoint = request.path.substr(base.size());
+    call->request = std::move(request);
+    if (!Authenticate(*call)) return;
 
-    if (endpoint == "user/register" || endpoint == "user/login") {
-        std::string username, password;
-        if (!TextField(body, "username", username) || !TextField(body, "password", password))
-            return respond(Error(400, 4000, "username and password must be texts"));
-        if (endpoint == "user/register") {
-            if (!ValidName(username, 8, 64) || password.size() < 8 || password.size() > 128)
-                return respond(Error(400, 4011, "user name 8 to 64 printable characters, password 8 to 128"));
-            boost::asio::post(cpu_, [this, username, password, respond] {
+    call->body = Json::parse(call->request.body, nullptr, false);
+    if (call->body.is_discarded() || !call->body.is_object())
+        return call->Answer(ErrorReply(400, 4000, "the body must be a JSON object"));
+    auto route = routes_.find(call->endpoint);
+    if (route == routes_.end()) return call->Answer(ErrorReply(404, 4040, "no such endpoint"));
+    if (call->endpoint != "user/register" && call->endpoint != "user/login") {
+        // Every other endpoint names the account by id and user name.
+        Call& c = *call;
+        std::string appVersion, email;
+        if (!TextField(c.body, "id", c.id) || !TextField(c.body, "username", c.username) ||
+            !TextField(c.body, "paymentMethod", c.paymentMethod) || !TextField(c.body, "paymentAccount", c.paymentAccount) ||
+            !TextField(c.body, "appVersion", appVersion) || !TextField(c.body, "email", email))
+            return c.Answer(ErrorReply(400, 4000, "wrong type of a field"));
+        if (c.id.empty() || c.username.empty()) return c.Answer(ErrorReply(401, 4006, "unknown account"));
+        if (c.body.contains("point")) {
+            if (!c.body["point"].is_number()) return c.Answer(ErrorReply(400, 4000, "point must be a number"));
+            c.point = c.body["point"].get<double>();
+        }
+        if (!std::isfinite(c.point) || c.point < 0)
+            return c.Answer(ErrorReply(400, 4001, "point must be a finite number, 0 or more"));
+        c.idemKey = c.Header("idempotency-key");
+        if (c.idemKey.size() > 128) return c.Answer(ErrorReply(400, 4000, "Idempotency-Key is too long"));
+        if (!c.idemKey.empty()) c.bodyHash = Md5Hex(c.request.body);  // only replays need it
+    }
+    (this->*(route->second))(*call);
+}
+
+void Api::Register(Call& call) {
+    std::string username, password;
+    if (!TextField(call.body, "username", username) || !TextField(call.body, "password", password))
+        return call.Answer(ErrorReply(400, 4000, "username and password must be texts"));
+    if (!ValidName(username, 8, 64) || password.size() < 8 || password.size() > 128)
+        return call.Answer(ErrorReply(400, 4011, "user name 8 to 64 printable characters, password 8 to 128"));
+    auto self = std::make_shared<Call>(std::move(call));
+    int limit = settings_.registrationsPerAddressPerHour;
+    // The address's count and the name are checked before the costly hash is made.
+    store_.Write(
+        [username, source = self->request.source, limit](Db& db) {
+            if (!Hit(db, "register", source, 3600, limit)) return 429;
+            return db.QueryOne("SELECT 1 FROM accounts WHERE username = ?", {username}) ? 409 : 0;
+        },
+        [this, self, username, password](Result<int> checked) {
+            if (auto* f = std::get_if<Reply>(&checked)) return self->Answer(*f);
+            if (std::get<int>(checked) == 429)
+                return self->Answer(ErrorReply(429, 4290, "too many sign-ups from this address; try again in an hour"));
+            if (std::get<int>(checked) == 409) return self->Answer(ErrorReply(409, 4012, "this user name is taken"));
+            bool queued = hashing_.Post([this, self, username, password] {
                 std::string hash = HashPassword(password);
                 store_.Write(
                     [username, hash](Db& db) {
@@ -234,165 +303,237 @@ void Api::Handle(Request request, std::function<void(Reply)> respond) {
                             if (!db.QueryOne("SELECT 1 FROM accounts WHERE account_number = ?", {a.accountNumber}) || tries > 5)
                                 break;
                         }
-                        if (db.QueryOne("SELECT 1 FROM accounts WHERE username = ?", {username}))
-                            throw Refuse(409, 4012, "this user name is taken");
                         try {
-                            db.Exec("INSERT INTO accounts (id, account_number, username, password_hash, created_at) VALUES (?, ?, ?, ?, ?)",
-                                    {a.id, a.accountNumber, username, hash, Now()});
+                            a.key = AsInt((*db.QueryOne("INSERT INTO accounts (id, account_number, username, password_hash, created_at) "
+                                                        "VALUES (?, ?, ?, ?, ?) RETURNING account_key",
+                                                        {a.id, a.accountNumber, username, hash, NowSeconds()}))[0]);
                         } catch (const DbError& e) {
                             if (e.uniqueViolation) throw Refuse(409, 4012, "this user name is taken");
                             throw;
                         }
-                        return LoginResponse(a);
+                        return a;
                     },
-                    respond);
+                    [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
             });
-            return;
-        }
-        // Login: an unknown user, a locked account and a wrong password get the same answer after
-        // the same work (one password verification).
-        Reply found = store_.Read([&](Db& db) -> Reply {
-            auto a = FindBy(db, "username", username);
-            if (!a) return {0, ""};
-            return {1, a->id};
+            if (!queued) self->Answer(Busy("sign-ups"));
         });
-        std::string accountId = found.http == 1 ? found.body : std::string();
-        boost::asio::post(cpu_, [this, accountId, username, password, respond] {
-            Reply r = accountId.empty() ? Reply{0, ""} : store_.Read([&](Db& db) -> Reply {
-                auto a = FindBy(db, "id", accountId);
-                return a ? Reply{1, a->passwordHash} : Reply{0, ""};
-            });
-            bool ok = VerifyPassword(r.http == 1 ? r.body : DecoyHash(), password) && r.http == 1;
-            if (accountId.empty()) {
-                // Through the store like a real failure, so that the answer takes as long.
-                store_.Write([](Db&) -> Reply { throw Refuse(401, 4009, "wrong user name or password"); }, respond);
-                return;
+}
+
+namespace {
+struct LoginTarget {
+    long long key = 0;  // 0: no such user
+    std::string hash;
+};
+struct LoginOutcome {
+    bool ok = false;
+    Account account;
+};
+}  // namespace
+
+void Api::Login(Call& call) {
+    std::string username, password;
+    if (!TextField(call.body, "username", username) || !TextField(call.body, "password", password))
+        return call.Answer(ErrorReply(400, 4000, "username and password must be texts"));
+    auto self = std::make_shared<Call>(std::move(call));
+    int limit = settings_.loginsPerAddressPerMinute;
+    // An unknown user, a locked account and a wrong password get the same answer after the
+    // same work: the same two units of work and one password verification.
+    store_.Write(
+        [username, source = self->request.source, limit](Db& db) {
+            if (!Hit(db, "login", source, 60, limit)) throw Refuse(429, 4290, "too many logins from this address; wait a minute");
+            LoginTarget t;
+            if (auto row = db.QueryOne("SELECT account_key, password_hash FROM accounts WHERE username = ?", {username})) {
+                t.key = AsInt((*row)[0]);
+                t.hash = AsText((*row)[1]);
             }
-            long long failures = settings_.lockoutFailures, lockFor = settings_.lockoutSeconds;
-            store_.Write(
-                [accountId, ok, failures, lockFor](Db& db) {
-                    long long now = Now();
-                    db.Exec("UPDATE accounts SET serve_ads = serve_ads WHERE id = ?", {accountId});
-                    auto a = FindBy(db, "id", accountId);
-                    if (!a) throw Refuse(401, 4009, "wrong user name or password");
-                    if (a->lockedUntil > now) throw Refuse(401, 4009, "wrong user name or password");
-                    if (!ok) {
-                        bool fresh = now - a->firstFailureAt > lockFor;
-                        long long count = fresh ? 1 : a->failedLogins + 1;
-                        long long first = fresh ? now : a->firstFailureAt;
-                        long long lockedUntil = count >= failures ? now + lockFor : 0;
-                        db.Exec("UPDATE accounts SET failed_logins = ?, first_failure_at = ?, locked_until = ? WHERE id = ?",
-                                {count >= failures ? 0LL : count, first, lockedUntil, accountId});
-                        // The failure is recorded: answer without rolling back.
-                        return Error(401, 4009, "wrong user name or password");
-                    }
-                    db.Exec("UPDATE accounts SET failed_logins = 0, first_failure_at = 0 WHERE id = ?", {accountId});
-                    return LoginResponse(*a);
-                },
-                respond);
+            return t;
+        },
+        [this, self, password](Result<LoginTarget> found) {
+            if (auto* f = std::get_if<Reply>(&found)) return self->Answer(*f);
+            LoginTarget target = std::get<LoginTarget>(std::move(found));
+            bool queued = hashing_.Post([this, self, password, target] {
+                bool ok = VerifyPassword(target.key ? target.hash : DecoyHash(), password) && target.key;
+                long long failures = settings_.lockoutFailures, lockFor = settings_.lockoutSeconds;
+                store_.Write(
+                    [key = target.key, ok, failures, lockFor](Db& db) {
+                        long long now = NowSeconds();
+                        std::string sql = std::string("SELECT ") + kAccountColumns +
+                                          ", failed_logins, first_failure_at, locked_until FROM accounts WHERE account_key = ?";
+                        if (db.postgres()) sql += " FOR UPDATE";
+                        auto row = db.QueryOne(sql, {key});
+                        if (!row || AsInt((*row)[11]) > now) throw Refuse(401, 4009, "wrong user name or password");
+                        LoginOutcome out{ok, ToAccount(*row)};
+                        if (!ok) {
+                            long long firstFailureAt = AsInt((*row)[10]);
+                            bool fresh = now - firstFailureAt > lockFor;
+                            long long count = fresh ? 1 : AsInt((*row)[9]) + 1;
+                            long long first = fresh ? now : firstFailureAt;
+                            long long lockedUntil = count >= failures ? now + lockFor : 0;
+                            // The failure is recorded: it is answered without a rollback.
+                            db.Exec("UPDATE accounts SET failed_logins = ?, first_failure_at = ?, locked_until = ? WHERE account_key = ?",
+                                    {count >= failures ? 0LL : count, first, lockedUntil, key});
+                        } else {
+                            db.Exec("UPDATE accounts SET failed_logins = 0, first_failure_at = 0 WHERE account_key = ?", {key});
+                        }
+                        return out;
+                    },
+                    [self](Result<LoginOutcome> r) {
+                        AnswerWith(*self, std::move(r), [](const LoginOutcome& o) {
+                            return o.ok ? LoginReply(o.account) : ErrorReply(401, 4009, "wrong user name or password");
+                        });
+                    });
+            });
+            if (!queued) self->Answer(Busy("logins"));
         });
-        return;
-    }
+}
 
-    // Every other endpoint names the account by id and user name.
-    std::string id, username, paymentMethod, paymentAccount, appVersion, email;
-    if (!TextField(body, "id", id) || !TextField(body, "username", username) ||
-        !TextField(body, "paymentMethod", paymentMethod) || !TextField(body, "paymentAccount", paymentAccount) ||
-        !TextField(body, "appVersion", appVersion) || !TextField(body, "email", email))
-        return respond(Error(400, 4000, "wrong type of a field"));
-    if (id.empty() || username.empty()) return respond(Error(401, 4006, "unknown account"));
-    double point = 0;
-    if (body.contains("point")) {
-        if (!body["point"].is_number()) return respond(Error(400, 4000, "point must be a number"));
-        point = body["point"].get<double>();
-    }
-    if (!std::isfinite(point) || point < 0) return respond(Error(400, 4001, "point must be a finite number, 0 or more"));
-    std::string key = header("idempotency-key");
-    if (key.size() > 128) return respond(Error(400, 4000, "Idempotency-Key is too long"));
-    std::string bodyHash = key.empty() ? std::string() : Md5Hex(request.body);  // only replays need it
+void Api::AddPoint(Call& call) {
+    if (call.point > settings_.creditCapPerRequest) return call.Answer(ErrorReply(422, 4051, "too many points in one request"));
+    long long amount = std::llround(call.point * 100.0);
+    // A credit of nothing changes no balance but would store a row (and a key) for good.
+    if (amount <= 0) return call.Answer(ErrorReply(400, 4001, "point must be at least 0.01"));
+    long long dayCap = std::llround(settings_.creditCapPerDay * 100.0);
+    if (amount > dayCap) return call.Answer(ErrorReply(422, 4052, "daily credit limit reached"));
+    auto self = std::make_shared<Call>(std::move(call));
+    long long retention = settings_.idempotencyRetentionSeconds;
+    store_.Write(
+        [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash, amount, dayCap, retention](Db& db) {
+            auto row = db.QueryOne(std::string("UPDATE accounts SET balance = balance + ? WHERE id = ? AND username = ? RETURNING ") +
+                                       kAccountColumns,
+                                   {amount, id, username});
+            if (!row) throw Refuse(401, 4006, "unknown account");
+            Account a = ToAccount(*row);
+            if (!key.empty()) {
+                Account before = a;
+                before.balance -= amount;
+                ReplayIfSeen(db, before, "addpoint", key, hash, retention);
+            }
+            std::string day = TodayUtc();
+            // The day's running total, kept beside the ledger so that the check stays cheap.
+            db.Exec("INSERT INTO daily_credits (account_key, day, total) VALUES (?, ?, ?) ON CONFLICT (account_key, day) "
+                    "DO UPDATE SET total = daily_credits.total + excluded.total WHERE daily_credits.total + excluded.total <= ?",
+                    {a.key, day, amount, dayCap});
+            if (db.Changes() != 1) throw Refuse(422, 4052, "daily credit limit reached");
+            db.Exec("INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (?, 'credit', ?, ?, ?)",
+                    {a.key, amount, day, NowSeconds()});
+            Remember(db, a, "addpoint", key, hash);
+            return a;
+        },
+        [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
+}
 
-    if (endpoint == "addpoint") {
-        if (point > settings_.creditCapPerRequest) return respond(Error(422, 4051, "too many points in one request"));
-        long long amount = std::llround(point * 100.0);
-        long long dayCap = std::llround(settings_.creditCapPerDay * 100.0);
-        store_.Write(
-            [=](Db& db) {
-                Account a = Owned(db, id, username, true);
-                if (auto replay = Replay(db, id, endpoint, key, bodyHash)) return *replay;
-                std::string day = TodayUtc();
-                // The day's running total, kept beside the ledger so that the check stays cheap.
-                auto sum = db.QueryOne("SELECT total FROM daily_credits WHERE account_id = ? AND day = ?", {id, day});
-                long long today = sum ? AsInt((*sum)[0]) : 0;
-                if (today + amount > dayCap) throw Refuse(422, 4052, "daily credit limit reached");
-                if (sum)
-                    db.Exec("UPDATE daily_credits SET total = total + ? WHERE account_id = ? AND day = ?", {amount, id, day});
-                else
-                    db.Exec("INSERT INTO daily_credits (account_id, day, total) VALUES (?, ?, ?)", {id, day, amount});
-                db.Exec("UPDATE accounts SET balance = balance + ? WHERE id = ?", {amount, id});
-                db.Exec("INSERT INTO ledger (account_id, kind, amount, day, created_at) VALUES (?, 'credit', ?, ?, ?)",
-                        {id, amount, day, Now()});
-                a.balance += amount;
-                Reply r = LoginResponse(a);
-                Remember(db, id, endpoint, key, bodyHash, r);
-                return r;
-            },
-            respond);
-        return;
+void Api::Redeem(Call& call) {
+    auto self = std::make_shared<Call>(std::move(call));
+    long long requested = std::llround(self->point * 100.0);
+    long long minimum = settings_.redeemMinimum * 100;
+    long long retention = settings_.idempotencyRetentionSeconds;
+    int perPayout = settings_.redemptionsPerPayoutNumberPerDay;
+    store_.Write(
+        [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash, requested, minimum, retention,
+         perPayout](Db& db) {
+            Account a = Owned(db, id, username, true);
+            ReplayIfSeen(db, a, "redeem", key, hash, retention);
+            if (!ValidPayout(a.paymentAccount)) throw Refuse(422, 4031, "the payout number is not valid");
+            long long points = std::min(requested, a.balance);  // never more than the account holds
+            if (points < minimum) throw Refuse(422, 4021, "below the redemption minimum");
+            // Many fresh accounts paying out to one number would get round the daily cap.
+            if (!Hit(db, "redeem", a.paymentAccount, 86400, perPayout))
+                throw Refuse(429, 4290, "this payout number has had its redemptions for today");
+            db.Exec("UPDATE accounts SET balance = balance - ? WHERE account_key = ? AND balance >= ?", {points, a.key, points});
+            if (db.Changes() != 1) throw Refuse(422, 4021, "below the redemption minimum");
+            std::string publicId = NewPublicId();
+            double taka = static_cast<double>(points) / 100.0 * 20.0 / 5000.0;
+            db.Exec("INSERT INTO redemptions (public_id, account_key, points, amount, currency, payment_method, payment_account, "
+                    "status, created_at) VALUES (?, ?, ?, ?, 'BDT', ?, ?, 'pending', ?)",
+                    {publicId, a.key, points, taka, a.paymentMethod.empty() ? std::string("bkash") : a.paymentMethod,
+                     a.paymentAccount, NowSeconds()});
+            db.Exec("INSERT INTO ledger (account_key, kind, amount, day, reference, created_at) VALUES (?, 'redemption', ?, ?, ?, ?)",
+                    {a.key, -points, TodayUtc(), publicId, NowSeconds()});
+            a.balance -= points;
+            Remember(db, a, "redeem", key, hash);
+            return a;
+        },
+        [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
+}
+
+void Api::Transactions(Call& call) {
+    auto self = std::make_shared<Call>(std::move(call));
+    store_.Read(
+        [id = self->id, username = self->username](Db& db) {
+            Account a = Owned(db, id, username, false);
+            return ToRedemptions(db.Query(std::string("SELECT ") + kRedemptionColumns +
+                                              " FROM redemptions WHERE account_key = ? ORDER BY seq DESC LIMIT 100",
+                                          {a.key}));
+        },
+        [self](Result<std::vector<Redemption>> r) {
+            AnswerWith(*self, std::move(r), [](const std::vector<Redemption>& rows) { return ListReply(ListMembers(rows, false)); });
+        });
+}
+
+void Api::PublicTransactions(Call& call) {
+    auto self = std::make_shared<Call>(std::move(call));
+    std::string cached;
+    {
+        std::lock_guard<std::mutex> lock(publicMutex_);
+        if (std::chrono::steady_clock::now() - publicReadAt_ < std::chrono::milliseconds(settings_.publicListCacheMs))
+            cached = publicData_;
     }
-    if (endpoint == "redeem") {
-        long long requested = std::llround(point * 100.0);
-        long long minimum = settings_.redeemMinimum * 100;
-        store_.Write(
-            [=](Db& db) {
-                Account a = Owned(db, id, username, true);
-                if (auto replay = Replay(db, id, endpoint, key, bodyHash)) return *replay;
-                if (!ValidPayout(a.paymentAccount)) throw Refuse(422, 4031, "the payout number is not valid");
-                long long points = std::min(requested, a.balance);  // never more than the account holds
-                if (points < minimum) throw Refuse(422, 4021, "below the redemption minimum");
-                db.Exec("UPDATE accounts SET balance = balance - ? WHERE id = ? AND balance >= ?", {points, id, points});
-                if (db.Changes() != 1) throw Refuse(422, 4021, "below the redemption minimum");
-                std::string publicId = "TX" + RandomHex(6);
-                for (auto& c : publicId) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                double taka = static_cast<double>(points) / 100.0 * 20.0 / 5000.0;
-                auto seq = db.QueryOne("SELECT COALESCE(MAX(seq), 0) + 1 FROM redemptions");
-                db.Exec("INSERT INTO redemptions (public_id, account_id, points, amount, currency, payment_method, payment_account, "
-                        "status, created_at, seq) VALUES (?, ?, ?, ?, 'BDT', ?, ?, 'pending', ?, ?)",
-                        {publicId, id, points, taka, a.paymentMethod.empty() ? std::string("bkash") : a.paymentMethod,
-                         a.paymentAccount, Now(), AsInt((*seq)[0])});
-                db.Exec("INSERT INTO ledger (account_id, kind, amount, day, reference, created_at) VALUES (?, 'redemption', ?, ?, ?, ?)",
-                        {id, -points, TodayUtc(), publicId, Now()});
-                a.balance -= points;
-                Reply r = LoginResponse(a);
-                Remember(db, id, endpoint, key, bodyHash, r);
-                return r;
-            },
-            respond);
-        return;
-    }
-    if (endpoint == "user/transactions" || endpoint == "transactions") {
-        bool mine = endpoint == "user/transactions";
-        return respond(store_.Read([&](Db& db) {
-            Owned(db, id, username, false);
-            std::string sql = std::string("SELECT ") + kRedemptionColumns + " FROM redemptions " +
-                              (mine ? "WHERE account_id = ? ORDER BY seq DESC LIMIT 100" : "ORDER BY seq DESC LIMIT 20");
-            return TransactionsResponse(db.Query(sql, mine ? std::vector<Value>{id} : std::vector<Value>{}), !mine);
-        }));
-    }
-    if (endpoint == "user/updatepaymentoptions") {
-        if (paymentMethod.size() > 32 || paymentAccount.size() > 32)
-            return respond(Error(400, 4000, "payment method and account are at most 32 characters"));
-        store_.Write(
-            [=](Db& db) {
-                Account a = Owned(db, id, username, true);
-                db.Exec("UPDATE accounts SET payment_method = ?, payment_account = ? WHERE id = ?", {paymentMethod, paymentAccount, id});
-                a.paymentMethod = paymentMethod;
-                a.paymentAccount = paymentAccount;
-                return LoginResponse(a);
-            },
-            respond);
-        return;
-    }
-    respond(Error(404, 4040, "no such endpoint"));
+    store_.Read(
+        [id = self->id, username = self->username, fresh = cached.empty()](Db& db) {
+            Owned(db, id, username, false);  // the list is for players only
+            if (!fresh) return std::vector<Redemption>{};
+            return ToRedemptions(db.Query(std::string("SELECT ") + kRedemptionColumns + " FROM redemptions ORDER BY seq DESC LIMIT 20"));
+        },
+        [this, self, cached](Result<std::vector<Redemption>> r) {
+            if (auto* f = std::get_if<Reply>(&r)) return self->Answer(*f);
+            if (!cached.empty()) return self->respond([cached] { return ListReply(cached); });
+            self->respond([this, rows = std::get<std::vector<Redemption>>(std::move(r))] {
+                std::string members = ListMembers(rows, true);
+                {
+                    std::lock_guard<std::mutex> lock(publicMutex_);
+                    publicData_ = members;
+                    publicReadAt_ = std::chrono::steady_clock::now();
+                }
+                return ListReply(members);
+            });
+        });
+}
+
+void Api::UpdatePaymentOptions(Call& call) {
+    if (call.paymentMethod.size() > 32 || call.paymentAccount.size() > 32)
+        return call.Answer(ErrorReply(400, 4000, "payment method and account are at most 32 characters"));
+    if (!PlainText(call.paymentMethod))
+        return call.Answer(ErrorReply(400, 4000, "the payment method is a word of letters and digits, such as bkash"));
+    if (HasControlCharacters(call.paymentAccount))
+        return call.Answer(ErrorReply(400, 4000, "the payment account holds a control character"));
+    auto self = std::make_shared<Call>(std::move(call));
+    store_.Write(
+        [id = self->id, username = self->username, method = self->paymentMethod, account = self->paymentAccount,
+         source = self->request.source](Db& db) {
+            Account a = Owned(db, id, username, true);
+            if (a.paymentMethod != method || a.paymentAccount != account) {
+                db.Exec("UPDATE accounts SET payment_method = ?, payment_account = ? WHERE account_key = ?", {method, account, a.key});
+                // Every change of where the money goes is kept, for disputes.
+                db.Exec("INSERT INTO payout_changes (account_key, old_method, old_account, new_method, new_account, source, changed_at) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                        {a.key, a.paymentMethod, a.paymentAccount, method, account, source, NowSeconds()});
+                a.paymentMethod = method;
+                a.paymentAccount = account;
+            }
+            return a;
+        },
+        [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
+}
+
+void Api::Expire() {
+    long long cutoff = NowSeconds() - settings_.idempotencyRetentionSeconds;
+    store_.Write(
+        [cutoff](Db& db) {
+            db.Exec("DELETE FROM idempotency WHERE created_at <= ?", {cutoff});
+            db.Exec("DELETE FROM rate_limits WHERE window_start < ?", {NowSeconds() - 2 * 86400});
+            return 0;
+        },
+        [](Result<int>) {});
 }
 
 }  // namespace Server

@@ -1,14 +1,17 @@
 #pragma once
 // The seven endpoints of the rewards service: checks (key pair, device tokens, JSON types,
-// account ownership, caps, lockout) and the account operations on the store. Thread-safe: a
-// request is handled on the calling thread, password hashing on the CPU pool, and writes on the
-// store's threads; `respond` is called exactly once, from any of them.
-#include <boost/asio/thread_pool.hpp>
+// account ownership, caps, lockout, rate limits) and the account operations on the store.
+// Thread-safe: a request's checks run on the calling thread, password hashing on the hashing
+// pool, and database work on the store's threads.
+#include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 #include "server/device_tokens.hpp"
+#include "server/hash_pool.hpp"
 #include "server/settings.hpp"
 #include "server/store.hpp"
 
@@ -18,18 +21,44 @@ struct Request {
     std::string path;                            // the request target, e.g. "/api/user/login"
     std::map<std::string, std::string> headers;  // lower-case names
     std::string body;
+    std::string source;                          // the client's address (peer or trusted proxy header)
 };
+
+/// Sends the answer of one request: `build` runs on the connection's own thread, so that the
+/// JSON of an answer is never written on a store thread. Called exactly once, from any thread.
+using Respond = std::function<void(std::function<Reply()> build)>;
 
 class Api {
 public:
-    Api(Settings settings, Store& store, boost::asio::thread_pool& cpu);
-    void Handle(Request request, std::function<void(Reply)> respond);
+    Api(Settings settings, Store& store, HashPool& hashing);
+    void Handle(Request request, Respond respond);
+    /// The route's name for the access log ("addpoint", "user/login", ...), or "unknown".
+    std::string_view EndpointName(const std::string& path) const;
+    /// Deletes idempotency rows past their window and old rate-limit counters; call now and then.
+    void Expire();
+
+    struct Call;
 
 private:
+    bool Authenticate(const Call& call) const;
+    void Register(Call& call);
+    void Login(Call& call);
+    void AddPoint(Call& call);
+    void Redeem(Call& call);
+    void Transactions(Call& call);
+    void PublicTransactions(Call& call);
+    void UpdatePaymentOptions(Call& call);
+
     Settings settings_;
     Store& store_;
-    boost::asio::thread_pool& cpu_;
+    HashPool& hashing_;
     DeviceTokens tokens_;
+    std::map<std::string, void (Api::*)(Call&), std::less<>> routes_;
+
+    // The public list is the same for every player: read at most once per publicListCacheMs.
+    std::mutex publicMutex_;
+    std::chrono::steady_clock::time_point publicReadAt_{};
+    std::string publicData_;  // the "entries" and "data" members, as JSON text
 };
 
 /// Masks a payout number for the public list: first three characters, stars, last three, of the
@@ -38,5 +67,7 @@ std::string MaskAccount(const std::string& account);
 /// Today's date in UTC, "yyyy-MM-dd", and now as "yyyy-MM-dd HH:mm:ss".
 std::string TodayUtc();
 std::string NowText();
+/// Seconds since 1970.
+long long NowSeconds();
 
 }  // namespace Server

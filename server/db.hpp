@@ -16,6 +16,7 @@ using Row = std::vector<Value>;
 struct DbError : std::runtime_error {
     using std::runtime_error::runtime_error;
     bool uniqueViolation = false;
+    bool connectionLost = false;  // the connection is gone; nothing of the transaction was kept
 };
 
 class Db {
@@ -23,8 +24,10 @@ public:
     virtual ~Db() = default;
     virtual void Exec(const std::string& sql, const std::vector<Value>& params = {}) = 0;
     virtual std::vector<Row> Query(const std::string& sql, const std::vector<Value>& params = {}) = 0;
-    /// Rows changed by the last Exec.
+    /// Rows changed by the last Exec (or by the last Query of an UPDATE/INSERT ... RETURNING).
     virtual long long Changes() = 0;
+    /// True on PostgreSQL, for the few statements whose SQL differs (row locks, DDL).
+    virtual bool postgres() const = 0;
 
     std::optional<Row> QueryOne(const std::string& sql, const std::vector<Value>& params = {}) {
         auto rows = Query(sql, params);

@@ -2,10 +2,13 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <memory>
+#include <atomic>
+#include <list>
+#include <mutex>
 
 namespace Server {
 
@@ -16,30 +19,122 @@ using tcp = net::ip::tcp;
 
 namespace {
 constexpr std::size_t kBodyLimit = 4096;
+constexpr std::size_t kHeaderLimit = 8192;
+// Header, body and trailers of one request together; a request that does not fit is refused
+// before it can grow the buffer (a chunked body's trailers have no limit of their own).
+constexpr std::size_t kBufferLimit = 2 * kHeaderLimit + kBodyLimit + 1024;
+constexpr int kNearCapIdleSeconds = 2;
+
+const char* const kTooLarge = R"({"status":"error","errorCode":4130,"message":"the body is over 4 KiB"})";
+const char* const kHeadersTooLarge = R"({"status":"error","errorCode":4310,"message":"the headers are over 8 KiB"})";
+const char* const kNotPost = R"({"status":"error","errorCode":4050,"message":"use POST"})";
+const char* const kBroken = R"({"status":"error","errorCode":5000,"message":"internal error"})";
+
+class Session;
+}  // namespace
+
+struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
+    Impl(net::io_context& io, Api& a, AccessLog& l, HttpOptions o)
+        : acceptor(net::make_strand(io)), retry(acceptor.get_executor()), api(a), log(l), options(std::move(o)), ioc(io) {}
+    void Accept();
+    // Closes the connection idle for longest; false if none is idle.
+    bool EvictIdle();
+
+    tcp::acceptor acceptor;
+    net::steady_timer retry;
+    Api& api;
+    AccessLog& log;
+    HttpOptions options;
+    net::io_context& ioc;
+    std::atomic<int> open{0};
+    std::mutex idleMutex;
+    std::list<std::weak_ptr<Session>> idle;  // connections waiting for a request, oldest first
+};
+
+namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, Api& api) : stream_(std::move(socket)), api_(api) {}
+    Session(tcp::socket socket, std::shared_ptr<HttpServer::Impl> server)
+        : stream_(std::move(socket)), buffer_(kBufferLimit), server_(std::move(server)) {
+        beast::error_code ec;
+        auto peer = stream_.socket().remote_endpoint(ec);
+        if (!ec) peer_ = peer.address().to_string();
+        ++server_->open;
+    }
+    ~Session() {
+        LeaveIdle();
+        --server_->open;
+    }
+    // Takes the connection idle for longest out of the idle list (nullptr if none).
+    static std::shared_ptr<Session> TakeOldestIdle(HttpServer::Impl& server) {
+        std::lock_guard<std::mutex> lock(server.idleMutex);
+        for (auto it = server.idle.begin(); it != server.idle.end(); ++it) {
+            // An expired entry belongs to a connection being destroyed; its destructor removes it.
+            if (auto s = it->lock()) {
+                server.idle.erase(it);
+                s->inIdle_ = false;
+                return s;
+            }
+        }
+        return nullptr;
+    }
     void Start() { net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Read(); }); }
+    // From any thread: ends the connection (its pending read completes with an error).
+    void Evict() {
+        net::post(stream_.get_executor(), [self = shared_from_this()] {
+            beast::error_code ec;
+            self->stream_.socket().close(ec);
+        });
+    }
 
 private:
     void Read() {
         parser_.emplace();
         parser_->body_limit(kBodyLimit);
-        stream_.expires_after(std::chrono::seconds(60));  // idle keep-alive connections are closed
+        parser_->header_limit(kHeaderLimit);
+        int idle = server_->options.idleSeconds;
+        // Near the cap, idle keep-alive connections make room sooner.
+        if (server_->open.load() * 4 > server_->options.maxConnections * 3) idle = std::min(idle, kNearCapIdleSeconds);
+        stream_.expires_after(std::chrono::seconds(idle));
+        EnterIdle();
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
     }
 
+    void EnterIdle() {
+        std::lock_guard<std::mutex> lock(server_->idleMutex);
+        idleAt_ = server_->idle.insert(server_->idle.end(), weak_from_this());
+        inIdle_ = true;
+    }
+    void LeaveIdle() {
+        std::lock_guard<std::mutex> lock(server_->idleMutex);
+        if (inIdle_) server_->idle.erase(idleAt_);
+        inIdle_ = false;
+    }
+
     void OnRead(beast::error_code ec) {
-        if (ec == http::error::body_limit) return Send(413, R"({"status":"error","errorCode":4130,"message":"the body is over 4 KiB"})", false);
+        LeaveIdle();
+        started_ = std::chrono::steady_clock::now();
+        endpoint_ = "-";
+        if (ec == http::error::body_limit) return Send(413, 4130, kTooLarge, false);
+        if (ec == http::error::header_limit || ec == http::error::buffer_overflow) return Send(431, 4310, kHeadersTooLarge, false);
         if (ec) return Close();
+        try {
+            Dispatch();
+        } catch (const std::exception&) {
+            // One request's fault (out of memory, a bad header) ends that request only.
+            Send(500, 5000, kBroken, false);
+        }
+    }
+
+    void Dispatch() {
         auto& req = parser_->get();
         keepAlive_ = req.keep_alive();
         std::string target(req.target());
-        if (target == "/healthz") return Send(200, "ok", keepAlive_);
-        if (req.method() != http::verb::post)
-            return Send(405, R"({"status":"error","errorCode":4050,"message":"use POST"})", keepAlive_);
+        endpoint_ = server_->api.EndpointName(target);
+        if (target == "/healthz") return Send(200, 0, "ok", keepAlive_);
+        if (req.method() != http::verb::post) return Send(405, 4050, kNotPost, keepAlive_);
         Request r;
         r.path = std::move(target);
         for (const auto& field : req) {
@@ -47,21 +142,47 @@ private:
             for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             r.headers[name] = std::string(field.value());
         }
+        r.source = Source(r);
         r.body = std::move(req.body());
-        api_.Handle(std::move(r), [self = shared_from_this()](Reply reply) {
-            net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
-                self->Send(reply.http, std::move(reply.body), self->keepAlive_);
+        server_->api.Handle(std::move(r), [self = shared_from_this()](std::function<Reply()> build) {
+            net::post(self->stream_.get_executor(), [self, build = std::move(build)] {
+                Reply reply;
+                try {
+                    reply = build();
+                } catch (const std::exception&) {
+                    reply = {500, 5000, kBroken};
+                }
+                self->Send(reply.http, reply.code, std::move(reply.body), self->keepAlive_);
             });
         });
     }
 
-    void Send(int status, std::string body, bool keepAlive) {
+    // The client's address: the peer's, or the last one a trusted proxy put in its header
+    // (earlier entries come from the client and prove nothing).
+    std::string Source(const Request& r) const {
+        const std::string& header = server_->options.trustedProxyHeader;
+        if (header.empty()) return peer_;
+        auto it = r.headers.find(header);
+        if (it == r.headers.end()) return peer_;
+        std::string last = it->second.substr(it->second.rfind(',') == std::string::npos ? 0 : it->second.rfind(',') + 1);
+        auto b = last.find_first_not_of(" \t"), e = last.find_last_not_of(" \t");
+        if (b == std::string::npos) return peer_;
+        last = last.substr(b, e - b + 1);
+        beast::error_code ec;
+        auto address = net::ip::make_address(last, ec);
+        return ec ? peer_ : address.to_string();
+    }
+
+    void Send(int status, int code, std::string body, bool keepAlive) {
         auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
         res->set(http::field::content_type, status == 200 && body == "ok" ? "text/plain" : "application/json; charset=utf-8");
         res->keep_alive(keepAlive);
         res->body() = std::move(body);
         res->prepare_payload();
-        http::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
+        stream_.expires_after(std::chrono::seconds(30));  // a client that does not read its answer
+        http::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive, status, code](beast::error_code ec, std::size_t) {
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - self->started_).count();
+            self->server_->log.Access(self->endpoint_, status, code, ms);
             if (ec || !keepAlive) return self->Close();
             self->Read();
         });
@@ -70,41 +191,65 @@ private:
     void Close() {
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.socket().close(ec);
     }
 
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
-    Api& api_;
+    std::shared_ptr<HttpServer::Impl> server_;
+    std::string peer_;
+    std::string_view endpoint_ = "-";
+    std::chrono::steady_clock::time_point started_;
+    std::list<std::weak_ptr<Session>>::iterator idleAt_;  // both guarded by the server's idleMutex
+    bool inIdle_ = false;
     bool keepAlive_ = true;
 };
+
 }  // namespace
 
-struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
-    Impl(net::io_context& io, Api& a) : acceptor(net::make_strand(io)), api(a), ioc(io) {}
-    void Accept() {
-        acceptor.async_accept(net::make_strand(ioc), [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
-            if (!ec) {
-                s.set_option(tcp::no_delay(true));
-                std::make_shared<Session>(std::move(s), self->api)->Start();
-            }
-            if (self->acceptor.is_open()) self->Accept();
-        });
-    }
-    tcp::acceptor acceptor;
-    Api& api;
-    net::io_context& ioc;
-};
+bool HttpServer::Impl::EvictIdle() {
+    std::shared_ptr<Session> victim = Session::TakeOldestIdle(*this);
+    if (!victim) return false;
+    victim->Evict();
+    return true;
+}
 
-HttpServer::HttpServer(net::io_context& io, Api& api, const std::string& host, unsigned short port)
-    : impl_(std::make_shared<Impl>(io, api)) {
+void HttpServer::Impl::Accept() {
+    acceptor.async_accept(net::make_strand(ioc), [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
+        if (ec == net::error::operation_aborted || !self->acceptor.is_open()) return;
+        if (ec) {
+            // Out of file descriptors (or a similar shortage): accepting again at once would
+            // spin. Make room and wait a little; the pending connections stay in the backlog.
+            self->EvictIdle();
+            self->retry.expires_after(std::chrono::milliseconds(50));
+            self->retry.async_wait([self](beast::error_code) { self->Accept(); });
+            return;
+        }
+        if (self->open.load() >= self->options.maxConnections && !self->EvictIdle()) {
+            beast::error_code ignored;
+            s.close(ignored);  // every connection is busy with a request: refuse this one
+        } else {
+            beast::error_code ignored;
+            s.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Session>(std::move(s), self)->Start();
+        }
+        self->Accept();
+    });
+}
+
+HttpServer::HttpServer(net::io_context& io, Api& api, AccessLog& log, const std::string& host, unsigned short port,
+                       HttpOptions options)
+    : impl_(std::make_shared<Impl>(io, api, log, std::move(options))) {
     tcp::endpoint ep(net::ip::make_address(host), port);
     impl_->acceptor.open(ep.protocol());
     impl_->acceptor.set_option(net::socket_base::reuse_address(true));
     impl_->acceptor.bind(ep);
-    impl_->acceptor.listen(1024);  // room for many phones connecting at once
+    impl_->acceptor.listen(4096);  // room for many phones connecting at once
     port_ = impl_->acceptor.local_endpoint().port();
     impl_->Accept();
 }
+
+int HttpServer::connections() const { return impl_->open.load(); }
 
 }  // namespace Server

@@ -1,14 +1,20 @@
 // match3-server: the rewards service (serve) and the operator's tools (admin).
+#include <sys/resource.h>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <functional>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/access_log.hpp"
 #include "server/admin.hpp"
 #include "server/api.hpp"
+#include "server/hash_pool.hpp"
 #include "server/http_server.hpp"
 #include "server/passwords.hpp"
 #include "server/settings.hpp"
@@ -17,16 +23,37 @@
 namespace {
 
 const char* kUsage = R"(Usage:
-  match3-server serve --listen HOST:PORT --db sqlite:PATH|postgresql://... [--config FILE] [--threads N]
-  match3-server admin pending [--db ...]
-  match3-server admin pay TXID --sender ACCOUNT [--db ...]
-  match3-server admin reject TXID [--db ...]
+  match3-server serve --listen HOST:PORT --db sqlite:PATH|postgresql://... [--config FILE] [--threads N] [--quiet]
+  match3-server admin pending [--db ...] [--config FILE]
+  match3-server admin pay TXID --sender ACCOUNT [--db ...] [--config FILE]
+  match3-server admin reject TXID [--db ...] [--config FILE]
 The default database is sqlite:match3-server.db; the default settings are config/development.json.
+--quiet leaves out the access lines (one per request) from the log on standard output.
 )";
 
 int Fail(const std::string& message) {
     std::cerr << "match3-server: " << message << "\nRun 'match3-server --help' for the usage.\n";
     return 2;
+}
+
+// Idle phones hold a connection each: the soft fd limit (often 1,024) goes up to the hard one.
+long RaiseFdLimit() {
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return 1024;
+    if (lim.rlim_cur < lim.rlim_max) {
+        rlimit raised = lim;
+        raised.rlim_cur = lim.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
+    }
+    return lim.rlim_cur == RLIM_INFINITY ? 1L << 20 : static_cast<long>(lim.rlim_cur);
+}
+
+Server::StoreOptions StoreOptionsOf(const Server::Settings& s) {
+    Server::StoreOptions o;
+    o.postgresPoolSize = s.postgresPoolSize;
+    o.postgresLockTimeoutMs = s.postgresLockTimeoutMs;
+    o.postgresStatementTimeoutMs = s.postgresStatementTimeoutMs;
+    return o;
 }
 
 }  // namespace
@@ -39,6 +66,7 @@ int main(int argc, char** argv) {
     }
     std::string command = args[0], listen, db = "sqlite:match3-server.db", config = MATCH3_DEFAULT_CONFIG, sender;
     int threads = 2;
+    bool quiet = false;
     std::vector<std::string> positional;
     for (std::size_t i = 1; i < args.size(); ++i) {
         auto value = [&](std::string& out) {
@@ -57,7 +85,9 @@ int main(int argc, char** argv) {
         } else if (a == "--sender") {
             if (!value(sender)) return Fail("--sender needs the paying account");
         } else if (a == "--threads") {
-            if (!value(v) || (threads = std::atoi(v.c_str())) < 1) return Fail("--threads needs a number, 1 or more");
+            if (!value(v) || (threads = std::atoi(v.c_str())) < 1 || threads > 256) return Fail("--threads needs a number from 1 to 256");
+        } else if (a == "--quiet") {
+            quiet = true;
         } else if (a.rfind("--", 0) == 0) {
             return Fail("unknown option '" + a + "'");
         } else {
@@ -65,12 +95,20 @@ int main(int argc, char** argv) {
         }
     }
     if (!Server::InitCrypto()) return Fail("libsodium cannot start");
+    Server::Settings settings;
+    try {
+        settings = Server::LoadSettings(config);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
     try {
         if (command == "admin") {
             if (positional.empty()) return Fail("admin needs pending, pay or reject");
-            auto store = Server::OpenStore(db);
+            Server::StoreOptions options = StoreOptionsOf(settings);
+            options.postgresPoolSize = 1;  // one command, one connection
+            auto store = Server::OpenStore(db, options);
             const std::string& what = positional[0];
-            if (what == "pending" && positional.size() == 1) return Server::AdminPending(*store, std::cout);
+            if (what == "pending" && positional.size() == 1) return Server::AdminPending(*store, std::cout, std::cerr);
             if (what == "pay" && positional.size() == 2) {
                 if (sender.empty()) return Fail("admin pay needs --sender ACCOUNT");
                 return Server::AdminPay(*store, positional[1], sender, std::cout, std::cerr);
@@ -86,20 +124,57 @@ int main(int argc, char** argv) {
         int port = std::atoi(listen.substr(colon + 1).c_str());
         if (port < 0 || port > 65535) return Fail("bad port in --listen " + listen);
 
-        Server::Settings settings = Server::LoadSettings(config);
-        auto store = Server::OpenStore(db);
-        boost::asio::thread_pool cpu(static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())));
-        Server::Api api(settings, *store, cpu);
+        // Room for the store's files and connections beside the clients' connections.
+        long fds = RaiseFdLimit();
+        long reserve = 64 + settings.postgresPoolSize;
+        int maxConnections = static_cast<int>(std::min<long>(settings.maxConnections, std::max<long>(16, fds - reserve)));
+
+        Server::AccessLog log(!quiet);
+        auto store = Server::OpenStore(db, StoreOptionsOf(settings));
+        Server::HashPool hashing(settings.passwordHashQueue);
+        Server::Api api(settings, *store, hashing);
         boost::asio::io_context io(threads);
-        Server::HttpServer server(io, api, host, static_cast<unsigned short>(port));
+        Server::HttpOptions http{maxConnections, settings.idleSeconds, settings.trustedProxyHeader};
+        Server::HttpServer server(io, api, log, host, static_cast<unsigned short>(port), http);
         boost::asio::signal_set signals(io, SIGINT, SIGTERM);
         signals.async_wait([&](auto, int) { io.stop(); });
-        std::cout << "listening on " << host << ":" << server.port() << std::endl;
+
+        // Expired replay keys and old rate-limit counters are deleted once a minute.
+        boost::asio::steady_timer expiry(io);
+        std::function<void()> expire = [&] {
+            api.Expire();
+            expiry.expires_after(std::chrono::minutes(1));
+            expiry.async_wait([&](boost::system::error_code ec) {
+                if (!ec) expire();
+            });
+        };
+        expire();
+
+        std::ostringstream start;
+        start << "listening on " << host << ":" << server.port() << " store " << store->Describe() << " caps "
+              << settings.creditCapPerRequest << " per credit, " << settings.creditCapPerDay << " per day, redeem minimum "
+              << settings.redeemMinimum << "; connections " << maxConnections << " (fd limit " << fds << "), network threads "
+              << threads << ", hashing threads " << hashing.threads();
+        if (maxConnections < settings.maxConnections)
+            start << "\nmatch3-server: warning: maxConnections lowered from " << settings.maxConnections
+                  << " to fit the fd limit; raise it with ulimit -n";
+        log.Line(start.str());
+
+        auto run = [&] {
+            for (;;) {
+                try {
+                    io.run();
+                    return;
+                } catch (const std::exception& e) {
+                    // A handler's exception ends its own connection only; the loop goes on.
+                    log.Line(std::string("match3-server: warning: a connection failed: ") + e.what());
+                }
+            }
+        };
         std::vector<std::thread> pool;
-        for (int i = 1; i < threads; ++i) pool.emplace_back([&] { io.run(); });
-        io.run();
+        for (int i = 1; i < threads; ++i) pool.emplace_back(run);
+        run();
         for (auto& t : pool) t.join();
-        cpu.join();
     } catch (const std::exception& e) {
         std::cerr << "match3-server: " << e.what() << "\n";
         return 1;

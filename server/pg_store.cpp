@@ -1,7 +1,9 @@
 #include "server/pg_store.hpp"
 
-#include <map>
 #include <memory>
+#include <optional>
+
+#include "server/schema.hpp"
 
 namespace Server {
 
@@ -18,18 +20,41 @@ std::string Numbered(const std::string& sql) {
     }
     return out;
 }
-Reply Failed() { return {500, R"({"status":"error","errorCode":5000,"message":"storage failure"})"}; }
 }  // namespace
 
-PgDb::PgDb(const std::string& url) {
-    conn_ = PQconnectdb(url.c_str());
+std::string RedactUrl(const std::string& url) {
+    auto scheme = url.find("://");
+    auto at = url.rfind('@');
+    if (scheme == std::string::npos || at == std::string::npos || at < scheme) {
+        auto query = url.find('?');  // password=... may travel as a parameter
+        return query == std::string::npos ? url : url.substr(0, query);
+    }
+    std::string out = url.substr(0, scheme + 3) + url.substr(at + 1);
+    auto query = out.find('?');
+    return query == std::string::npos ? out : out.substr(0, query);
+}
+
+PgDb::PgDb(const std::string& url, int lockTimeoutMs, int statementTimeoutMs) {
+    const char* keys[] = {"dbname", "connect_timeout", nullptr};
+    const char* values[] = {url.c_str(), "3", nullptr};
+    conn_ = PQconnectdbParams(keys, values, 1);
     if (PQstatus(conn_) != CONNECTION_OK) {
-        std::string msg = PQerrorMessage(conn_);
+        std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
         PQfinish(conn_);
         conn_ = nullptr;
-        throw DbError("cannot connect to PostgreSQL: " + msg);
+        DbError e("cannot connect to PostgreSQL at " + RedactUrl(url) + ": " + msg);
+        e.connectionLost = true;
+        throw e;
     }
-    PQclear(PQexec(conn_, "SET client_min_messages TO warning"));
+    std::string setup = "SET client_min_messages TO warning; SET lock_timeout = " + std::to_string(lockTimeoutMs) +
+                        "; SET statement_timeout = " + std::to_string(statementTimeoutMs) + ";";
+    try {
+        Exec(setup);
+    } catch (...) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw;
+    }
 }
 
 PgDb::~PgDb() {
@@ -55,15 +80,32 @@ PGresult* PgDb::Run(const std::string& sql, const std::vector<Value>& params) {
             text[i] = std::get<std::string>(v);
         values[i] = text[i].c_str();
     }
-    PGresult* r = params.empty() && sql.find(';') != std::string::npos
-                      ? PQexec(conn_, sql.c_str())
-                      : PQexecParams(conn_, Numbered(sql).c_str(), static_cast<int>(params.size()), nullptr,
-                                     values.data(), nullptr, nullptr, 0);
+    PGresult* r = nullptr;
+    if (params.empty() && sql.find(';') != std::string::npos) {
+        r = PQexec(conn_, sql.c_str());
+    } else {
+        // Every statement is prepared once per connection: the plan is made once, and each
+        // later use sends only the values.
+        auto it = prepared_.find(sql);
+        if (it == prepared_.end()) {
+            std::string name = "s" + std::to_string(prepared_.size());
+            PGresult* p = PQprepare(conn_, name.c_str(), Numbered(sql).c_str(), 0, nullptr);
+            if (PQresultStatus(p) != PGRES_COMMAND_OK) {
+                r = p;
+            } else {
+                PQclear(p);
+                it = prepared_.emplace(sql, name).first;
+            }
+        }
+        if (!r)
+            r = PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), values.data(), nullptr, nullptr, 0);
+    }
     ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
         const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-        DbError e(std::string("SQL error: ") + PQresultErrorMessage(r));
+        DbError e(std::string("SQL error: ") + (r ? PQresultErrorMessage(r) : PQerrorMessage(conn_)));
         e.uniqueViolation = state && std::string(state) == "23505";
+        e.connectionLost = PQstatus(conn_) != CONNECTION_OK;
         PQclear(r);
         throw e;
     }
@@ -100,49 +142,76 @@ std::vector<Row> PgDb::Query(const std::string& sql, const std::vector<Value>& p
     return rows;
 }
 
-PgStore::PgStore(std::string url) : url_(std::move(url)) {
-    PgDb& db = Connection();
+PgStore::PgStore(std::string url, const StoreOptions& options)
+    : url_(std::move(url)), options_(options), jobs_(static_cast<std::size_t>(options.queueLimit)) {
+    PgDb db(url_, options_.postgresLockTimeoutMs, 60000);
     // Several servers may start at once: the schema is made under an advisory lock.
     db.Exec("SELECT pg_advisory_lock(7342001)");
-    db.Exec(kSchema);
-    db.Exec("SELECT pg_advisory_unlock(7342001)");
-}
-
-PgDb& PgStore::Connection() {
-    thread_local std::map<std::string, std::unique_ptr<PgDb>> connections;
-    auto& db = connections[url_];
-    if (!db) db = std::make_unique<PgDb>(url_);
-    return *db;
-}
-
-void PgStore::Write(Work work, Done done) {
-    Reply reply;
     try {
-        PgDb& db = Connection();
-        db.Exec("BEGIN");
-        try {
-            reply = work(db);
-            db.Exec("COMMIT");
-        } catch (const Refusal& r) {
-            db.Exec("ROLLBACK");
-            reply = r.reply;
-        } catch (...) {
-            db.Exec("ROLLBACK");
-            throw;
-        }
-    } catch (const std::exception&) {
-        reply = Failed();
+        CreateOrMigrate(db);
+    } catch (...) {
+        db.Exec("SELECT pg_advisory_unlock(7342001)");
+        throw;
     }
-    done(std::move(reply));
+    db.Exec("SELECT pg_advisory_unlock(7342001)");
+    for (int i = 0; i < options_.postgresPoolSize; ++i) threads_.emplace_back([this] { RunWorker(); });
 }
 
-Reply PgStore::Read(const Work& work) {
-    try {
-        return work(Connection());
-    } catch (const Refusal& r) {
-        return r.reply;
-    } catch (const std::exception&) {
-        return Failed();
+PgStore::~PgStore() {
+    jobs_.Stop();
+    for (auto& t : threads_) t.join();
+}
+
+std::string PgStore::Describe() const { return RedactUrl(url_); }
+
+void PgStore::Submit(bool write, Unit unit, Finish finish) {
+    StoreJob job{write, std::move(unit), std::move(finish)};
+    if (!jobs_.Push(job)) RefuseBusy(job);
+}
+
+void PgStore::RunWorker() {
+    std::unique_ptr<PgDb> db;
+    for (;;) {
+        std::vector<StoreJob> jobs = jobs_.Take(1);
+        if (jobs.empty()) return;
+        StoreJob& job = jobs.front();
+        std::optional<Reply> failure;
+        // A connection lost before the commit was sent (the database restarted) kept nothing
+        // of the unit, so the unit runs once more on a new connection. A failure during the
+        // commit itself is not retried: the commit may have happened.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            bool committing = false;
+            failure.reset();
+            try {
+                if (!db || !db->Usable())
+                    db = std::make_unique<PgDb>(url_, options_.postgresLockTimeoutMs, options_.postgresStatementTimeoutMs);
+                if (job.write) db->Exec("BEGIN");
+                try {
+                    job.unit(*db);
+                } catch (...) {
+                    if (job.write && db->Usable()) db->Exec("ROLLBACK");
+                    throw;
+                }
+                if (job.write) {
+                    committing = true;
+                    db->Exec("COMMIT");
+                }
+                break;
+            } catch (const Refusal& r) {
+                failure = r.reply;
+                break;
+            } catch (const DbError& e) {
+                failure = StorageFailure();
+                bool lost = e.connectionLost || (db && !db->Usable());
+                if (lost) db.reset();
+                if (!lost || committing) break;
+            } catch (...) {
+                failure = StorageFailure();
+                if (db && !db->Usable()) db.reset();
+                break;
+            }
+        }
+        job.finish(failure ? &*failure : nullptr);
     }
 }
 

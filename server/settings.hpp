@@ -1,5 +1,6 @@
 #pragma once
-// The server's settings, from the JSON settings file the game reads too.
+// The server's settings, from the JSON settings file the game reads too. Every value is checked
+// when the file is read; nothing out of range reaches the service.
 #include <array>
 #include <string>
 #include <utility>
@@ -21,9 +22,22 @@ struct Settings {
     double creditCapPerDay = 5000;
     int lockoutFailures = 5;         // failed logins that lock an account ...
     long long lockoutSeconds = 900;  // ... for this long
+
+    int maxConnections = 10000;            // open client connections per process
+    int idleSeconds = 60;                  // an idle keep-alive connection is closed after this
+    std::string trustedProxyHeader;        // lower-case; empty: the peer address is the source
+    long long idempotencyRetentionSeconds = 86400;  // a key replays for this long
+    int registrationsPerAddressPerHour = 20;        // 0: no limit
+    int loginsPerAddressPerMinute = 60;             // 0: no limit
+    int redemptionsPerPayoutNumberPerDay = 3;       // 0: no limit
+    int passwordHashQueue = 64;            // hashings waiting per hashing thread, beyond: 503
+    int publicListCacheMs = 1000;          // the public list is read again after this long
+    int postgresPoolSize = 8;
+    int postgresLockTimeoutMs = 2000;
+    int postgresStatementTimeoutMs = 5000;
 };
 
-/// Reads the file; throws std::runtime_error naming what is wrong.
+/// Reads and checks the file; throws std::runtime_error naming the field and its allowed range.
 Settings LoadSettings(const std::string& path);
 
 }  // namespace Server

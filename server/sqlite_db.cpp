@@ -4,7 +4,7 @@
 
 namespace Server {
 
-SqliteDb::SqliteDb(const std::string& path) {
+SqliteDb::SqliteDb(const std::string& path, int busyMs, int cachePages) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -13,10 +13,19 @@ SqliteDb::SqliteDb(const std::string& path) {
         throw DbError("cannot open the database " + path + ": " + msg);
     }
     // The busy timeout first, so that switching the journal mode waits for other connections.
-    sqlite3_busy_timeout(db_, 10000);
-    Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");  // real money: a commit is on disk when it returns
-    Exec("PRAGMA foreign_keys=ON");
+    sqlite3_busy_timeout(db_, busyMs);
+    try {
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=FULL");  // real money: a commit is on disk when it returns
+        Exec("PRAGMA foreign_keys=ON");
+        Exec("PRAGMA cache_size=" + std::to_string(cachePages));
+    } catch (...) {
+        for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+        statements_.clear();
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
 }
 
 SqliteDb::~SqliteDb() {

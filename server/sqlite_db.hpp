@@ -11,7 +11,8 @@ namespace Server {
 
 class SqliteDb : public Db {
 public:
-    explicit SqliteDb(const std::string& path);
+    /// Opens (creating) the file; `cachePages` pages of cache, `busyMs` of waiting for a lock.
+    explicit SqliteDb(const std::string& path, int busyMs = 5000, int cachePages = 2000);
     ~SqliteDb() override;
     SqliteDb(const SqliteDb&) = delete;
     SqliteDb& operator=(const SqliteDb&) = delete;
@@ -19,6 +20,7 @@ public:
     void Exec(const std::string& sql, const std::vector<Value>& params = {}) override;
     std::vector<Row> Query(const std::string& sql, const std::vector<Value>& params = {}) override;
     long long Changes() override { return sqlite3_changes64(db_); }
+    bool postgres() const override { return false; }
     sqlite3* handle() { return db_; }
 
 private:

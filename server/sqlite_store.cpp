@@ -1,91 +1,126 @@
 #include "server/sqlite_store.hpp"
 
-#include <map>
-#include <vector>
+#include <chrono>
+#include <optional>
+
+#include "server/schema.hpp"
 
 namespace Server {
 
 namespace {
 constexpr std::size_t kMaxBatch = 512;
-Reply Failed() { return {500, R"({"status":"error","errorCode":5000,"message":"storage failure"})"}; }
+constexpr int kReaders = 2;
+constexpr int kWriterCachePages = 16000;  // about 64 MB of 4 KiB pages: the accounts stay in memory
+constexpr int kCheckpointPages = 1000;    // a WAL this long is copied back at once, not on the next tick
+
+void RollbackUnit(SqliteDb& db) {
+    db.Exec("ROLLBACK TO unit");
+    db.Exec("RELEASE unit");
+}
+
+int OnWalCommit(void* walPages, sqlite3*, const char*, int pages) {
+    static_cast<std::atomic<int>*>(walPages)->store(pages, std::memory_order_relaxed);
+    return SQLITE_OK;
+}
 }  // namespace
 
-SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
-    writer_ = std::make_unique<SqliteDb>(path_);
-    writer_->Exec(kSchema);
-    thread_ = std::thread([this] { Run(); });
+SqliteStore::SqliteStore(std::string path, const StoreOptions& options)
+    : path_(std::move(path)),
+      options_(options),
+      writes_(static_cast<std::size_t>(options.queueLimit)),
+      reads_(static_cast<std::size_t>(options.queueLimit)) {
+    writer_ = std::make_unique<SqliteDb>(path_, options_.sqliteBusyTimeoutMs, kWriterCachePages);
+    CreateOrMigrate(*writer_);
+    // Checkpoints run on their own thread; the hook replaces SQLite's automatic checkpoint,
+    // which would otherwise run inside a commit on the writer.
+    sqlite3_wal_hook(writer_->handle(), OnWalCommit, &walPages_);
+    threads_.emplace_back([this] { RunWriter(); });
+    for (int i = 0; i < kReaders; ++i) threads_.emplace_back([this] { RunReader(); });
+    threads_.emplace_back([this] { RunCheckpointer(); });
 }
 
 SqliteStore::~SqliteStore() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
+    stopping_ = true;
+    writes_.Stop();
+    reads_.Stop();
+    for (auto& t : threads_) t.join();
 }
 
-void SqliteStore::Write(Work work, Done done) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back({std::move(work), std::move(done)});
-    }
-    wake_.notify_one();
+void SqliteStore::Submit(bool write, Unit unit, Finish finish) {
+    StoreJob job{write, std::move(unit), std::move(finish)};
+    if (!(write ? writes_ : reads_).Push(job)) RefuseBusy(job);
 }
 
-void SqliteStore::Run() {
+void SqliteStore::RunWriter() {
     SqliteDb& db = *writer_;
     for (;;) {
-        std::vector<Job> batch;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty() && stopping_) return;
-            while (!jobs_.empty() && batch.size() < kMaxBatch) {
-                batch.push_back(std::move(jobs_.front()));
-                jobs_.pop_front();
-            }
-        }
-        std::vector<Reply> replies(batch.size());
+        std::vector<StoreJob> batch = writes_.Take(kMaxBatch);
+        if (batch.empty()) return;
+        std::vector<std::optional<Reply>> failures(batch.size());
         bool committed = false;
         try {
             db.Exec("BEGIN IMMEDIATE");
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 db.Exec("SAVEPOINT unit");
                 try {
-                    replies[i] = batch[i].work(db);
+                    batch[i].unit(db);
                     db.Exec("RELEASE unit");
                 } catch (const Refusal& r) {
-                    db.Exec("ROLLBACK TO unit");
-                    db.Exec("RELEASE unit");
-                    replies[i] = r.reply;
-                } catch (const std::exception&) {
-                    db.Exec("ROLLBACK TO unit");
-                    db.Exec("RELEASE unit");
-                    replies[i] = Failed();
+                    RollbackUnit(db);
+                    failures[i] = r.reply;
+                } catch (...) {
+                    RollbackUnit(db);
+                    failures[i] = StorageFailure();
                 }
             }
             db.Exec("COMMIT");
             committed = true;
-        } catch (const std::exception&) {
+        } catch (...) {
             try {
                 db.Exec("ROLLBACK");
             } catch (...) {
             }
         }
         // Answers go out only once the batch is on disk.
-        for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(committed ? std::move(replies[i]) : Failed());
+        Reply failed = StorageFailure();
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            batch[i].finish(!committed ? &failed : failures[i] ? &*failures[i] : nullptr);
     }
 }
 
-Reply SqliteStore::Read(const Work& work) {
-    thread_local std::map<std::string, std::unique_ptr<SqliteDb>> connections;
-    auto& db = connections[path_];
-    if (!db) db = std::make_unique<SqliteDb>(path_);
-    try {
-        return work(*db);
-    } catch (const Refusal& r) {
-        return r.reply;
+void SqliteStore::RunReader() {
+    std::unique_ptr<SqliteDb> db;
+    for (;;) {
+        std::vector<StoreJob> jobs = reads_.Take(1);
+        if (jobs.empty()) return;
+        StoreJob& job = jobs.front();
+        std::optional<Reply> failure;
+        try {
+            if (!db) db = std::make_unique<SqliteDb>(path_, options_.sqliteBusyTimeoutMs);
+            job.unit(*db);
+        } catch (const Refusal& r) {
+            failure = r.reply;
+        } catch (...) {
+            // A connection that failed (the file gone, no fd left) is opened afresh next time.
+            db.reset();
+            failure = StorageFailure();
+        }
+        job.finish(failure ? &*failure : nullptr);
+    }
+}
+
+void SqliteStore::RunCheckpointer() {
+    std::unique_ptr<SqliteDb> db;
+    while (!stopping_) {
+        for (int i = 0; i < 20 && !stopping_ && walPages_.load(std::memory_order_relaxed) < kCheckpointPages; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (walPages_.exchange(0) == 0) continue;
+        try {
+            if (!db) db = std::make_unique<SqliteDb>(path_, options_.sqliteBusyTimeoutMs);
+            db->Query("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (...) {
+            db.reset();  // tried again after the next commit
+        }
     }
 }
 

@@ -1,38 +1,39 @@
 #pragma once
-// The SQLite store: one writer thread that takes every unit of work waiting and commits them in
-// one transaction (group commit: one fsync for many requests), each unit in its own savepoint;
-// readers use a connection per thread (WAL lets them read while the writer writes).
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+// The SQLite store: one writer thread takes every unit of work waiting and commits them in one
+// transaction (group commit: one fsync for many requests), each unit in its own savepoint; a
+// few reader threads with their own connections (WAL lets them read while the writer writes);
+// a checkpointer thread copies the WAL back into the file, off the writer's path.
+#include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "server/sqlite_db.hpp"
 #include "server/store.hpp"
+#include "server/work_queue.hpp"
 
 namespace Server {
 
 class SqliteStore : public Store {
 public:
-    explicit SqliteStore(std::string path);
+    /// Opens (creating or migrating) the file; throws DbError.
+    SqliteStore(std::string path, const StoreOptions& options);
     ~SqliteStore() override;
 
-    void Write(Work work, Done done) override;
-    Reply Read(const Work& work) override;
+    void Submit(bool write, Unit unit, Finish finish) override;
+    std::string Describe() const override { return "sqlite:" + path_; }
 
 private:
-    void Run();
-    struct Job {
-        Work work;
-        Done done;
-    };
+    void RunWriter();
+    void RunReader();
+    void RunCheckpointer();
     std::string path_;
+    StoreOptions options_;
     std::unique_ptr<SqliteDb> writer_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
-    std::thread thread_;
+    WorkQueue writes_, reads_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> walPages_{0};
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace Server

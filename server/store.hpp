@@ -1,18 +1,24 @@
 #pragma once
-// Where accounts live. Writes run as units of work inside a transaction and are answered only
-// after their commit is durable; reads run on the calling thread. Implementations: SQLite (one
-// writer thread that commits waiting units together) and PostgreSQL (a transaction per unit).
+// Where accounts live. Units of work run on the store's own threads, never on the caller's:
+// writes inside a transaction, answered only once their commit is durable; reads outside one.
+// Implementations: SQLite (one writer thread that commits waiting units together, a few reader
+// threads) and PostgreSQL (a bounded pool of connections, each with its thread).
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "server/db.hpp"
 
 namespace Server {
 
-/// What a unit of work answers: the HTTP status and the JSON body.
+/// An answer: the HTTP status, the envelope's errorCode (0 on success) and the JSON body.
 struct Reply {
     int http = 200;
+    int code = 0;
     std::string body;
 };
 
@@ -21,23 +27,70 @@ struct Refusal {
     Reply reply;
 };
 
+/// A unit's value, or the reply that answers in its place (a refusal or a storage failure).
+template <class T>
+using Result = std::variant<T, Reply>;
+
+/// The answer to a storage failure (500, code 5000) and to a full queue (503, code 5030).
+Reply StorageFailure();
+Reply StorageBusy();
+
 class Store {
 public:
-    using Work = std::function<Reply(Db&)>;
-    using Done = std::function<void(Reply)>;
+    using Unit = std::function<void(Db&)>;
+    /// Called once per unit from a store thread: nullptr when it succeeded (and, for a write, is
+    /// committed), else the reply that answers instead.
+    using Finish = std::function<void(const Reply* failure)>;
     virtual ~Store() = default;
-    /// Runs `work` in a transaction; `done` gets its reply after the commit (from a store thread).
-    virtual void Write(Work work, Done done) = 0;
-    /// Runs `work` on this thread with a connection of this thread.
-    virtual Reply Read(const Work& work) = 0;
-    /// Runs `work` in a transaction on this thread and waits for the commit (tools, admin).
-    Reply WriteAndWait(Work work);
+    /// Queues `unit`; `finish` runs on a store thread once it is done (after the commit for writes).
+    virtual void Submit(bool write, Unit unit, Finish finish) = 0;
+    /// A short name for logs: "sqlite:PATH" or "postgresql://HOST:PORT/DB" without credentials.
+    virtual std::string Describe() const = 0;
+
+    /// Runs `work(Db&) -> T` in a transaction; `done(Result<T>)` gets its value after the commit.
+    template <class F, class D>
+    void Write(F work, D done) { Run(true, std::move(work), std::move(done)); }
+    /// Runs `work(Db&) -> T` outside a transaction; `done(Result<T>)` gets its value.
+    template <class F, class D>
+    void Read(F work, D done) { Run(false, std::move(work), std::move(done)); }
+    /// Blocking forms, for tools and tests (never on a network thread).
+    template <class F>
+    auto WriteAndWait(F work) { return Wait(true, std::move(work)); }
+    template <class F>
+    auto ReadAndWait(F work) { return Wait(false, std::move(work)); }
+
+private:
+    template <class F, class D>
+    void Run(bool write, F work, D done) {
+        using T = std::invoke_result_t<F&, Db&>;
+        auto slot = std::make_shared<std::optional<T>>();
+        Submit(write, [work = std::move(work), slot](Db& db) mutable { slot->emplace(work(db)); },
+               [slot, done = std::move(done)](const Reply* failure) mutable {
+                   if (failure || !slot->has_value())
+                       done(Result<T>(failure ? *failure : StorageFailure()));
+                   else
+                       done(Result<T>(std::move(**slot)));
+               });
+    }
+    template <class F>
+    auto Wait(bool write, F work) {
+        using T = std::invoke_result_t<F&, Db&>;
+        std::promise<Result<T>> p;
+        auto f = p.get_future();
+        Run(write, std::move(work), [&p](Result<T> r) { p.set_value(std::move(r)); });
+        return f.get();
+    }
 };
 
-/// Opens "sqlite:PATH" or "postgresql://..." (creating the tables); throws DbError.
-std::unique_ptr<Store> OpenStore(const std::string& url);
+struct StoreOptions {
+    int postgresPoolSize = 8;              // connections (and threads) per process
+    int postgresLockTimeoutMs = 2000;      // a unit waiting this long for a row lock fails
+    int postgresStatementTimeoutMs = 5000; // a statement running this long fails
+    int sqliteBusyTimeoutMs = 5000;        // waiting for another process's write lock
+    int queueLimit = 10000;                // units waiting beyond this are answered 503
+};
 
-/// The tables, as portable SQL.
-extern const char* const kSchema;
+/// Opens "sqlite:PATH" or "postgresql://..." (creating or migrating the tables); throws DbError.
+std::unique_ptr<Store> OpenStore(const std::string& url, const StoreOptions& options = {});
 
 }  // namespace Server

@@ -1,0 +1,189 @@
+#include "server/schema.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace Server {
+
+namespace {
+
+// Beans are kept in hundredths, as integers, so that sums are exact. Accounts are referred to
+// by an integer key: the ledger and the daily totals are the tables that grow with every
+// credit, and a text id of 32 characters in each of their rows (and index) is most of a page
+// write. @KEY@ and @NOROWID@ are the two spellings that differ between SQLite and PostgreSQL.
+const char* const kTables = R"sql(
+CREATE TABLE accounts (
+    account_key @KEY@,
+    id TEXT NOT NULL UNIQUE,
+    account_number TEXT NOT NULL UNIQUE,
+    username TEXT NOT NULL UNIQUE,
+    password_hash TEXT NOT NULL,
+    email TEXT NOT NULL DEFAULT '',
+    payment_method TEXT NOT NULL DEFAULT '',
+    payment_account TEXT NOT NULL DEFAULT '',
+    balance BIGINT NOT NULL DEFAULT 0 CHECK (balance >= 0),
+    serve_ads INTEGER NOT NULL DEFAULT 1,
+    failed_logins INTEGER NOT NULL DEFAULT 0,
+    first_failure_at BIGINT NOT NULL DEFAULT 0,
+    locked_until BIGINT NOT NULL DEFAULT 0,
+    created_at BIGINT NOT NULL
+);
+CREATE TABLE ledger (
+    account_key BIGINT NOT NULL REFERENCES accounts(account_key),
+    kind TEXT NOT NULL,
+    amount BIGINT NOT NULL,
+    day TEXT NOT NULL,
+    reference TEXT NOT NULL DEFAULT '',
+    created_at BIGINT NOT NULL
+);
+CREATE TABLE redemptions (
+    seq @KEY@,
+    public_id TEXT NOT NULL UNIQUE,
+    account_key BIGINT NOT NULL REFERENCES accounts(account_key),
+    points BIGINT NOT NULL,
+    amount DOUBLE PRECISION NOT NULL,
+    currency TEXT NOT NULL,
+    payment_method TEXT NOT NULL,
+    payment_account TEXT NOT NULL,
+    status TEXT NOT NULL,
+    sender TEXT NOT NULL DEFAULT '',
+    completed_at TEXT NOT NULL DEFAULT '',
+    created_at BIGINT NOT NULL
+);
+CREATE INDEX redemptions_of_account ON redemptions(account_key, seq);
+CREATE TABLE daily_credits (
+    account_key BIGINT NOT NULL,
+    day TEXT NOT NULL,
+    total BIGINT NOT NULL,
+    PRIMARY KEY (account_key, day)
+)@NOROWID@;
+CREATE TABLE idempotency (
+    account_key BIGINT NOT NULL,
+    endpoint TEXT NOT NULL,
+    idem_key TEXT NOT NULL,
+    body_hash TEXT NOT NULL,
+    balance BIGINT NOT NULL,
+    serve_ads INTEGER NOT NULL,
+    created_at BIGINT NOT NULL,
+    PRIMARY KEY (account_key, endpoint, idem_key)
+)@NOROWID@;
+CREATE INDEX idempotency_by_age ON idempotency(created_at);
+CREATE TABLE rate_limits (
+    scope TEXT NOT NULL,
+    subject TEXT NOT NULL,
+    window_start BIGINT NOT NULL,
+    hits BIGINT NOT NULL,
+    PRIMARY KEY (scope, subject, window_start)
+)@NOROWID@;
+CREATE TABLE payout_changes (
+    account_key BIGINT NOT NULL REFERENCES accounts(account_key),
+    old_method TEXT NOT NULL,
+    old_account TEXT NOT NULL,
+    new_method TEXT NOT NULL,
+    new_account TEXT NOT NULL,
+    source TEXT NOT NULL,
+    changed_at BIGINT NOT NULL
+);
+CREATE TABLE schema_version (version INTEGER NOT NULL);
+)sql";
+
+std::string Dialect(const Db& db, std::string sql) {
+    auto replace = [&sql](const std::string& from, const std::string& to) {
+        for (auto at = sql.find(from); at != std::string::npos; at = sql.find(from, at + to.size())) sql.replace(at, from.size(), to);
+    };
+    replace("@KEY@", db.postgres() ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY");
+    replace("@NOROWID@", db.postgres() ? "" : " WITHOUT ROWID");
+    return sql;
+}
+
+bool TableExists(Db& db, const std::string& name) {
+    auto row = db.postgres() ? db.QueryOne("SELECT COUNT(*) FROM pg_tables WHERE schemaname = current_schema() AND tablename = ?", {name})
+                             : db.QueryOne("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {name});
+    return row && AsInt((*row)[0]) > 0;
+}
+
+long long Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Version 1 had text account ids in every table, a sequence number taken as MAX + 1 and the
+// whole reply of every keyed request. The old tables are renamed, copied into the new ones and
+// dropped. Redemptions keep their order; their numbers are given afresh, because version 1
+// could hand out one number twice.
+void MigrateFromV1(Db& db) {
+    for (const char* t : {"accounts", "ledger", "redemptions", "daily_credits", "idempotency"})
+        db.Exec(std::string("ALTER TABLE ") + t + " RENAME TO v1_" + t);
+    for (const char* index : {"ledger_by_account_day", "redemptions_by_account", "redemptions_by_seq"})
+        db.Exec(std::string("DROP INDEX IF EXISTS ") + index);
+    db.Exec(Dialect(db, kTables));
+    db.Exec("INSERT INTO accounts (id, account_number, username, password_hash, email, payment_method, payment_account, "
+            "balance, serve_ads, failed_logins, first_failure_at, locked_until, created_at) "
+            "SELECT id, account_number, username, password_hash, email, payment_method, payment_account, balance, serve_ads, "
+            "failed_logins, first_failure_at, locked_until, created_at FROM v1_accounts ORDER BY created_at, id");
+    db.Exec("INSERT INTO ledger (account_key, kind, amount, day, reference, created_at) "
+            "SELECT a.account_key, l.kind, l.amount, l.day, l.reference, l.created_at FROM v1_ledger l "
+            "JOIN accounts a ON a.id = l.account_id ORDER BY l.created_at");
+    db.Exec("INSERT INTO redemptions (public_id, account_key, points, amount, currency, payment_method, payment_account, "
+            "status, sender, completed_at, created_at) "
+            "SELECT r.public_id, a.account_key, r.points, r.amount, r.currency, r.payment_method, r.payment_account, r.status, "
+            "r.sender, r.completed_at, r.created_at FROM v1_redemptions r JOIN accounts a ON a.id = r.account_id "
+            "ORDER BY r.seq, r.created_at, r.public_id");
+    db.Exec("INSERT INTO daily_credits (account_key, day, total) SELECT a.account_key, d.day, d.total FROM v1_daily_credits d "
+            "JOIN accounts a ON a.id = d.account_id");
+    // Only what a replay needs is kept: the balance and serveAds of the first answer. Version 1
+    // kept no time; its keys get a full retention window from now.
+    long long now = Now();
+    for (const Row& r : db.Query("SELECT a.account_key, i.endpoint, i.idem_key, i.body_hash, i.response FROM v1_idempotency i "
+                                 "JOIN accounts a ON a.id = i.account_id WHERE i.http = 200")) {
+        auto reply = nlohmann::json::parse(AsText(r[4]), nullptr, false);
+        if (reply.is_discarded() || !reply.contains("data")) continue;
+        const auto& data = reply["data"];
+        long long balance = std::llround(data.value("point", 0.0) * 100.0);
+        long long serveAds = data.value("serveAds", 1);
+        db.Exec("INSERT INTO idempotency (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {AsInt(r[0]), AsText(r[1]), AsText(r[2]), AsText(r[3]), balance, serveAds, now});
+    }
+    for (const char* t : {"idempotency", "daily_credits", "ledger", "redemptions", "accounts"})
+        db.Exec(std::string("DROP TABLE v1_") + t);
+}
+
+}  // namespace
+
+void CreateOrMigrate(Db& db) {
+    // SQLite checks foreign keys while tables are renamed and copied; the switch only works
+    // outside a transaction.
+    if (!db.postgres()) db.Exec("PRAGMA foreign_keys=OFF");
+    db.Exec(db.postgres() ? "BEGIN" : "BEGIN IMMEDIATE");
+    try {
+        if (TableExists(db, "schema_version")) {
+            long long version = AsInt((*db.QueryOne("SELECT MAX(version) FROM schema_version"))[0]);
+            if (version > kSchemaVersion)
+                throw DbError("the database was written by a newer match3-server (schema " + std::to_string(version) +
+                              "); run that version or newer");
+        } else {
+            if (TableExists(db, "accounts"))
+                MigrateFromV1(db);
+            else
+                db.Exec(Dialect(db, kTables));
+            db.Exec("INSERT INTO schema_version (version) VALUES (?)", {static_cast<long long>(kSchemaVersion)});
+        }
+        db.Exec("COMMIT");
+    } catch (...) {
+        try {
+            db.Exec("ROLLBACK");
+        } catch (...) {
+        }
+        if (!db.postgres()) db.Exec("PRAGMA foreign_keys=ON");
+        throw;
+    }
+    if (!db.postgres()) {
+        db.Exec("PRAGMA foreign_keys=ON");
+        auto problems = db.Query("PRAGMA foreign_key_check");
+        if (!problems.empty()) throw DbError("the database has rows that point at missing accounts; restore it from a backup");
+    }
+}
+
+}  // namespace Server
