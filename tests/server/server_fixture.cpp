@@ -1,7 +1,9 @@
 #include "tests/server/server_fixture.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,12 +12,14 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "server/device_tokens.hpp"
+#include "server/pg_store.hpp"
+#include "server/sqlite_db.hpp"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -37,58 +41,97 @@ struct TestClient::Impl {
     net::io_context io;
     beast::tcp_stream stream{io};
     unsigned short port;
+    std::chrono::milliseconds timeout;
     bool connected = false;
-    void Connect() {
-        tcp::resolver r(io);
-        stream.connect(r.resolve("127.0.0.1", std::to_string(port)));
-        connected = true;
+
+    // One request with a deadline: the asynchronous calls run until done or timed out.
+    HttpReply Exchange(http::request<http::string_body>& req) {
+        HttpReply out;
+        beast::flat_buffer buffer;
+        http::response<http::string_body> res;
+        bool done = false;
+        auto fail = [&] {
+            beast::error_code ec;
+            stream.socket().close(ec);
+            connected = false;
+            done = true;
+        };
+        auto read = [&] {
+            http::async_read(stream, buffer, res, [&](beast::error_code ec, std::size_t) {
+                if (ec) return fail();
+                out = {static_cast<int>(res.result_int()), res.body()};
+                if (!res.keep_alive()) fail();
+                done = true;
+            });
+        };
+        auto write = [&] {
+            http::async_write(stream, req, [&](beast::error_code ec, std::size_t) {
+                if (ec) return fail();
+                read();
+            });
+        };
+        stream.expires_after(timeout);
+        if (!connected) {
+            tcp::endpoint ep(net::ip::make_address("127.0.0.1"), port);
+            stream.async_connect(ep, [&](beast::error_code ec) {
+                if (ec) return fail();
+                connected = true;
+                write();
+            });
+        } else {
+            write();
+        }
+        io.restart();
+        io.run();
+        if (!done) fail();
+        return out;
     }
 };
 
-TestClient::TestClient(unsigned short port) : impl_(new Impl) { impl_->port = port; }
-TestClient::~TestClient() { delete impl_; }
+TestClient::TestClient(unsigned short port, std::chrono::milliseconds timeout) : impl_(std::make_unique<Impl>()) {
+    impl_->port = port;
+    impl_->timeout = timeout;
+}
+TestClient::~TestClient() = default;
 
 HttpReply TestClient::Post(const std::string& path, const std::string& body,
                            const std::vector<std::pair<std::string, std::string>>& extra) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            if (!impl_->connected) impl_->Connect();
-            http::request<http::string_body> req{http::verb::post, "/api/" + path, 11};
-            std::vector<std::pair<std::string, std::string>> headers = {
-                {"Content-Type", "application/json"}, {"X-Api-a", TokenHeader('a')}, {"X-Api-b", "dev-key-id"},
-                {"X-Api-c", TokenHeader('c')},       {"X-Api-d", "dev-key-secret"}, {"X-Api-e", TokenHeader('e')},
-                {"X-Api-f", TokenHeader('f')}};
-            for (const auto& [name, value] : extra) {
-                bool replaced = false;
-                for (auto& h : headers)
-                    if (h.first == name) {
-                        h.second = value;
-                        replaced = true;
-                    }
-                if (!replaced) headers.emplace_back(name, value);
-            }
-            for (const auto& [name, value] : headers)
-                if (!value.empty()) req.set(name, value);
-            req.set(http::field::host, "127.0.0.1");
-            req.keep_alive(true);
-            req.body() = body;
-            req.prepare_payload();
-            http::write(impl_->stream, req);
-            beast::flat_buffer buffer;
-            http::response<http::string_body> res;
-            http::read(impl_->stream, buffer, res);
-            if (!res.keep_alive()) {
-                impl_->stream.close();
-                impl_->connected = false;
-            }
-            return {static_cast<int>(res.result_int()), res.body()};
-        } catch (const std::exception&) {
-            impl_->stream.close();
-            impl_->connected = false;
-            if (attempt == 1) return {0, ""};
+        bool reused = impl_->connected;
+        http::request<http::string_body> req{http::verb::post, "/api/" + path, 11};
+        std::vector<std::pair<std::string, std::string>> headers = {
+            {"Content-Type", "application/json"}, {"X-Api-a", TokenHeader('a')}, {"X-Api-b", "dev-key-id"},
+            {"X-Api-c", TokenHeader('c')},       {"X-Api-d", "dev-key-secret"}, {"X-Api-e", TokenHeader('e')},
+            {"X-Api-f", TokenHeader('f')}};
+        for (const auto& [name, value] : extra) {
+            bool replaced = false;
+            for (auto& h : headers)
+                if (h.first == name) {
+                    h.second = value;
+                    replaced = true;
+                }
+            if (!replaced) headers.emplace_back(name, value);
         }
+        for (const auto& [name, value] : headers)
+            if (!value.empty()) req.set(name, value);
+        req.set(http::field::host, "127.0.0.1");
+        req.keep_alive(true);
+        req.body() = body;
+        req.prepare_payload();
+        HttpReply r = impl_->Exchange(req);
+        // A kept-alive connection the server closed meanwhile is tried once more, fresh.
+        if (r.status != 0 || !reused) return r;
     }
-    return {0, ""};
+    return {};
+}
+
+HttpReply TestClient::Health() {
+    http::request<http::string_body> req{http::verb::get, "/healthz", 11};
+    req.set(http::field::host, "127.0.0.1");
+    req.keep_alive(true);
+    HttpReply r = impl_->Exchange(req);
+    if (r.status == 0) r = impl_->Exchange(req);
+    return r;
 }
 
 bool ServerProcess::PostgresAvailable() {
@@ -96,50 +139,101 @@ bool ServerProcess::PostgresAvailable() {
     return url && *url;
 }
 
-ServerProcess::ServerProcess(const std::string& store, const std::string& extraConfigServer) {
+std::string NewPostgresDatabase() {
     static std::atomic<int> counter{0};
-    if (store == "sqlite") {
+    std::string base = std::getenv("MATCH3_TEST_POSTGRES_URL");
+    std::string name = "m3test_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    Server::PgDb admin(base + "/postgres", 10000, 60000);
+    admin.Exec("CREATE DATABASE " + name);
+    return base + "/" + name;
+}
+
+ServerProcess::ServerProcess(const std::string& store, const std::string& settings)
+    : ServerProcess(store, [&] {
+          ServerOptions o;
+          o.settings = settings;
+          return o;
+      }()) {}
+
+ServerProcess::ServerProcess(const std::string& store, const ServerOptions& options) : options_(options) {
+    if (!options.sharedDbUrl.empty()) {
+        dbUrl_ = options.sharedDbUrl;
+        if (dbUrl_.rfind("sqlite:", 0) == 0) dbPath_ = dbUrl_.substr(7);
+    } else if (store == "sqlite") {
         dbPath_ = (dir_ / "server.db").string();
         dbUrl_ = "sqlite:" + dbPath_;
     } else {
-        // A fresh database in the shared test cluster for each server.
-        std::string base = std::getenv("MATCH3_TEST_POSTGRES_URL");
-        std::string name = "m3test_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-        std::string admin = base + "/postgres";
-        std::string cmd = "psql -q -d '" + admin + "' -c 'CREATE DATABASE " + name + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) throw std::runtime_error("cannot create the test database");
-        dbUrl_ = base + "/" + name;
+        dbUrl_ = NewPostgresDatabase();
     }
     // The development settings, with the server's limits adjusted by the test.
     std::ifstream in(std::string(MATCH3_SOURCE_DIR) + "/config/development.json");
     nlohmann::json cfg = nlohmann::json::parse(in);
-    if (!extraConfigServer.empty()) cfg["server"].update(nlohmann::json::parse(extraConfigServer));
+    if (!options.settings.empty()) cfg["server"].update(nlohmann::json::parse(options.settings));
     config_ = (dir_ / "config.json").string();
     std::ofstream(config_) << cfg.dump(2);
+    log_ = (dir_ / "server.log").string();
     Start();
 }
 
 void ServerProcess::Start() {
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    int fd = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) throw std::runtime_error("cannot write " + log_);
+    off_t from = lseek(fd, 0, SEEK_END);
+    std::vector<std::string> args = {"match3-server", "serve", "--listen", "127.0.0.1:0", "--db", dbUrl_, "--config", config_,
+                                     "--threads", "4"};
+    if (options_.quiet) args.push_back("--quiet");
     pid_ = fork();
     if (pid_ == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test
-        dup2(out[1], 1);
-        close(out[0]);
-        execl(MATCH3_SERVER_BINARY, "match3-server", "serve", "--listen", "127.0.0.1:0", "--db", dbUrl_.c_str(),
-              "--config", config_.c_str(), "--threads", "4", nullptr);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        if (options_.fdLimit > 0) {
+            rlimit lim{static_cast<rlim_t>(options_.fdLimit), static_cast<rlim_t>(options_.fdLimit)};
+            setrlimit(RLIMIT_NOFILE, &lim);
+        }
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(MATCH3_SERVER_BINARY, argv.data());
         _exit(127);
     }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    auto colon = line.rfind(':');
-    if (line.rfind("listening on", 0) != 0 || colon == std::string::npos)
-        throw std::runtime_error("match3-server did not start: " + line);
-    port_ = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+    close(fd);
+    // The first line of this start: "listening on HOST:PORT ...".
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string text = Log().substr(static_cast<std::size_t>(from));
+        auto at = text.find("listening on ");
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+            std::string address = text.substr(at + 13, text.find(' ', at + 13) - at - 13);
+            port_ = static_cast<unsigned short>(std::stoi(address.substr(address.rfind(':') + 1)));
+            return;
+        }
+        if (!Alive()) throw std::runtime_error("match3-server did not start: " + text);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    throw std::runtime_error("match3-server did not start in 30 s: " + Log());
+}
+
+bool ServerProcess::Alive() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+std::string ServerProcess::Log() const {
+    std::ifstream in(log_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::unique_ptr<Server::Db> ServerProcess::Database() const {
+    if (!dbPath_.empty()) return std::make_unique<Server::SqliteDb>(dbPath_);
+    return std::make_unique<Server::PgDb>(dbUrl_, 10000, 60000);
 }
 
 void ServerProcess::Kill9() {
@@ -162,10 +256,30 @@ ServerProcess::~ServerProcess() {
     }
 }
 
-std::pair<std::string, std::string> NewAccount(TestClient& c, const std::string& username) {
+std::pair<std::string, std::string> NewAccount(TestClient& c, const std::string& username,
+                                               const std::vector<std::pair<std::string, std::string>>& extra) {
     auto r = c.Post("user/register", nlohmann::json{{"username", username}, {"password", "PASSWORD1"}, {"method", "quick"},
-                                                    {"appName", "match3"}});
+                                                    {"appName", "match3"}},
+                    extra);
     auto j = r.json();
     if (j.is_discarded() || j["status"] != "success") throw std::runtime_error("register failed: " + r.body);
     return {j["data"]["id"].get<std::string>(), username};
+}
+
+int RunServerCommand(const std::vector<std::string>& args, std::string& output) {
+    std::string cmd = MATCH3_SERVER_BINARY;
+    for (const auto& a : args) {
+        std::string quoted = "'";
+        for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        cmd += " " + quoted + "'";
+    }
+    cmd += " 2>&1";
+    output.clear();
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

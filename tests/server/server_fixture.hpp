@@ -1,25 +1,32 @@
 #pragma once
 // The real match3-server on a free loopback port with a fresh store (SQLite in a temp folder, or
-// the PostgreSQL cluster named by MATCH3_TEST_POSTGRES_URL), and a keep-alive HTTP client that
-// signs requests like the game.
+// a new database in the PostgreSQL cluster named by MATCH3_TEST_POSTGRES_URL), its log in a
+// file, and a keep-alive HTTP client that signs requests like the game.
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "server/db.hpp"
 #include "tests/support/temp_dir.hpp"
 
 struct HttpReply {
-    int status = 0;
+    int status = 0;  // 0: no answer (closed, refused or timed out)
     std::string body;
     nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
 };
 
 class TestClient {
 public:
-    explicit TestClient(unsigned short port);
+    /// `timeout` bounds each request, connecting included.
+    explicit TestClient(unsigned short port, std::chrono::milliseconds timeout = std::chrono::seconds(15));
     ~TestClient();
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
     /// POSTs to /api/PATH with the game's headers (overridable by `extra`, "" removes one).
     HttpReply Post(const std::string& path, const std::string& body,
                    const std::vector<std::pair<std::string, std::string>>& extra = {});
@@ -27,34 +34,59 @@ public:
                    const std::vector<std::pair<std::string, std::string>>& extra = {}) {
         return Post(path, body.dump(), extra);
     }
+    /// GET /healthz.
+    HttpReply Health();
 
 private:
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 /// The six device tokens the development settings accept (tokens a, c, e, f are sent).
 std::string TokenHeader(char token);
 
+struct ServerOptions {
+    std::string settings;      // JSON object merged into the "server" settings
+    long fdLimit = 0;          // soft and hard RLIMIT_NOFILE of the process; 0: inherited
+    bool quiet = false;        // --quiet
+    std::string sharedDbUrl;   // run on this database instead of a fresh one (a second process)
+};
+
 class ServerProcess {
 public:
     /// store: "sqlite" or "postgresql".
-    explicit ServerProcess(const std::string& store, const std::string& extraConfigServer = "");
+    explicit ServerProcess(const std::string& store, const std::string& settings = "");
+    ServerProcess(const std::string& store, const ServerOptions& options);
     ~ServerProcess();
     void Kill9();
     void Restart();
+    /// True while the process runs.
+    bool Alive();
     unsigned short port() const { return port_; }
     const std::string& dbUrl() const { return dbUrl_; }
     const std::string& dbPath() const { return dbPath_; }  // SQLite only
+    const std::string& configPath() const { return config_; }
+    /// Everything the process wrote to standard output and standard error so far.
+    std::string Log() const;
+    /// A connection of the test's own to the server's database.
+    std::unique_ptr<Server::Db> Database() const;
     static bool PostgresAvailable();
 
 private:
     void Start();
     TempDir dir_;
-    std::string dbUrl_, dbPath_, config_;
+    ServerOptions options_;
+    std::string dbUrl_, dbPath_, config_, log_;
     pid_t pid_ = -1;
     unsigned short port_ = 0;
 };
 
 /// Registers a fresh account and returns (id, username).
-std::pair<std::string, std::string> NewAccount(TestClient& c, const std::string& username);
+std::pair<std::string, std::string> NewAccount(TestClient& c, const std::string& username,
+                                               const std::vector<std::pair<std::string, std::string>>& extra = {});
+
+/// A new empty database in the test cluster; its URL.
+std::string NewPostgresDatabase();
+
+/// Runs `match3-server ARGS`; its exit status, with standard output and error in `output`.
+int RunServerCommand(const std::vector<std::string>& args, std::string& output);

@@ -4,43 +4,12 @@
 #include <set>
 #include <thread>
 
-#include "server/store.hpp"
-#include "tests/server/server_fixture.hpp"
+#include "tests/server/service_case.hpp"
 
 namespace {
 
-using nlohmann::json;
 
-class Service : public ::testing::TestWithParam<std::string> {
-protected:
-    void SetUp() override {
-        if (GetParam() == "postgresql" && !ServerProcess::PostgresAvailable())
-            GTEST_SKIP() << "set MATCH3_TEST_POSTGRES_URL to run against PostgreSQL (tools/test.sh does)";
-    }
-    void Start(const std::string& serverSettings = "") {
-        server = std::make_unique<ServerProcess>(GetParam(), serverSettings);
-        client = std::make_unique<TestClient>(server->port());
-    }
-    json Params(const std::pair<std::string, std::string>& account, json extra = json::object()) {
-        json j = {{"id", account.first}, {"username", account.second}, {"point", 0}, {"email", ""},
-                  {"paymentMethod", ""}, {"paymentAccount", ""}, {"appVersion", "1.0.0"}};
-        j.update(extra);
-        return j;
-    }
-    // Reads the store directly: balance and ledger sum of an account.
-    std::pair<long long, long long> BalanceAndLedger(const std::string& id) {
-        auto store = Server::OpenStore(server->dbUrl());
-        Server::Reply r = store->Read([&](Server::Db& db) {
-            auto b = db.QueryOne("SELECT balance FROM accounts WHERE id = ?", {id});
-            auto l = db.QueryOne("SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE account_id = ?", {id});
-            return Server::Reply{0, std::to_string(Server::AsInt((*b)[0])) + " " + std::to_string(Server::AsInt((*l)[0]))};
-        });
-        auto space = r.body.find(' ');
-        return {std::stoll(r.body.substr(0, space)), std::stoll(r.body.substr(space + 1))};
-    }
-    std::unique_ptr<ServerProcess> server;
-    std::unique_ptr<TestClient> client;
-};
+class Service : public ServiceCase {};
 
 TEST_P(Service, RegisterLoginCreditRedeemAndTheLists) {
     Start(R"({"creditCapPerDay": 10000})");
@@ -163,7 +132,7 @@ TEST_P(Service, RepeatedFailedLoginsLockTheAccountForAWhile) {
 }
 
 TEST_P(Service, ConcurrentCreditsAreAllCountedAndARedeemIsNeverSpentTwice) {
-    Start(R"({"creditCapPerDay": 100000000, "redeemMinimum": 5000})");
+    Start(R"({"creditCapPerDay": 1000000, "redeemMinimum": 5000, "redemptionsPerPayoutNumberPerDay": 0})");
     auto account = NewAccount(*client, "CROWDED01");
     std::atomic<int> accepted{0};
     std::vector<std::thread> clients;
@@ -227,17 +196,14 @@ TEST_P(Service, AnIdempotencyKeyMakesReplaysHarmless) {
     for (auto& t : senders) t.join();
     for (const auto& a : answers) EXPECT_EQ(a, answers[0]);
     EXPECT_EQ(BalanceAndLedger(account.first).first, 750) << "credited once";
-    auto store = Server::OpenStore(server->dbUrl());
-    auto rows = store->Read([&](Server::Db& db) {
-        return Server::Reply{static_cast<int>(Server::AsInt((*db.QueryOne("SELECT COUNT(*) FROM ledger WHERE account_id = ?", {account.first}))[0])), ""};
-    });
-    EXPECT_EQ(rows.http, 1) << "one ledger row";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ledger l JOIN accounts a ON a.account_key = l.account_key WHERE a.id = ?", {account.first}), 1)
+        << "one ledger row";
     auto other = client->Post("addpoint", Params(account, {{"point", 8}}).dump(), {{"Idempotency-Key", "video-42"}});
     EXPECT_EQ(other.json()["errorCode"], 4090) << "the same key with another body";
 }
 
 TEST_P(Service, AKillDuringCreditsLosesNoAnsweredCredit) {
-    Start(R"({"creditCapPerDay": 100000000})");
+    Start(R"({"creditCapPerDay": 1000000})");
     auto account = NewAccount(*client, "CRASHED01");
     std::atomic<long long> answered{0};
     std::atomic<bool> stop{false};
@@ -256,12 +222,10 @@ TEST_P(Service, AKillDuringCreditsLosesNoAnsweredCredit) {
     stop = true;
     for (auto& t : load) t.join();
     ASSERT_GT(answered.load(), 0);
-    auto store = Server::OpenStore(server->dbUrl());
-    const bool sqlite = GetParam() == "sqlite";
-    auto check = store->Read([sqlite](Server::Db& db) {
-        return Server::Reply{0, Server::AsText((*db.QueryOne(sqlite ? "PRAGMA integrity_check" : "SELECT 'ok'"))[0])};
-    });
-    EXPECT_EQ(check.body, "ok");
+    if (GetParam() == "sqlite") {
+        auto db = server->Database();
+        EXPECT_EQ(Server::AsText((*db->QueryOne("PRAGMA integrity_check"))[0]), "ok");
+    }
     auto [balance, ledger] = BalanceAndLedger(account.first);
     EXPECT_GE(balance, answered.load() * 100) << "every answered credit is stored";
     EXPECT_EQ(ledger, balance);
@@ -270,7 +234,6 @@ TEST_P(Service, AKillDuringCreditsLosesNoAnsweredCredit) {
     EXPECT_EQ(again.Post("addpoint", Params(account, {{"point", 1}})).status, 200) << "the store opens again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, Service, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+SERVICE_SUITE(Service);
 
 }  // namespace
