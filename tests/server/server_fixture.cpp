@@ -224,6 +224,14 @@ bool ServerProcess::Alive() {
     return true;
 }
 
+long ServerProcess::RssKb() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
 std::string ServerProcess::Log() const {
     std::ifstream in(log_);
     std::stringstream s;
@@ -267,7 +275,7 @@ std::pair<std::string, std::string> NewAccount(TestClient& c, const std::string&
 }
 
 int RunServerCommand(const std::vector<std::string>& args, std::string& output) {
-    std::string cmd = MATCH3_SERVER_BINARY;
+    std::string cmd = std::string("timeout 30 ") + MATCH3_SERVER_BINARY;
     for (const auto& a : args) {
         std::string quoted = "'";
         for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -62,6 +62,8 @@ public:
     void Restart();
     /// True while the process runs.
     bool Alive();
+    /// Its resident memory now, in KiB.
+    long RssKb() const;
     unsigned short port() const { return port_; }
     const std::string& dbUrl() const { return dbUrl_; }
     const std::string& dbPath() const { return dbPath_; }  // SQLite only
