@@ -83,7 +83,7 @@ p, port = start(copy, cfgpath)
 golden = []
 for path, body, extra in requests:
     s, b = post(port, path, body, extra)
-    golden.append({"path": path, "body": body, "headers": extra, "status": s, "reply": b})
+    golden.append({"path": path, "body": json.dumps(body), "headers": extra, "status": s, "reply": b})
 p.terminate(); p.wait()
 json.dump({"accounts": accs, "requests": golden}, open(out + "/v1_golden.json", "w"), indent=1)
 shutil.rmtree(tmp)

@@ -1,0 +1,126 @@
+// A database written by the first schema opens in place: every balance, ledger sum, redemption
+// and replay key survives, and the answers are the same bytes as that version's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "server/sqlite_db.hpp"
+#include "tests/server/service_case.hpp"
+
+namespace {
+
+using json = nlohmann::json;
+
+const std::string kData = std::string(MATCH3_SOURCE_DIR) + "/tests/server/data/";
+
+struct Snapshot {
+    std::map<std::string, long long> balances, ledgerSums;
+    std::map<std::string, std::string> redemptions;  // public id -> status, points, sender
+};
+
+Snapshot ReadV1(const std::string& path) {
+    Server::SqliteDb db(path);
+    Snapshot s;
+    for (const auto& r : db.Query("SELECT id, balance FROM accounts")) s.balances[Server::AsText(r[0])] = Server::AsInt(r[1]);
+    for (const auto& r : db.Query("SELECT account_id, SUM(amount) FROM ledger GROUP BY account_id"))
+        s.ledgerSums[Server::AsText(r[0])] = Server::AsInt(r[1]);
+    for (const auto& r : db.Query("SELECT public_id, status, points, sender FROM redemptions"))
+        s.redemptions[Server::AsText(r[0])] = Server::AsText(r[1]) + " " + Server::AsText(r[2]) + " " + Server::AsText(r[3]);
+    return s;
+}
+
+Snapshot ReadV2(Server::Db& db) {
+    Snapshot s;
+    for (const auto& r : db.Query("SELECT id, balance FROM accounts")) s.balances[Server::AsText(r[0])] = Server::AsInt(r[1]);
+    for (const auto& r : db.Query("SELECT a.id, SUM(l.amount) FROM ledger l JOIN accounts a ON a.account_key = l.account_key GROUP BY a.id"))
+        s.ledgerSums[Server::AsText(r[0])] = Server::AsInt(r[1]);
+    for (const auto& r : db.Query("SELECT public_id, status, points, sender FROM redemptions"))
+        s.redemptions[Server::AsText(r[0])] = Server::AsText(r[1]) + " " + Server::AsText(r[2]) + " " + Server::AsText(r[3]);
+    return s;
+}
+
+TEST(ServiceMigration, AFirstSchemaFileKeepsEveryBalanceRedemptionReplayAndAnswer) {
+    TempDir dir;
+    std::string path = (dir / "v1.db").string();
+    std::filesystem::copy_file(kData + "v1.db", path);
+    Snapshot before = ReadV1(path);
+    ASSERT_EQ(before.balances.size(), 5u);
+    ASSERT_EQ(before.redemptions.size(), 4u);
+
+    ServerOptions options;
+    options.settings = R"({"creditCapPerDay": 100000})";  // as when the answers were recorded
+    options.sharedDbUrl = "sqlite:" + path;
+    ServerProcess server("sqlite", options);
+    {
+        auto db = server.Database();
+        Snapshot after = ReadV2(*db);
+        EXPECT_EQ(after.balances, before.balances);
+        EXPECT_EQ(after.ledgerSums, before.ledgerSums);
+        EXPECT_EQ(after.redemptions, before.redemptions);
+        for (const auto& [id, balance] : after.balances) EXPECT_EQ(after.ledgerSums[id], balance) << id;
+        EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT COUNT(*) FROM idempotency"))[0]), 8) << "5 credit and 3 redeem keys";
+        EXPECT_EQ(Server::AsText((*db->QueryOne("PRAGMA integrity_check"))[0]), "ok");
+    }
+
+    std::ifstream in(kData + "v1_golden.json");
+    json golden = json::parse(in);
+    TestClient client(server.port());
+    for (const auto& g : golden["requests"]) {
+        std::vector<std::pair<std::string, std::string>> headers;
+        for (auto it = g["headers"].begin(); it != g["headers"].end(); ++it) headers.emplace_back(it.key(), it.value());
+        auto r = client.Post(g["path"].get<std::string>(), g["body"].get<std::string>(), headers);  // the bytes sent then
+        std::string expected = g["reply"];
+        if (g["path"] == "transactions") {
+            // The one intended change: the public list masks the operator's paying number too.
+            auto at = expected.find("01999999999");
+            ASSERT_NE(at, std::string::npos);
+            expected.replace(at, 11, "019*****999");
+        }
+        EXPECT_EQ(r.status, g["status"].get<int>()) << g["path"] << " " << g["body"];
+        EXPECT_EQ(r.body, expected) << g["path"] << " " << g["body"];
+    }
+    // A second start finds the new schema and changes nothing.
+    server.Restart();
+    auto db = server.Database();
+    EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT COUNT(*) FROM schema_version"))[0]), 1);
+}
+
+TEST(ServiceMigration, ANewerSchemaIsRefusedWithoutATouch) {
+    TempDir dir;
+    std::string path = (dir / "future.db").string();
+    {
+        Server::SqliteDb db(path);
+        db.Exec("CREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (99);");
+    }
+    std::string out;
+    EXPECT_EQ(RunServerCommand({"admin", "pending", "--db", "sqlite:" + path}, out), 1) << out;
+    EXPECT_NE(out.find("newer match3-server"), std::string::npos) << out;
+}
+
+class Replays : public ServiceCase {};
+
+TEST_P(Replays, AKeyReplaysWithinItsWindowAndCountsAsNewAfterIt) {
+    Start(R"({"idempotencyRetentionSeconds": 2})");
+    auto account = NewAccount(*client, "WINDOWED1");
+    std::string body = Params(account, {{"point", 1.5}}).dump();
+    auto first = client->Post("addpoint", body, {{"Idempotency-Key", "video-7"}});
+    ASSERT_EQ(first.status, 200);
+    EXPECT_EQ(client->Post("addpoint", body, {{"Idempotency-Key", "video-7"}}).body, first.body) << "within the window";
+    EXPECT_EQ(BalanceAndLedger(account.first).first, 150);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    auto later = client->Post("addpoint", body, {{"Idempotency-Key", "video-7"}});
+    ASSERT_EQ(later.status, 200);
+    EXPECT_DOUBLE_EQ(later.json()["data"]["point"].get<double>(), 3.0) << "after the window the key counts as new";
+    EXPECT_EQ(client->Post("addpoint", body, {{"Idempotency-Key", "video-7"}}).body, later.body) << "and replays again";
+    auto [balance, ledger] = BalanceAndLedger(account.first);
+    EXPECT_EQ(balance, 300);
+    EXPECT_EQ(ledger, balance);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM idempotency"), 1) << "one row per key";
+}
+
+SERVICE_SUITE(Replays);
+
+}  // namespace
