@@ -30,7 +30,7 @@ struct Settings {
     int registrationsPerAddressPerHour = 20;        // 0: no limit
     int loginsPerAddressPerMinute = 60;             // 0: no limit
     int redemptionsPerPayoutNumberPerDay = 3;       // 0: no limit
-    int passwordHashQueue = 64;            // hashings waiting per hashing thread, beyond: 503
+    int passwordHashQueue = 256;           // hashings waiting per hashing thread, beyond: 503
     int publicListCacheMs = 1000;          // the public list is read again after this long
     int postgresPoolSize = 8;
     int postgresLockTimeoutMs = 2000;

@@ -29,8 +29,13 @@ SqliteStore::SqliteStore(std::string path, const StoreOptions& options)
       options_(options),
       writes_(static_cast<std::size_t>(options.queueLimit)),
       reads_(static_cast<std::size_t>(options.queueLimit)) {
-    writer_ = std::make_unique<SqliteDb>(path_, options_.sqliteBusyTimeoutMs, kWriterCachePages);
-    CreateOrMigrate(*writer_);
+    try {
+        writer_ = std::make_unique<SqliteDb>(path_, options_.sqliteBusyTimeoutMs, kWriterCachePages);
+        CreateOrMigrate(*writer_);
+    } catch (const DbError& e) {
+        throw DbError(std::string("the database ") + path_ + " cannot be used: " + e.what() +
+                      " (the file and its folder must be writable, with room to grow)");
+    }
     // Checkpoints run on their own thread; the hook replaces SQLite's automatic checkpoint,
     // which would otherwise run inside a commit on the writer.
     sqlite3_wal_hook(writer_->handle(), OnWalCommit, &walPages_);

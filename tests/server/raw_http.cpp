@@ -24,7 +24,7 @@ int Connect(unsigned short port) {
 
 int OpenIdleConnection(unsigned short port) { return Connect(port); }
 
-std::string RawExchange(unsigned short port, const std::string& bytes, std::chrono::milliseconds timeout, std::size_t piece) {
+std::string RawExchange(unsigned short port, const std::string& bytes, std::chrono::milliseconds timeout, std::size_t piece, bool* timedOut) {
     int fd = Connect(port);
     if (fd < 0) return "";
     auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -34,13 +34,17 @@ std::string RawExchange(unsigned short port, const std::string& bytes, std::chro
         if (n <= 0) break;  // the server closed its side: read what it said
         sent += static_cast<std::size_t>(n);
     }
+    shutdown(fd, SHUT_WR);  // a request cut short is seen as cut short, not as one still coming
     std::string out;
     char buf[4096];
+    if (timedOut) *timedOut = false;
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) break;
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
+            if (timedOut) *timedOut = true;
+            break;
+        }
         ssize_t n = recv(fd, buf, sizeof buf, 0);
         if (n <= 0) break;
         out.append(buf, static_cast<std::size_t>(n));

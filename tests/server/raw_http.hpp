@@ -3,10 +3,11 @@
 #include <chrono>
 #include <string>
 
-/// Sends `bytes` (in pieces of `piece` bytes, 0: at once) and returns what came back before the
-/// server closed the connection or `timeout` passed; "" when nothing came.
+/// Sends `bytes` (in pieces of `piece` bytes, 0: at once), ends the sending side, and returns
+/// what came back before the server closed the connection or `timeout` passed; "" when nothing
+/// came. `timedOut` (if given) tells the two apart.
 std::string RawExchange(unsigned short port, const std::string& bytes, std::chrono::milliseconds timeout,
-                        std::size_t piece = 0);
+                        std::size_t piece = 0, bool* timedOut = nullptr);
 
 /// Opens a TCP connection and leaves it idle; the descriptor, or -1.
 int OpenIdleConnection(unsigned short port);

@@ -1,6 +1,7 @@
 #include "tests/server/server_fixture.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -180,13 +181,19 @@ void ServerProcess::Start() {
     if (fd < 0) throw std::runtime_error("cannot write " + log_);
     off_t from = lseek(fd, 0, SEEK_END);
     std::vector<std::string> args = {"match3-server", "serve", "--listen", "127.0.0.1:0", "--db", dbUrl_, "--config", config_,
-                                     "--threads", "4"};
+                                     "--threads", std::to_string(options_.threads)};
     if (options_.quiet) args.push_back("--quiet");
     pid_ = fork();
     if (pid_ == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test
         dup2(fd, 1);
         dup2(fd, 2);
+        if (!options_.cpus.empty()) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int cpu : options_.cpus) CPU_SET(cpu, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        }
         if (options_.fdLimit > 0) {
             rlimit lim{static_cast<rlim_t>(options_.fdLimit), static_cast<rlim_t>(options_.fdLimit)};
             setrlimit(RLIMIT_NOFILE, &lim);
@@ -224,11 +231,11 @@ bool ServerProcess::Alive() {
     return true;
 }
 
-long ServerProcess::RssKb() const {
+long ServerProcess::StatusKb(const char* field) const {
     std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
+    std::string line, name(field);
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
     return 0;
 }
 

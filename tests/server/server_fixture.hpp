@@ -50,6 +50,8 @@ struct ServerOptions {
     long fdLimit = 0;          // soft and hard RLIMIT_NOFILE of the process; 0: inherited
     bool quiet = false;        // --quiet
     std::string sharedDbUrl;   // run on this database instead of a fresh one (a second process)
+    std::vector<int> cpus;     // CPUs the process may run on; empty: all
+    int threads = 4;           // --threads
 };
 
 class ServerProcess {
@@ -62,8 +64,10 @@ public:
     void Restart();
     /// True while the process runs.
     bool Alive();
-    /// Its resident memory now, in KiB.
-    long RssKb() const;
+    /// Its resident memory now, and its peak so far, in KiB.
+    long RssKb() const { return StatusKb("VmRSS:"); }
+    long PeakRssKb() const { return StatusKb("VmHWM:"); }
+    pid_t pid() const { return pid_; }
     unsigned short port() const { return port_; }
     const std::string& dbUrl() const { return dbUrl_; }
     const std::string& dbPath() const { return dbPath_; }  // SQLite only
@@ -76,6 +80,7 @@ public:
 
 private:
     void Start();
+    long StatusKb(const char* field) const;
     TempDir dir_;
     ServerOptions options_;
     std::string dbUrl_, dbPath_, config_, log_;
