@@ -1,75 +1,171 @@
 #!/usr/bin/env bash
-# Load figures of match3-server with wrk: "addpoint" and "transactions" on SQLite (and on
-# PostgreSQL when a server binary is there), against the trivial /healthz endpoint of the same
-# server in the same run. The server runs on two cores (taskset 0,1), wrk on others.
-# Usage: bench/server_bench.sh [seconds per run, default 10]
+# Load figures of match3-server with wrk, on SQLite and on PostgreSQL, each against the trivial
+# /healthz endpoint of the same process in the same run: addpoint on one account, spread over
+# 1,000 accounts, the same with an Idempotency-Key on each, the lists empty and with 20 rows,
+# /healthz while addpoint runs, and the file growth per credit. The server runs on two cores
+# (taskset 0,1), wrk on others; 64 keep-alive connections.
+# Usage: bench/server_bench.sh [seconds per run, default 10] [sqlite|postgresql|both, default both]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 secs=${1:-10}
+which_store=${2:-both}
 command -v wrk >/dev/null || { echo "wrk is needed: apt-get install wrk"; exit 1; }
 "$root/tools/build.sh" --target match3-server >/dev/null
 work=$(mktemp -d /tmp/match3-bench.XXXXXX)
 chmod 755 "$work"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; [ -n "${pgstop:-}" ] && eval "$pgstop"; rm -rf "$work"; }
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ -n "${pgstop:-}" ] && eval "$pgstop"
+  rm -rf "$work"
+}
 trap cleanup EXIT
 
-# Development settings with caps high enough for a load test.
+# Development settings with room for a load test; keys expire after 10 s so that their rows'
+# space can be measured once their window has passed.
 python3 - "$root/config/development.json" "$work/config.json" <<'PY'
 import json, sys
-c = json.load(open(sys.argv[1])); c["server"].update({"creditCapPerRequest": 1e9, "creditCapPerDay": 1e15})
+c = json.load(open(sys.argv[1]))
+c["server"].update({"creditCapPerRequest": 1e9, "creditCapPerDay": 1e9, "registrationsPerAddressPerHour": 0,
+                    "loginsPerAddressPerMinute": 0, "idempotencyRetentionSeconds": 10})
 json.dump(c, open(sys.argv[2], "w"))
 PY
 md() { printf '%s' "$1" | md5sum | cut -d' ' -f1; }
 export TA=$(md Q123) TC=$(md E2500) TE=$(md T15000) TF=$(md Y99999)
+
+# One script for every run: BODY is fixed, or IDS (a file of "id username" lines) spreads the
+# requests over accounts; KEYED adds a fresh Idempotency-Key to each request.
 cat > "$work/post.lua" <<'LUA'
-wrk.method = "POST"
-wrk.body = os.getenv("BODY")
-wrk.headers["Content-Type"] = "application/json"
-wrk.headers["X-Api-a"] = os.getenv("TA")
-wrk.headers["X-Api-b"] = "dev-key-id"
-wrk.headers["X-Api-c"] = os.getenv("TC")
-wrk.headers["X-Api-d"] = "dev-key-secret"
-wrk.headers["X-Api-e"] = os.getenv("TE")
-wrk.headers["X-Api-f"] = os.getenv("TF")
+local ids, n, keyed, tid = {}, 0, os.getenv("KEYED") == "1", 0
+local headers = {["Content-Type"] = "application/json", ["X-Api-a"] = os.getenv("TA"), ["X-Api-b"] = "dev-key-id",
+  ["X-Api-c"] = os.getenv("TC"), ["X-Api-d"] = "dev-key-secret", ["X-Api-e"] = os.getenv("TE"), ["X-Api-f"] = os.getenv("TF")}
+local counter = 0
+function setup(thread) counter = counter + 1; thread:set("tid", counter) end
+function init(args)
+  tid = tid or 0
+  local f = os.getenv("IDS")
+  if f and f ~= "" then for line in io.lines(f) do local id, name = line:match("(%S+) (%S+)"); ids[#ids + 1] = {id, name} end end
+  math.randomseed(os.time() + (tid or 0))
+end
+function request()
+  n = n + 1
+  local body = os.getenv("BODY")
+  if #ids > 0 then
+    local a = ids[math.random(#ids)]
+    body = string.format('{"id":"%s","username":"%s","point":0.05}', a[1], a[2])
+  end
+  if keyed then headers["Idempotency-Key"] = string.format("b-%d-%d-%d", tid or 0, n, math.random(1000000000)) end
+  return wrk.format(os.getenv("METHOD") or "POST", nil, headers, body)
+end
 LUA
 
-run() {  # name url
+run() {  # label url  -> prints a line, leaves "rps p50 p99" in $work/last
   local out; out=$(taskset -c 2-7 wrk -t4 -c64 -d"${secs}s" --latency -s "$work/post.lua" "$2" 2>&1)
-  local rps p99 errs
+  local rps p50 p99 errs
   rps=$(echo "$out" | awk '/Requests\/sec/ {print $2}')
+  p50=$(echo "$out" | awk '$1 == "50%" {print $2}')
   p99=$(echo "$out" | awk '$1 == "99%" {print $2}')
   errs=$(echo "$out" | awk '/Non-2xx/ {print $5}')
-  printf '%-34s %12s req/s   p99 %8s   non-2xx %s\n' "$1" "$rps" "$p99" "${errs:-0}"
-  echo "$rps" > "$work/last"
+  echo "$rps $p50 $p99 ${errs:-0}" > "$work/last"
+}
+
+declare -A results
+report() {  # store label healthz-rps
+  read -r rps p50 p99 errs < "$work/last"
+  local ratio; ratio=$(python3 -c "print('%.2f' % ($rps / $3))")
+  printf '| %-10s | %-44s | %9.0f | %8s | %8s | %5s x | %s |\n' "$1" "$2" "$rps" "$p50" "$p99" "$ratio" "$errs"
+}
+
+api() {  # base path body
+  curl -s -H "Content-Type: application/json" -H "X-Api-a: $TA" -H "X-Api-b: dev-key-id" -H "X-Api-c: $TC" \
+    -H "X-Api-d: dev-key-secret" -H "X-Api-e: $TE" -H "X-Api-f: $TF" -d "$3" "$1/api/$2"
+}
+
+db_bytes() {  # sqlite file -> bytes of the file after a checkpoint
+  sqlite3 "$1" "PRAGMA wal_checkpoint(TRUNCATE);" >/dev/null 2>&1 || true
+  stat -c %s "$1"
 }
 
 bench_store() {  # label db-url
-  local log="$work/server-$1.log"
+  local store=$1 log="$work/server-$1.log"
   taskset -c 0,1 "$root/build/match3-server" serve --listen 127.0.0.1:0 --db "$2" --config "$work/config.json" \
-    --threads 2 > "$log" 2>&1 &
+    --threads 2 --quiet > "$log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 50); do grep -q listening "$log" && break; sleep 0.1; done
-  local port; port=$(grep -o '[0-9]*$' "$log" | head -n 1)
+  for _ in $(seq 100); do grep -q listening "$log" && break; sleep 0.1; done
+  local port; port=$(sed -n 's/^listening on [^:]*:\([0-9]*\) .*/\1/p' "$log" | head -n 1)
   local base="http://127.0.0.1:$port"
-  local reg; reg=$(curl -s -H "Content-Type: application/json" -H "X-Api-a: $TA" -H "X-Api-b: dev-key-id" \
-    -H "X-Api-c: $TC" -H "X-Api-d: dev-key-secret" -H "X-Api-e: $TE" -H "X-Api-f: $TF" \
-    -d '{"username":"BENCHUSER1","password":"BENCHPASS1","method":"quick","appName":"match3"}' "$base/api/user/register")
-  local id; id=$(echo "$reg" | python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["id"])')
-  BODY="" run "$1: /healthz (trivial Beast)" "$base/healthz"; local trivial; trivial=$(cat "$work/last")
-  BODY="{\"id\":\"$id\",\"username\":\"BENCHUSER1\",\"point\":0.05}" run "$1: addpoint" "$base/api/addpoint"
-  local add; add=$(cat "$work/last")
-  BODY="{\"id\":\"$id\",\"username\":\"BENCHUSER1\"}" run "$1: transactions" "$base/api/transactions"
-  local tx; tx=$(cat "$work/last")
-  python3 -c "print('%s: addpoint at %.0f%% and transactions at %.0f%% of the trivial endpoint' % ('$1', 100*$add/$trivial, 100*$tx/$trivial))"
+  # One account with 20 redemptions, and 1,000 accounts for the spread runs.
+  local id; id=$(api "$base" user/register '{"username":"BENCHUSER1","password":"BENCHPASS1"}' | python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["id"])')
+  local me="{\"id\":\"$id\",\"username\":\"BENCHUSER1\"}"
+  BODY= METHOD=GET IDS= run "" "$base/healthz"; read -r trivial _ < "$work/last"
+  METHOD=POST BODY="$me" run "" "$base/api/user/transactions"; report "$store" "user/transactions, empty" "$trivial"
+  BODY="{\"id\":\"$id\",\"username\":\"BENCHUSER1\",\"point\":0.05}" run "" "$base/api/addpoint"
+  report "$store" "addpoint, one account" "$trivial"
+  api "$base" user/updatepaymentoptions "{\"id\":\"$id\",\"username\":\"BENCHUSER1\",\"paymentMethod\":\"bkash\",\"paymentAccount\":\"01712345678\"}" >/dev/null
+  for i in $(seq 20); do
+    api "$base" addpoint "{\"id\":\"$id\",\"username\":\"BENCHUSER1\",\"point\":5000}" >/dev/null
+    api "$base" redeem "{\"id\":\"$id\",\"username\":\"BENCHUSER1\",\"point\":5000}" >/dev/null
+  done
+  BODY="$me" run "" "$base/api/user/transactions"; report "$store" "user/transactions, 20 rows" "$trivial"
+  BODY="$me" run "" "$base/api/transactions"; report "$store" "transactions (public list), 20 rows" "$trivial"
+  python3 - "$base" "$work/ids-$store" <<'PY'
+import json, sys, http.client, hashlib, os
+from concurrent.futures import ThreadPoolExecutor
+base, out = sys.argv[1], sys.argv[2]
+host, port = base.split("//")[1].split(":")
+md = lambda s: hashlib.md5(s.encode()).hexdigest()
+H = {"Content-Type": "application/json", "X-Api-a": md("Q123"), "X-Api-b": "dev-key-id", "X-Api-c": md("E2500"),
+     "X-Api-d": "dev-key-secret", "X-Api-e": md("T15000"), "X-Api-f": md("Y99999")}
+def reg(i):
+    c = http.client.HTTPConnection(host, int(port), timeout=120)
+    name = "SPREAD%05d" % i
+    c.request("POST", "/api/user/register", json.dumps({"username": name, "password": "BENCHPASS1"}), H)
+    return json.loads(c.getresponse().read())["data"]["id"] + " " + name
+with ThreadPoolExecutor(16) as ex: lines = list(ex.map(reg, range(1000)))
+open(out, "w").write("\n".join(lines) + "\n")
+PY
+  local file=""; [ "$store" = sqlite ] && file=${2#sqlite:}
+  local before=0; [ -n "$file" ] && before=$(db_bytes "$file")
+  IDS="$work/ids-$store" run "" "$base/api/addpoint"; report "$store" "addpoint, spread over 1,000 accounts" "$trivial"
+  local credits; credits=$(python3 -c "print(int(float('$(cut -d' ' -f1 "$work/last")') * $secs))")
+  if [ -n "$file" ]; then
+    local after; after=$(db_bytes "$file")
+    echo "$store: file growth per credit (spread, no key): $(python3 -c "print('%.1f' % (($after - $before) / $credits))") bytes over ~$credits credits" >> "$work/growth"
+  fi
+  # /healthz while the spread credits run.
+  (IDS="$work/ids-$store" run "" "$base/api/addpoint" ; cp "$work/last" "$work/last-load") &
+  local loadpid=$!
+  sleep 1
+  local hsecs=$(( secs > 3 ? secs - 2 : 1 ))
+  local out; out=$(taskset -c 2-7 wrk -t1 -c4 -d"${hsecs}s" --latency "$base/healthz" 2>&1)
+  wait "$loadpid"
+  printf '| %-10s | %-44s | %9s | %8s | %8s | %7s | %s |\n' "$store" "/healthz while addpoint (spread) runs" \
+    "$(echo "$out" | awk '/Requests\/sec/ {print $2}')" "$(echo "$out" | awk '$1 == "50%" {print $2}')" \
+    "$(echo "$out" | awk '$1 == "99%" {print $2}')" "" ""
+  [ -n "$file" ] && before=$(db_bytes "$file")
+  KEYED=1 IDS="$work/ids-$store" run "" "$base/api/addpoint"; report "$store" "addpoint, spread, Idempotency-Key on each" "$trivial"
+  if [ -n "$file" ]; then
+    # Once the keys' window has passed their rows are deleted; a second keyed run reuses the room.
+    credits=$(python3 -c "print(int(float('$(cut -d' ' -f1 "$work/last")') * $secs))")
+    sleep 15
+    local mid; mid=$(db_bytes "$file")
+    KEYED=1 IDS="$work/ids-$store" run "" "$base/api/addpoint"
+    local credits2; credits2=$(python3 -c "print(int(float('$(cut -d' ' -f1 "$work/last")') * $secs))")
+    sleep 15
+    local end; end=$(db_bytes "$file")
+    echo "$store: file growth per keyed credit, window passed: $(python3 -c "print('%.1f' % (($end - $mid) / $credits2))") bytes over ~$credits2 credits (first keyed run: $(python3 -c "print('%.1f' % (($mid - $before) / $credits))") bytes)" >> "$work/growth"
+  fi
+  printf '| %-10s | %-44s | %9.0f | %8s | %8s | %7s | %s |\n' "$store" "/healthz (trivial Beast endpoint)" "$trivial" "" "" "1.00 x" ""
   kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
 }
 
-echo "wrk: 64 keep-alive connections, ${secs}s per run; server on 2 cores"
-bench_store sqlite "sqlite:$work/bench.db"
+echo "wrk: 64 keep-alive connections, ${secs}s per run; server on 2 cores (taskset 0,1), wrk on 2-7"
+echo "| store      | run                                          |     req/s |      p50 |      p99 | share of /healthz | non-2xx |"
+echo "|---|---|---|---|---|---|---|"
+if [ "$which_store" != postgresql ]; then bench_store sqlite "sqlite:$work/bench.db"; fi
 
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
-if [ -n "$pg_bin" ]; then
+if [ -n "$pg_bin" ] && [ "$which_store" != sqlite ]; then
   as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
   mkdir -p "$work/pg"; [ "$(id -u)" -eq 0 ] && chown postgres "$work/pg"
   as_pg "$pg_bin/initdb" -D "$work/pg/data" -A trust -U m3 >/dev/null
@@ -78,3 +174,4 @@ if [ -n "$pg_bin" ]; then
   pgstop="as_pg $pg_bin/pg_ctl -D $work/pg/data -m immediate stop >/dev/null 2>&1"
   bench_store postgresql "postgresql://m3@127.0.0.1:$port/postgres"
 fi
+[ -f "$work/growth" ] && cat "$work/growth"

@@ -150,6 +150,22 @@ void Remember(Db& db, const Account& a, const std::string& endpoint, const std::
 const char* kRedemptionColumns =
     "public_id, points, amount, currency, payment_method, payment_account, status, sender, completed_at";
 
+Account CreditOnPostgres(Db& db, const std::string& id, const std::string& username, long long amount, long long dayCap,
+                         const std::string& key, const std::string& hash, long long retention) {
+    long long now = NowSeconds();
+    try {
+        auto row = db.QueryOne("SELECT * FROM m3_credit(?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                               {id, username, amount, TodayUtc(), dayCap, now, key, hash, now - retention});
+        if (!row) throw DbError("m3_credit answered nothing");
+        return ToAccount(*row);
+    } catch (const DbError& e) {
+        if (e.state == "M3006") throw Refuse(401, 4006, "unknown account");
+        if (e.state == "M3052") throw Refuse(422, 4052, "daily credit limit reached");
+        if (e.state == "M3090") throw Refuse(422, 4090, "this Idempotency-Key was used for another request");
+        throw;
+    }
+}
+
 std::vector<Redemption> ToRedemptions(const std::vector<Row>& rows) {
     std::vector<Redemption> out;
     out.reserve(rows.size());
@@ -396,8 +412,11 @@ void Api::AddPoint(Call& call) {
     if (amount > dayCap) return call.Answer(ErrorReply(422, 4052, "daily credit limit reached"));
     auto self = std::make_shared<Call>(std::move(call));
     long long retention = settings_.idempotencyRetentionSeconds;
-    store_.Write(
+    // One statement on either store: SQLite commits it with the other waiting units; PostgreSQL
+    // runs it in one round trip.
+    store_.WriteStatement(
         [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash, amount, dayCap, retention](Db& db) {
+            if (db.postgres()) return CreditOnPostgres(db, id, username, amount, dayCap, key, hash, retention);
             auto row = db.QueryOne(std::string("UPDATE accounts SET balance = balance + ? WHERE id = ? AND username = ? RETURNING ") +
                                        kAccountColumns,
                                    {amount, id, username});

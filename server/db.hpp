@@ -17,6 +17,7 @@ struct DbError : std::runtime_error {
     using std::runtime_error::runtime_error;
     bool uniqueViolation = false;
     bool connectionLost = false;  // the connection is gone; nothing of the transaction was kept
+    std::string state;            // PostgreSQL's SQLSTATE, "" on SQLite
 };
 
 class Db {

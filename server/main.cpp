@@ -4,6 +4,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -139,11 +140,13 @@ int main(int argc, char** argv) {
         boost::asio::signal_set signals(io, SIGINT, SIGTERM);
         signals.async_wait([&](auto, int) { io.stop(); });
 
-        // Expired replay keys and old rate-limit counters are deleted once a minute.
+        // Expired replay keys and old rate-limit counters are deleted once a minute (sooner for
+        // a short window), so that their rows' room is used again.
         boost::asio::steady_timer expiry(io);
+        auto every = std::chrono::seconds(std::clamp<long long>(settings.idempotencyRetentionSeconds / 4, 1, 60));
         std::function<void()> expire = [&] {
             api.Expire();
-            expiry.expires_after(std::chrono::minutes(1));
+            expiry.expires_after(every);
             expiry.async_wait([&](boost::system::error_code ec) {
                 if (!ec) expire();
             });

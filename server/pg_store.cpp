@@ -105,6 +105,7 @@ PGresult* PgDb::Run(const std::string& sql, const std::vector<Value>& params) {
         const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
         DbError e(std::string("SQL error: ") + (r ? PQresultErrorMessage(r) : PQerrorMessage(conn_)));
         e.uniqueViolation = state && std::string(state) == "23505";
+        e.state = state ? state : "";
         e.connectionLost = PQstatus(conn_) != CONNECTION_OK;
         PQclear(r);
         throw e;
@@ -164,8 +165,8 @@ PgStore::~PgStore() {
 
 std::string PgStore::Describe() const { return RedactUrl(url_); }
 
-void PgStore::Submit(bool write, Unit unit, Finish finish) {
-    StoreJob job{write, std::move(unit), std::move(finish)};
+void PgStore::Submit(Mode mode, Unit unit, Finish finish) {
+    StoreJob job{mode, std::move(unit), std::move(finish)};
     if (!jobs_.Push(job)) RefuseBusy(job);
 }
 
@@ -178,21 +179,24 @@ void PgStore::RunWorker() {
         std::optional<Reply> failure;
         // A connection lost before the commit was sent (the database restarted) kept nothing
         // of the unit, so the unit runs once more on a new connection. A failure during the
-        // commit itself is not retried: the commit may have happened.
+        // commit itself is not retried, nor a single statement (it commits by itself): either
+        // may have happened.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            bool committing = false;
+            bool committing = job.mode == Mode::Statement;
             failure.reset();
             try {
-                if (!db || !db->Usable())
+                if (!db || !db->StillUp())
                     db = std::make_unique<PgDb>(url_, options_.postgresLockTimeoutMs, options_.postgresStatementTimeoutMs);
-                if (job.write) db->Exec("BEGIN");
+                // A unit of one statement is atomic by itself: it needs no BEGIN and COMMIT round trips.
+                bool transaction = job.mode == Mode::Write;
+                if (transaction) db->Exec("BEGIN");
                 try {
                     job.unit(*db);
                 } catch (...) {
-                    if (job.write && db->Usable()) db->Exec("ROLLBACK");
+                    if (transaction && db->Usable()) db->Exec("ROLLBACK");
                     throw;
                 }
-                if (job.write) {
+                if (transaction) {
                     committing = true;
                     db->Exec("COMMIT");
                 }

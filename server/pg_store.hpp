@@ -30,6 +30,9 @@ public:
     bool postgres() const override { return true; }
     /// False once the server closed the connection.
     bool Usable() const { return PQstatus(conn_) == CONNECTION_OK; }
+    /// Usable(), after reading what the server may have sent meanwhile (a restarting server
+    /// says goodbye), so that a dead connection is found before a statement is sent on it.
+    bool StillUp() { return PQconsumeInput(conn_) == 1 && Usable(); }
 
 private:
     PGresult* Run(const std::string& sql, const std::vector<Value>& params);
@@ -43,7 +46,7 @@ public:
     /// Connects once to create or migrate the tables; throws DbError.
     PgStore(std::string url, const StoreOptions& options);
     ~PgStore() override;
-    void Submit(bool write, Unit unit, Finish finish) override;
+    void Submit(Mode mode, Unit unit, Finish finish) override;
     std::string Describe() const override;
 
 private:

@@ -89,6 +89,48 @@ CREATE TABLE payout_changes (
 CREATE TABLE schema_version (version INTEGER NOT NULL);
 )sql";
 
+// A credit on PostgreSQL in one round trip: the account row locked, a replay answered from its
+// key, the daily cap, the balance, the ledger and the key, all in one statement (a function
+// call is atomic by itself). Refusals are errors of their own SQLSTATE, which roll it all back.
+const char* const kPgCredit = R"sql(
+CREATE OR REPLACE FUNCTION m3_credit(p_id TEXT, p_username TEXT, p_amount BIGINT, p_day TEXT, p_cap BIGINT, p_now BIGINT,
+                                     p_key TEXT, p_hash TEXT, p_since BIGINT)
+RETURNS TABLE (o_key BIGINT, o_id TEXT, o_number TEXT, o_username TEXT, o_email TEXT, o_method TEXT, o_account TEXT,
+               o_balance BIGINT, o_serve_ads INTEGER)
+LANGUAGE plpgsql AS $$
+DECLARE
+    a accounts%ROWTYPE;
+    r idempotency%ROWTYPE;
+BEGIN
+    SELECT * INTO a FROM accounts WHERE id = p_id AND username = p_username FOR UPDATE;
+    IF NOT FOUND THEN RAISE EXCEPTION 'unknown account' USING ERRCODE = 'M3006'; END IF;
+    IF p_key <> '' THEN
+        SELECT * INTO r FROM idempotency i WHERE i.account_key = a.account_key AND i.endpoint = 'addpoint'
+            AND i.idem_key = p_key AND i.created_at > p_since;
+        IF FOUND THEN
+            IF r.body_hash <> p_hash THEN RAISE EXCEPTION 'key reused' USING ERRCODE = 'M3090'; END IF;
+            RETURN QUERY SELECT a.account_key, a.id, a.account_number, a.username, a.email, a.payment_method,
+                a.payment_account, r.balance, r.serve_ads;
+            RETURN;
+        END IF;
+    END IF;
+    INSERT INTO daily_credits AS d (account_key, day, total) VALUES (a.account_key, p_day, p_amount)
+        ON CONFLICT (account_key, day) DO UPDATE SET total = d.total + excluded.total WHERE d.total + excluded.total <= p_cap;
+    IF NOT FOUND THEN RAISE EXCEPTION 'daily cap' USING ERRCODE = 'M3052'; END IF;
+    UPDATE accounts SET balance = balance + p_amount WHERE account_key = a.account_key RETURNING balance INTO a.balance;
+    INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (a.account_key, 'credit', p_amount, p_day, p_now);
+    IF p_key <> '' THEN
+        INSERT INTO idempotency AS i (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at)
+            VALUES (a.account_key, 'addpoint', p_key, p_hash, a.balance, a.serve_ads, p_now)
+            ON CONFLICT (account_key, endpoint, idem_key) DO UPDATE SET body_hash = excluded.body_hash,
+                balance = excluded.balance, serve_ads = excluded.serve_ads, created_at = excluded.created_at;
+    END IF;
+    RETURN QUERY SELECT a.account_key, a.id, a.account_number, a.username, a.email, a.payment_method, a.payment_account,
+        a.balance, a.serve_ads;
+END
+$$;
+)sql";
+
 std::string Dialect(const Db& db, std::string sql) {
     auto replace = [&sql](const std::string& from, const std::string& to) {
         for (auto at = sql.find(from); at != std::string::npos; at = sql.find(from, at + to.size())) sql.replace(at, from.size(), to);
@@ -170,6 +212,7 @@ void CreateOrMigrate(Db& db) {
                 db.Exec(Dialect(db, kTables));
             db.Exec("INSERT INTO schema_version (version) VALUES (?)", {static_cast<long long>(kSchemaVersion)});
         }
+        if (db.postgres()) db.Exec(kPgCredit);
         db.Exec("COMMIT");
     } catch (...) {
         try {

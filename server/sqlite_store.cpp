@@ -51,9 +51,9 @@ SqliteStore::~SqliteStore() {
     for (auto& t : threads_) t.join();
 }
 
-void SqliteStore::Submit(bool write, Unit unit, Finish finish) {
-    StoreJob job{write, std::move(unit), std::move(finish)};
-    if (!(write ? writes_ : reads_).Push(job)) RefuseBusy(job);
+void SqliteStore::Submit(Mode mode, Unit unit, Finish finish) {
+    StoreJob job{mode, std::move(unit), std::move(finish)};
+    if (!(mode == Mode::Read ? reads_ : writes_).Push(job)) RefuseBusy(job);
 }
 
 void SqliteStore::RunWriter() {

@@ -20,7 +20,7 @@ public:
     SqliteStore(std::string path, const StoreOptions& options);
     ~SqliteStore() override;
 
-    void Submit(bool write, Unit unit, Finish finish) override;
+    void Submit(Mode mode, Unit unit, Finish finish) override;
     std::string Describe() const override { return "sqlite:" + path_; }
 
 private:

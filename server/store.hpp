@@ -38,33 +38,39 @@ Reply StorageBusy();
 class Store {
 public:
     using Unit = std::function<void(Db&)>;
+    /// Read: outside a transaction. Write: in a transaction. Statement: a write of exactly one
+    /// SQL statement, atomic by itself (PostgreSQL runs it without BEGIN and COMMIT).
+    enum class Mode { Read, Write, Statement };
     /// Called once per unit from a store thread: nullptr when it succeeded (and, for a write, is
     /// committed), else the reply that answers instead.
     using Finish = std::function<void(const Reply* failure)>;
     virtual ~Store() = default;
     /// Queues `unit`; `finish` runs on a store thread once it is done (after the commit for writes).
-    virtual void Submit(bool write, Unit unit, Finish finish) = 0;
+    virtual void Submit(Mode mode, Unit unit, Finish finish) = 0;
     /// A short name for logs: "sqlite:PATH" or "postgresql://HOST:PORT/DB" without credentials.
     virtual std::string Describe() const = 0;
 
     /// Runs `work(Db&) -> T` in a transaction; `done(Result<T>)` gets its value after the commit.
     template <class F, class D>
-    void Write(F work, D done) { Run(true, std::move(work), std::move(done)); }
+    void Write(F work, D done) { Run(Mode::Write, std::move(work), std::move(done)); }
+    /// As Write, for a `work` that runs exactly one statement.
+    template <class F, class D>
+    void WriteStatement(F work, D done) { Run(Mode::Statement, std::move(work), std::move(done)); }
     /// Runs `work(Db&) -> T` outside a transaction; `done(Result<T>)` gets its value.
     template <class F, class D>
-    void Read(F work, D done) { Run(false, std::move(work), std::move(done)); }
+    void Read(F work, D done) { Run(Mode::Read, std::move(work), std::move(done)); }
     /// Blocking forms, for tools and tests (never on a network thread).
     template <class F>
-    auto WriteAndWait(F work) { return Wait(true, std::move(work)); }
+    auto WriteAndWait(F work) { return Wait(Mode::Write, std::move(work)); }
     template <class F>
-    auto ReadAndWait(F work) { return Wait(false, std::move(work)); }
+    auto ReadAndWait(F work) { return Wait(Mode::Read, std::move(work)); }
 
 private:
     template <class F, class D>
-    void Run(bool write, F work, D done) {
+    void Run(Mode mode, F work, D done) {
         using T = std::invoke_result_t<F&, Db&>;
         auto slot = std::make_shared<std::optional<T>>();
-        Submit(write, [work = std::move(work), slot](Db& db) mutable { slot->emplace(work(db)); },
+        Submit(mode, [work = std::move(work), slot](Db& db) mutable { slot->emplace(work(db)); },
                [slot, done = std::move(done)](const Reply* failure) mutable {
                    if (failure || !slot->has_value())
                        done(Result<T>(failure ? *failure : StorageFailure()));
@@ -73,11 +79,11 @@ private:
                });
     }
     template <class F>
-    auto Wait(bool write, F work) {
+    auto Wait(Mode mode, F work) {
         using T = std::invoke_result_t<F&, Db&>;
         std::promise<Result<T>> p;
         auto f = p.get_future();
-        Run(write, std::move(work), [&p](Result<T> r) { p.set_value(std::move(r)); });
+        Run(mode, std::move(work), [&p](Result<T> r) { p.set_value(std::move(r)); });
         return f.get();
     }
 };

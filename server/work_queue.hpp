@@ -10,7 +10,7 @@
 namespace Server {
 
 struct StoreJob {
-    bool write;
+    Store::Mode mode;
     Store::Unit unit;
     Store::Finish finish;
 };

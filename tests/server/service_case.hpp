@@ -38,12 +38,15 @@ protected:
         auto row = db->QueryOne(sql, params);
         return row ? Server::AsInt((*row)[0]) : 0;
     }
-    /// The balance and the ledger sum of an account, in hundredths.
+    /// The balance and the ledger sum of an account, in hundredths, from one snapshot (a credit
+    /// still running in the database after a kill may commit between two reads).
     std::pair<long long, long long> BalanceAndLedger(const std::string& id) {
-        return {Count("SELECT balance FROM accounts WHERE id = ?", {id}),
-                Count("SELECT COALESCE(SUM(l.amount), 0) FROM ledger l JOIN accounts a ON a.account_key = l.account_key "
-                      "WHERE a.id = ?",
-                      {id})};
+        auto db = server->Database();
+        auto row = db->QueryOne("SELECT a.balance, (SELECT COALESCE(SUM(l.amount), 0) FROM ledger l WHERE l.account_key = a.account_key) "
+                                "FROM accounts a WHERE a.id = ?",
+                                {id});
+        if (!row) return {0, 0};
+        return {Server::AsInt((*row)[0]), Server::AsInt((*row)[1])};
     }
     std::unique_ptr<ServerProcess> server;
     std::unique_ptr<TestClient> client;
