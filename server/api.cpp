@@ -27,6 +27,13 @@ struct Api::Call {
     void Answer(Reply r) const {
         respond([r = std::move(r)]() mutable { return std::move(r); });
     }
+    // Frees what the checks read, here on the network thread: what is left of a call is
+    // released on a store thread, where freeing memory of another thread's heap is slow.
+    void Release() {
+        request.headers.clear();
+        std::string().swap(request.body);
+        body = Json();
+    }
     std::string Header(const char* name) const {
         auto it = request.headers.find(name);
         return it == request.headers.end() ? std::string() : it->second;
@@ -57,9 +64,9 @@ Account ToAccount(const Row& r) {
 // when the caller is going to change it, so that concurrent changes of one account queue up
 // (SQLite has one writer: they queue anyway).
 Account Owned(Db& db, const std::string& id, const std::string& username, bool lock) {
-    std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = ? AND username = ?";
-    if (lock && db.postgres()) sql += " FOR UPDATE";
-    auto row = db.QueryOne(sql, {id, username});
+    static const std::string select = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = ? AND username = ?";
+    static const std::string locked = select + " FOR UPDATE";
+    auto row = db.QueryOne(lock && db.postgres() ? locked : select, {id, username});
     if (!row) throw Refuse(401, 4006, "unknown account");
     return ToAccount(*row);
 }
@@ -284,6 +291,7 @@ void Api::Handle(Request request, Respond respond) {
         c.idemKey = c.Header("idempotency-key");
         if (c.idemKey.size() > 128) return c.Answer(ErrorReply(400, 4000, "Idempotency-Key is too long"));
         if (!c.idemKey.empty()) c.bodyHash = Md5Hex(c.request.body);  // only replays need it
+        c.Release();
     }
     (this->*(route->second))(*call);
 }
@@ -294,6 +302,9 @@ void Api::Register(Call& call) {
         return call.Answer(ErrorReply(400, 4000, "username and password must be texts"));
     if (!ValidName(username, 8, 64) || password.size() < 8 || password.size() > 128)
         return call.Answer(ErrorReply(400, 4011, "user name 8 to 64 printable characters, password 8 to 128"));
+    std::string source = call.request.source;
+    call.Release();
+    call.request.source = source;
     auto self = std::make_shared<Call>(std::move(call));
     int limit = settings_.registrationsPerAddressPerHour;
     // The address's count and the name are checked before the costly hash is made.
@@ -350,6 +361,9 @@ void Api::Login(Call& call) {
     std::string username, password;
     if (!TextField(call.body, "username", username) || !TextField(call.body, "password", password))
         return call.Answer(ErrorReply(400, 4000, "username and password must be texts"));
+    std::string source = call.request.source;
+    call.Release();
+    call.request.source = source;
     auto self = std::make_shared<Call>(std::move(call));
     int limit = settings_.loginsPerAddressPerMinute;
     // An unknown user, a locked account and a wrong password get the same answer after the
@@ -417,9 +431,9 @@ void Api::AddPoint(Call& call) {
     store_.WriteStatement(
         [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash, amount, dayCap, retention](Db& db) {
             if (db.postgres()) return CreditOnPostgres(db, id, username, amount, dayCap, key, hash, retention);
-            auto row = db.QueryOne(std::string("UPDATE accounts SET balance = balance + ? WHERE id = ? AND username = ? RETURNING ") +
-                                       kAccountColumns,
-                                   {amount, id, username});
+            static const std::string credit =
+                std::string("UPDATE accounts SET balance = balance + ? WHERE id = ? AND username = ? RETURNING ") + kAccountColumns;
+            auto row = db.QueryOne(credit, {amount, id, username});
             if (!row) throw Refuse(401, 4006, "unknown account");
             Account a = ToAccount(*row);
             if (!key.empty()) {

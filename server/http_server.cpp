@@ -137,11 +137,14 @@ private:
         if (req.method() != http::verb::post) return Send(405, 4050, kNotPost, keepAlive_);
         Request r;
         r.path = std::move(target);
-        for (const auto& field : req) {
-            std::string name(field.name_string());
-            for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            r.headers[name] = std::string(field.value());
-        }
+        // Only the headers the service reads are copied; of a repeated one, the last counts.
+        auto copy = [&](const std::string& name) {
+            auto range = req.equal_range(name);
+            for (auto it = range.first; it != range.second; ++it) r.headers[name] = std::string(it->value());
+        };
+        static const std::string kRead[] = {"x-api-a", "x-api-b", "x-api-c", "x-api-d", "x-api-e", "x-api-f", "idempotency-key"};
+        for (const std::string& name : kRead) copy(name);
+        if (!server_->options.trustedProxyHeader.empty()) copy(server_->options.trustedProxyHeader);
         r.source = Source(r);
         r.body = std::move(req.body());
         server_->api.Handle(std::move(r), [self = shared_from_this()](std::function<Reply()> build) {
