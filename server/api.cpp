@@ -319,7 +319,12 @@ void Api::Register(Call& call) {
                 return self->Answer(ErrorReply(429, 4290, "too many sign-ups from this address; try again in an hour"));
             if (std::get<int>(checked) == 409) return self->Answer(ErrorReply(409, 4012, "this user name is taken"));
             bool queued = hashing_.Post([this, self, username, password] {
-                std::string hash = HashPassword(password);
+                std::string hash;
+                try {
+                    hash = HashPassword(password);
+                } catch (const std::exception&) {
+                    return self->Answer(Busy("sign-ups"));  // no memory for the hash now
+                }
                 store_.Write(
                     [username, hash](Db& db) {
                         Account a;

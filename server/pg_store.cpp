@@ -215,7 +215,7 @@ void PgStore::RunWorker() {
                 break;
             }
         }
-        job.finish(failure ? &*failure : nullptr);
+        FinishJob(job, failure ? &*failure : nullptr);
     }
 }
 

@@ -89,7 +89,7 @@ void SqliteStore::RunWriter() {
         // Answers go out only once the batch is on disk.
         Reply failed = StorageFailure();
         for (std::size_t i = 0; i < batch.size(); ++i)
-            batch[i].finish(!committed ? &failed : failures[i] ? &*failures[i] : nullptr);
+            FinishJob(batch[i], !committed ? &failed : failures[i] ? &*failures[i] : nullptr);
     }
 }
 
@@ -110,7 +110,7 @@ void SqliteStore::RunReader() {
             db.reset();
             failure = StorageFailure();
         }
-        job.finish(failure ? &*failure : nullptr);
+        FinishJob(job, failure ? &*failure : nullptr);
     }
 }
 

@@ -33,6 +33,15 @@ private:
     bool stopping_ = false;
 };
 
+/// Calls `job.finish`; an exception there (out of memory while answering) is the end of that
+/// answer only, never of the store thread.
+inline void FinishJob(StoreJob& job, const Reply* failure) noexcept {
+    try {
+        job.finish(failure);
+    } catch (...) {
+    }
+}
+
 /// Answers a job that could not be queued, on the caller's thread.
 inline void RefuseBusy(StoreJob& job) {
     Reply busy = StorageBusy();
