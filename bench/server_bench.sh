@@ -92,7 +92,7 @@ bench_store() {  # label db-url
     --threads 2 --quiet > "$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do grep -q listening "$log" && break; sleep 0.1; done
-  local port; port=$(sed -n 's/^listening on [^:]*:\([0-9]*\) .*/\1/p' "$log" | head -n 1)
+  local port; port=$(sed -n 's/^listening on [^:]*:\([0-9]*\)$/\1/p' "$log" | head -n 1)
   local base="http://127.0.0.1:$port"
   # One account with 20 redemptions, and 1,000 accounts for the spread runs.
   local id; id=$(api "$base" user/register '{"username":"BENCHUSER1","password":"BENCHPASS1"}' | python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["id"])')

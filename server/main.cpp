@@ -153,8 +153,10 @@ int main(int argc, char** argv) {
         };
         expire();
 
+        // The first line stays "listening on HOST:PORT" alone: scripts read the port from it.
         std::ostringstream start;
-        start << "listening on " << host << ":" << server.port() << " store " << store->Describe() << " caps "
+        start << "listening on " << host << ":" << server.port() << "\nmatch3-server: started on " << host << ":" << server.port()
+              << "; store " << store->Describe() << "; caps "
               << settings.creditCapPerRequest << " per credit, " << settings.creditCapPerDay << " per day, redeem minimum "
               << settings.redeemMinimum << "; connections " << maxConnections << " (fd limit " << fds << "), network threads "
               << threads << ", hashing threads " << hashing.threads();

@@ -211,7 +211,7 @@ void ServerProcess::Start() {
         std::string text = Log().substr(static_cast<std::size_t>(from));
         auto at = text.find("listening on ");
         if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
-            std::string address = text.substr(at + 13, text.find(' ', at + 13) - at - 13);
+            std::string address = text.substr(at + 13, text.find_first_of(" \n", at + 13) - at - 13);
             port_ = static_cast<unsigned short>(std::stoi(address.substr(address.rfind(':') + 1)));
             return;
         }
