@@ -17,6 +17,7 @@ namespace {
 
 constexpr float kSwipeThreshold = 0.906f;
 constexpr int kMaxRepicks = 256;  // far beyond any set with two usable colours (see GetNonSimilarJewel)
+constexpr int kMaxStartingBoards = 64;  // about 1 board in 100 has no move; 64 in a row never happen on 10 x 10
 const char* const kDirectionNames[4] = {"Up", "Down", "Left", "Right"};
 constexpr int kOpposite[4] = {1, 0, 3, 2};
 constexpr int kNeighbour[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};  // (row, column) step per direction
@@ -66,6 +67,7 @@ void MainGrid::Start() {
 
     GenerateGrid();
     SetupJewels();
+    RegenerateWithoutMove();
     PreferenceStore& prefs = gameObject().engine().prefs();
     prefs.SetInt(PrefKeys::kScore, 0);
     DisplayBestScore();
@@ -139,6 +141,25 @@ void MainGrid::SetupJewels() {
             PutJewel(row, column, jewel);
         }
     }
+}
+
+void MainGrid::RegenerateWithoutMove() {
+    // A starting board without a move could never end: every swipe would be refused and no
+    // clearing would ever run the game-over test. Such a board is dealt anew, by the same rules,
+    // before the first frame is drawn.
+    if (jewels.empty()) return;
+    for (int board = 1; board < kMaxStartingBoards && !AnyMoveLeft(); ++board) {
+        if (DebugOn()) Debug("The starting board has no move; dealing it anew");
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                gameObject().engine().Destroy(JewelAt(row, column));
+                PutJewel(row, column, nullptr);
+            }
+        SetupJewels();
+    }
+    if (!AnyMoveLeft())
+        Log::Warning("No starting board with a move came up after " + std::to_string(kMaxStartingBoards) +
+                     " tries; the board or its template sets are too small for moves");
 }
 
 GameObject* MainGrid::GetNonSimilarJewel(GameObject* jewel, GameObject* adjacentCellLeft,
@@ -389,6 +410,7 @@ void MainGrid::CheckMatch(const std::string& swipeDirection) {
     if (!accepted) {
         if (gameObject().engine().prefs().GetInt(PrefKeys::kSound) == 1 && AudioManager::instance)
             AudioManager::instance->Play("wrong_match");
+        Nudge(*pressed, d);
         return;
     }
     JewelProperty* p2 = Prop(second);
@@ -409,6 +431,21 @@ void MainGrid::CheckMatch(const std::string& swipeDirection) {
     PutJewel(row2, column2, pressed);
     PutJewel(row, column, second);
     SwapAndDestroy(pressed, second);
+}
+
+void MainGrid::Nudge(GameObject& jewel, int direction) {
+    // A player without sound still sees that the move was refused: the jewel leans towards the
+    // swipe and comes back to its cell. Only the picture moves; the board stays as it is.
+    GameObject* cell = CellAt(Prop(&jewel)->row(), Prop(&jewel)->column());
+    if (!cell) return;
+    Vec2 home = cell->WorldPosition();
+    Vec2 step{static_cast<float>(kNeighbour[direction][1]), static_cast<float>(kNeighbour[direction][0])};
+    float reach = nudgeDistance * cellSize * jewel.WorldScale().x;
+    ObjectRef ref = jewel.ref();
+    TweenRunner* tweens = &gameObject().engine().tweens();  // outlives the board
+    double half = nudgeSeconds * 0.5;
+    tweens->Move(ref, home + step * reach, half, Ease::OutQuad,
+                 [tweens, ref, home, half] { tweens->Move(ref, home, half, Ease::InOutQuad); });
 }
 
 // --- clearing and refill ---------------------------------------------------------------------
