@@ -503,9 +503,13 @@ Routine MainGrid::ProcessMatching(ObjectRef jewel, bool isLastItem) {
 }
 
 bool MainGrid::ParticleEffectForJewelDestroy(int row, int column) {
+    // The effect belongs to the board: it takes the board's scale (a jewel's size on screen) and
+    // is drawn with it, under every panel of the screen.
     GameObject* cell = CellAt(row, column);
-    if (GameObject* effect = gameObject().engine().Instantiate(pe, nullptr); effect && cell) {
+    if (GameObject* effect = gameObject().engine().Instantiate(pe, &gameObject()); effect && cell) {
         effect->rect.rotation = 0.0f;
+        const float side = cellSize + cellSize * -0.2f;
+        effect->rect.size = {side, side};
         effect->SetWorldPosition(cell->WorldPosition());
     }
     if (DebugOn()) Debug("Effect at (" + std::to_string(row) + ", " + std::to_string(column) + ")");

@@ -53,15 +53,27 @@ void BuildMatch3(Engine& engine) {
     GameObject& canvas = MakeCanvas(engine, "Canvas");
     MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x2A1B3D), "background");
 
-    // Heads-up display: scores, home and difficulty buttons.
+    // Heads-up display. Everything of it is built before the panels, so that a panel and its
+    // shade are drawn over all of it. Top row: home, difficulty, help, and the user menu (a person
+    // icon, shown once signed in); then the two scores; then the choco-bean balance.
     AddHomeButton(canvas);
     Button& difficultyButton =
-        MakeButton(canvas, "DifficultyButton", "Level", {200, 430}, {120, 56}, Color::Rgb(0x8E5BD6));
-    Button& helpButton = MakeButton(canvas, "HelpButton", "?", {0, 430}, {64, 56}, Color::Rgb(0x8E5BD6));
-    MakeLabel(canvas, "ScoreCaption", "SCORE", {-120, 360}, {220, 34}, 26, Color::Rgb(0xF7C948));
-    Text& scoreText = MakeLabel(canvas, "ScoreText", "0", {-120, 318}, {220, 52}, 44);
-    MakeLabel(canvas, "BestScoreCaption", "BEST", {120, 360}, {220, 34}, 26, Color::Rgb(0xF7C948));
-    Text& bestText = MakeLabel(canvas, "BestScoreText", "0", {120, 318}, {220, 52}, 44);
+        MakeButton(canvas, "DifficultyButton", "Level", {-65, 430}, {130, 56}, Color::Rgb(0x8E5BD6));
+    Button& helpButton = MakeButton(canvas, "HelpButton", "?", {50, 430}, {64, 56}, Color::Rgb(0x8E5BD6));
+    MakeLabel(canvas, "ScoreCaption", "SCORE", {-135, 362}, {230, 34}, 26, Color::Rgb(0xF7C948));
+    Text& scoreText = MakeLabel(canvas, "ScoreText", "0", {-135, 318}, {230, 52}, 44);
+    MakeLabel(canvas, "BestScoreCaption", "BEST", {135, 362}, {230, 34}, 26, Color::Rgb(0xF7C948));
+    Text& bestText = MakeLabel(canvas, "BestScoreText", "0", {135, 318}, {230, 52}, 44);
+    Button& userMenu = MakeButton(canvas, "UserMenuButton", "", {212, 430}, {64, 56}, Color::Rgb(0x30A46C));
+    MakePanel(userMenu.gameObject(), "Icon", {}, {40, 40}, Color::White(), "person").raycastTarget = false;
+    // The balance goes with the user menu: both are the signed-in player's. It sits in its own row
+    // under the scores, a bean icon with the amount to its right.
+    GameObject& balance = engine.CreateObject("Balance", &userMenu.gameObject());
+    balance.rect.anchoredPosition = Vec2{0, 266} - Vec2{212, 430};
+    MakePanel(balance, "BeanIcon", {-40, 0}, {38, 38}, Color::White(), "bean").raycastTarget = false;
+    Text& beans = MakeLabel(balance, "DiamondPointText", "", {82, 0}, {200, 40}, 30, Color::Rgb(0xF7C948));
+    beans.align = TextAlign::Left;
+    userMenu.gameObject().SetActive(false);
 
     // The board: a frame scales the 700-unit grid to the portrait canvas.
     MakePanel(canvas, "BoardBack", {0, -40}, {524, 524}, Color::Rgb(0x3B2A55), "board");
@@ -165,11 +177,6 @@ void BuildMatch3(Engine& engine) {
     helpToggler.theUI = help.ref();
     helpButton.AddListener([&helpToggler] { helpToggler.show(); });
     helpClose.AddListener([&helpToggler] { helpToggler.hide(); });
-
-    // The choco-bean balance and the user menu (shown once signed in).
-    Text& beans = MakeLabel(canvas, "DiamondPointText", "", {0, 262}, {300, 40}, 28, Color::Rgb(0xF7C948));
-    Button& userMenu = MakeButton(canvas, "UserMenuButton", "Account", {200, 372}, {120, 48}, Color::Rgb(0x30A46C));
-    userMenu.gameObject().SetActive(false);
 
     // Login panel: shown by the bootstrap while the player is not signed in.
     GameObject& login = Popup(canvas, "LoginPanel", {480, 640});

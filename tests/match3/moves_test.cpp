@@ -131,7 +131,7 @@ TEST_F(Moves, TheMovedJewelCompletingARowClearsItAndRefillsEachColumn) {
     Vec2 partnerWorld = partner->WorldPosition();
     Swipe(3, 4, kUp);
     EXPECT_EQ(grid->JewelAt(3, 4), partner) << "the partner took the pressed jewel's cell";
-    EXPECT_EQ(CountRoots("JewelBurst"), 3);
+    EXPECT_EQ(CountOnBoard("JewelBurst"), 3);
     EXPECT_TRUE(grid->CheckInvariants().empty()) << grid->CheckInvariants();
     EXPECT_TRUE(engine->tweens().IsMoving(pressed->ref())) << "cleared jewels stay on screen for 0.05 s";
     StepSeconds(0.05);
@@ -161,7 +161,7 @@ TEST_F(Moves, ALineOfFourScoresFourJewelsWithOneSound) {
     std::vector<ObjectRef> tops;
     for (int c = 2; c <= 5; ++c) tops.push_back(grid->JewelAt(9, c)->ref());
     Swipe(3, 4, kUp);
-    EXPECT_EQ(CountRoots("JewelBurst"), 4);
+    EXPECT_EQ(CountOnBoard("JewelBurst"), 4);
     StepSeconds(0.05);
     EXPECT_EQ(grid->Score(), 28);
     EXPECT_EQ(Count("match"), 1);
