@@ -1,6 +1,7 @@
 #include "platform/engine/engine.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
+#include "shell/back_key.hpp"
 #include "shell/controller.hpp"
 #include "shell/go_to_home.hpp"
 #include "shell/manager.hpp"
@@ -49,6 +50,7 @@ void BuildHome(Engine& engine) {
     }
     Text& version = MakeLabel(canvas, "VersionText", "", {0, -440}, {300, 30}, 22, Color::Rgb(0xA89CC8));
     engine.CreateObject("Version", &canvas).AddComponent<Match3::Version>().appVersionText = &version;
+    engine.CreateObject("BackKey", &canvas).AddComponent<BackKey>();
 }
 
 void BuildEmptyScene(Engine& engine) {
@@ -58,6 +60,7 @@ void BuildEmptyScene(Engine& engine) {
     MakeLabel(canvas, "Title", engine.sceneName(), {0, 60}, {500, 70}, 48, Color::Rgb(0xF7C948));
     MakeLabel(canvas, "Soon", "Coming soon", {0, -10}, {500, 40}, 28, Color::Rgb(0xD8CCF0));
     AddHomeButton(canvas);
+    engine.CreateObject("BackKey", &canvas).AddComponent<BackKey>();
 }
 
 }  // namespace Scenes

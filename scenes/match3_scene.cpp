@@ -10,6 +10,7 @@
 #include "platform/engine/engine.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
+#include "shell/back_key.hpp"
 #include "shell/loading.hpp"
 #include "shell/manager.hpp"
 #include "shell/ui_toggler.hpp"
@@ -216,6 +217,13 @@ void BuildMatch3(Engine& engine) {
     registerButton.AddListener([&api] { api.Register(); });
     loginButton.AddListener([&api] { api.Login(); });
     loginClose.AddListener([&api] { api.HideLoginUI(); });
+
+    // Escape and the back key close the topmost panel; the game-over panel leaves for Home.
+    auto& back = engine.CreateObject("BackKey", &canvas).AddComponent<BackKey>();
+    back.Add(gameOver.ref(), [&engine] { engine.LoadScene("Home"); });
+    back.Add(difficulty.ref(), [&toggler] { toggler.hide(); });
+    back.Add(help.ref(), [&helpToggler] { helpToggler.hide(); });
+    back.Add(login.ref(), [&api] { api.HideLoginUI(); });
 
     GameObject& managerObject = engine.CreateObject("Manager", &canvas);
     auto& manager = managerObject.AddComponent<Match3::Manager>();

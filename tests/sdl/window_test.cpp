@@ -30,6 +30,13 @@ void Click(const SdlWindow& window, Engine& engine, const GameObject& target) {
     }
 }
 
+void PressKey(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
 TEST(Window, OpensAtHomeAndItsButtonsChangeScenesThroughRealSdlInput) {
     SdlAudio audio;
     EXPECT_TRUE(audio.Open()) << "the dummy sound device opens";
@@ -56,6 +63,20 @@ TEST(Window, OpensAtHomeAndItsButtonsChangeScenesThroughRealSdlInput) {
 
     Click(window, engine, *engine.Find("HomeButton"));
     window.Run(engine, 4, nullptr);
+    EXPECT_EQ(engine.sceneName(), "Home");
+
+    // Escape closes the open panel first, then goes Home.
+    Click(window, engine, *engine.Find("Match3"));
+    window.Run(engine, 4, nullptr);
+    Click(window, engine, *engine.Find("HelpButton"));
+    window.Run(engine, 4, nullptr);
+    ASSERT_TRUE(engine.Find("HelpPanel")->activeSelf());
+    PressKey(SDLK_ESCAPE);
+    window.Run(engine, 3, nullptr);
+    EXPECT_FALSE(engine.Find("HelpPanel")->activeSelf());
+    EXPECT_EQ(engine.sceneName(), "Match3");
+    PressKey(SDLK_AC_BACK);
+    window.Run(engine, 3, nullptr);
     EXPECT_EQ(engine.sceneName(), "Home");
 }
 
