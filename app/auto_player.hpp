@@ -1,8 +1,11 @@
 #pragma once
 // AutoPlayer: the built-in player of --autoplay. It plays through the normal input path, as a
-// person would: closes the login panel, presses a jewel and swipes it (mostly a move the board
-// accepts, now and then one it refuses), and presses "Play again" after a game, until the K-th
-// game-over panel has been shown. It lives on a root object that survives scene loads.
+// person would: presses "Play Jewels" on Home (and the home button on other screens), closes the
+// login panel, presses a jewel and swipes it (mostly a move the board accepts, now and then one it
+// refuses), and presses "Play again" after a game, until the K-th game-over panel has been shown.
+// When nothing moves on for `patience` seconds of game time (time spent waiting for the network
+// aside) it gives up: it says why, and asks the engine to quit. It lives on a root object that
+// survives scene loads.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -30,6 +33,7 @@ public:
     int games = 0;                  // stop after this many game-over panels; 0: never
     double secondsBetweenMoves = 0.45;
     double refusedMoveShare = 0.1;  // share of swipes that try a move the board refuses
+    double patience = 60.0;         // seconds of game time without progress before giving up
 
     void Awake() override;
     void Update() override;
@@ -37,6 +41,8 @@ public:
     const std::vector<GameResult>& results() const { return results_; }
     int invariantViolations() const { return violations_; }
     int acceptedSwipes() const { return acceptedSwipes_; }
+    /// Why the player gave up; empty while it makes progress.
+    const std::string& failure() const { return failure_; }
 
 private:
     enum class Gesture { None, Pressed, Moved };
@@ -48,6 +54,8 @@ private:
     GameObject* Cached(const char* name);
     GameObject* ShownChild(const char* name);
     void PlayMove(Match3::MainGrid& grid);
+    /// Notes what the player is at now and whether that is progress; gives up after `patience`.
+    bool CheckProgress(Match3::MainGrid* grid, bool waitingForNetwork);
 
     Gesture gesture_ = Gesture::None;
     Vec2 from_, to_;
@@ -60,6 +68,9 @@ private:
     int violations_ = 0;
     bool checkPending_ = false;
     std::vector<GameResult> results_;
+    double lastProgressAt_ = 0.0;
+    std::string progressMark_;  // scene, board, score and game count when progress was last seen
+    std::string failure_;
     std::map<std::string, ObjectRef> found_;
 };
 

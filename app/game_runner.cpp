@@ -93,7 +93,22 @@ int RunGame(const Options& options) {
         audio = std::make_unique<HeadlessAudio>();
     }
 
-    PreferenceStore prefs(PrefsFile(DataDir(options.dataDir)));
+    // A bot given no data folder plays in a throw-away one: the player's best score, account and
+    // settings stay as they are.
+    std::unique_ptr<ScratchDataDir> scratch;
+    std::string dataDir = options.dataDir;
+    if (options.autoplay && dataDir.empty()) {
+        try {
+            scratch = std::make_unique<ScratchDataDir>();
+        } catch (const std::exception& e) {
+            std::cerr << "match3: " << e.what() << "\n";
+            return 1;
+        }
+        dataDir = scratch->path().string();
+        std::printf("autoplay: playing in the throw-away data folder %s (give --data-dir DIR to keep it)\n",
+                    dataDir.c_str());
+    }
+    PreferenceStore prefs(PrefsFile(DataDir(dataDir)));
     RuntimeConfig config;
     config.seed = options.seed ? *options.seed : std::random_device{}();
     config.prefs = &prefs;
@@ -118,7 +133,7 @@ int RunGame(const Options& options) {
                   " ms after the start");
     }
     engine.LoadScene(scene);
-    if (options.autoplay) AddAutoPlayer(engine, options.games);
+    AutoPlayer* player = options.autoplay ? &AddAutoPlayer(engine, options.games) : nullptr;
 
     auto started = std::chrono::steady_clock::now();
     long long frame = 0;
@@ -147,6 +162,11 @@ int RunGame(const Options& options) {
     }
 
     int status = 0;
+    if (player && !player->failure().empty()) {
+        // The log said why; on the console too when the log goes to a file.
+        if (!options.logFile.empty()) std::fprintf(stderr, "%s\n", player->failure().c_str());
+        status = kAutoplayGaveUp;
+    }
     if (!prefs.Save()) status = 1;
     if (!options.screenshot.empty() && !SaveScreenshot(engine, hooks, options.screenshot, error)) {
         std::cerr << "match3: cannot write the screenshot " << options.screenshot << ": " << error << "\n";
