@@ -36,6 +36,7 @@ Runtime::Runtime(RuntimeConfig config) : input_(std::make_unique<Input>()) {
     e.AddFramePhase(FrameStage::Begin, "input", [this] { input_->BeginFrame(); });
     e.AddFramePhase(FrameStage::Begin, "ui-events", [this] { events_->Process(); });
     e.AddFramePhase(FrameStage::End, "tweens", [&e] { e.tweens().Tick(e.time().deltaTime); });
+    e.AddFramePhase(FrameStage::End, "audio", [this] { audio_->Update(); });
     e.AddFramePhase(FrameStage::End, "prefs-flush", [this] { prefs_->FlushIfDue(); });
     e.AddFramePhase(FrameStage::End, "present", [this] {
         if (present_) present_();

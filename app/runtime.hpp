@@ -5,7 +5,8 @@
 //
 //   Begin: executor (work posted from other threads), http (finished requests), input (the
 //          events the backend queued), ui-events (press, drag, click, typing)
-//   End:   tweens, prefs-flush (at most once a second), present (the backend's presenter)
+//   End:   tweens, audio (the device's housekeeping), prefs-flush (at most once a second),
+//          present (the backend's presenter)
 #include <cstdint>
 #include <functional>
 #include <memory>
