@@ -2,6 +2,7 @@
 
 #include "account/api.hpp"
 #include "account/backend_settings.hpp"
+#include "account/password_reveal.hpp"
 #include "match3/game_over_script.hpp"
 #include "match3/jewel_burst.hpp"
 #include "match3/jewel_property.hpp"
@@ -179,18 +180,31 @@ void BuildMatch3(Engine& engine) {
     helpButton.AddListener([&helpToggler] { helpToggler.show(); });
     helpClose.AddListener([&helpToggler] { helpToggler.hide(); });
 
-    // Login panel: shown by the bootstrap while the player is not signed in.
+    // Login panel: shown by the bootstrap while the player is not signed in. Each field has a
+    // caption; the password the game fills in is shown in clear (the text asks the player to keep
+    // it) with a control to hide it. Tab goes from field to field, Enter registers.
     GameObject& login = Popup(canvas, "LoginPanel", {480, 640});
     GameObject& lWindow = *login.FindChild("Window");
-    Text& eligible = MakeLabel(lWindow, "InfoWhoIsEligible", "", {0, 235}, {430, 130}, 19, kInk);
-    Text& signup = MakeLabel(lWindow, "InfoLoginOrSignup", "", {0, 105}, {430, 130}, 18, kInk);
+    Text& eligible = MakeLabel(lWindow, "InfoWhoIsEligible", "", {0, 245}, {430, 116}, 19, kInk);
+    Text& signup = MakeLabel(lWindow, "InfoLoginOrSignup", "", {0, 125}, {430, 110}, 18, kInk);
     translation.infoWhoIsEligible = &eligible;
     translation.infoLoginOrSignup = &signup;
-    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, -10}, {400, 64}, "User name");
-    InputField& pass = MakeInputField(lWindow, "PasswordInput", {0, -90}, {400, 64}, "Password", true);
-    Button& registerButton = MakeButton(lWindow, "RegisterButton", "Register", {-105, -185}, {190, 64}, Color::Rgb(0x30A46C));
-    Button& loginButton = MakeButton(lWindow, "LoginButton", "Log in", {105, -185}, {190, 64}, Color::Rgb(0x3D8BFD));
-    Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -265}, {200, 56}, Color::Rgb(0x8E5BD6));
+    MakeLabel(lWindow, "UsernameCaption", "User name", {0, 52}, {400, 24}, 20, kInk).align = TextAlign::Left;
+    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, 6}, {400, 56}, "8 or more letters or digits");
+    MakeLabel(lWindow, "PasswordCaption", "Password", {0, -40}, {400, 24}, 20, kInk).align = TextAlign::Left;
+    InputField& pass =
+        MakeInputField(lWindow, "PasswordInput", {-42, -84}, {316, 56}, "8 or more characters", true);
+    Button& reveal = MakeButton(lWindow, "PasswordShowButton", "Show", {163, -84}, {74, 56}, Color::Rgb(0x8E5BD6));
+    auto& revealer = reveal.gameObject().AddComponent<Match3::PasswordReveal>();
+    revealer.field = &pass;
+    revealer.toggleLabel = reveal.gameObject().FindChild("Text")->GetComponent<Text>();
+    reveal.AddListener([&revealer] { revealer.Toggle(); });
+    user.nextField = pass.gameObject().ref();
+    pass.nextField = user.gameObject().ref();
+    Button& registerButton = MakeButton(lWindow, "RegisterButton", "Register", {-105, -175}, {190, 64}, Color::Rgb(0x30A46C));
+    Button& loginButton = MakeButton(lWindow, "LoginButton", "Log in", {105, -175}, {190, 64}, Color::Rgb(0x3D8BFD));
+    Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -258}, {200, 56}, Color::Rgb(0x8E5BD6));
+    for (InputField* f : {&user, &pass}) f->onSubmit.push_back([&registerButton](const std::string&) { registerButton.Click(); });
 
     // Messages of the account screens, over everything else.
     Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -380}, {500, 130}, kCream, "panel");
