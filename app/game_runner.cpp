@@ -20,6 +20,7 @@
 #include "platform/prefs/preference_store.hpp"
 #include "assets/sprites.hpp"
 #include "platform/headless/headless_audio.hpp"
+#include "platform/http/http_client.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_window.hpp"
@@ -149,6 +150,9 @@ int RunGame(const Options& options) {
         for (; options.frames < 0 || frame < options.frames; ++frame) {
             if (g_stopSignal || engine.quitRequested()) break;
             engine.Step(step);
+            // A bot waiting for the service lets the network catch up instead of racing through
+            // game time (and a core) until the answer comes.
+            if (player && runtime.http().running() > 0) runtime.http().WaitForActivity(5);
             if (paced) {
                 next += std::chrono::microseconds(16667);
                 std::this_thread::sleep_until(next);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds incrementally, starts the rewards service on loopback (a SQLite
 # file in the player's data folder) unless one already answers there, and opens the game pointed
-# at it. Extra arguments go to the game (see: build/match3 --help). Safe to run again.
+# at it. Extra arguments go to the game (see: build/match3 --help). With --autoplay and no
+# --data-dir, the game and a service of its own run in a throw-away folder. Safe to run again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/deps.sh"
@@ -24,6 +25,8 @@ cleanup() {
   [ -n "$scratch" ] && rm -rf "$scratch" || true
 }
 trap cleanup EXIT
+# Ctrl+C or a TERM reaches the game too, which saves and exits in order; its status is ours.
+trap ':' INT TERM
 config="$root/config/development.json"
 game_args=()
 if [ "$autoplay" = 1 ] && [ "$own_data" = 0 ]; then

@@ -172,6 +172,9 @@ void SdlAudio::Update() {
         CloseDevice();
         parked_.clear();
         unusable_ = true;
+        // The subsystem too: some drivers keep a thread of their own (device hot-plug polling).
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        ready_ = false;
         return;
     }
     Clock::time_point now = Clock::now();
