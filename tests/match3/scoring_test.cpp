@@ -1,7 +1,7 @@
 #include "match3/jewel_property.hpp"
 #include "app/runtime.hpp"
 #include "match3/settings.hpp"
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "shell/pref_keys.hpp"
 #include "tests/match3/board_fixture.hpp"
 #include "platform/ui/event_system.hpp"
