@@ -50,7 +50,8 @@ TEST_F(Scoring, PointsDependOnTheDifficultyReadAtEachJewel) {
 }
 
 TEST_F(Scoring, TheShownScoreCountsUpOnePointEvery3Hundredths) {
-    step = 0.01;  // 0.03 s is then exactly three frames
+    // At 60 frames a second 0.03 s is 1.8 frames: the count keeps its pace only because each wait
+    // carries what the one before overshot.
     Launch();
     prefs.SetInt(kDifficulty, 2);
     PrepareLine();
