@@ -127,17 +127,30 @@ TEST(PreferenceStore, AKillDuringHeavyWritingLeavesALoadableFile) {
     TempDir dir;
     auto file = dir / "prefs.json";
     for (int round = 0; round < 5; ++round) {
+        // The child reports its first save, so that a slow machine still kills it mid-writing.
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(ready[0]);
             PreferenceStore s(file);
             for (int i = s.GetInt("counter") + 1;; ++i) {
                 s.SetInt("counter", i);
                 s.SetString("text", std::string(static_cast<std::size_t>(i % 500), 'x'));
                 s.SetFloat("half", static_cast<float>(i) / 2.0f);
                 s.Save();
+                if (ready[1] >= 0) {
+                    (void)!write(ready[1], "s", 1);
+                    close(ready[1]);
+                    ready[1] = -1;
+                }
             }
         }
+        close(ready[1]);
+        char saved = 0;
+        ASSERT_EQ(read(ready[0], &saved, 1), 1) << "the writer saved once";
+        close(ready[0]);
         usleep(20000 + 15000 * round);
         kill(child, SIGKILL);
         int status = 0;
