@@ -261,6 +261,8 @@ void Engine::Step(double dt) {
     if (http_) http_->Poll();
     input_->BeginFrame();
     events_->Process();
+    for (Phase& p : phases_)
+        if (p.stage == FrameStage::Begin) p.fn();
 
     // Scene-start steps of components that became live since the last frame.
     while (!pendingStart_.empty()) {
@@ -290,6 +292,8 @@ void Engine::Step(double dt) {
     timers_.Tick(time_.time);
     routines_.Tick();
     tweens_.Tick(dt);
+    for (Phase& p : phases_)
+        if (p.stage == FrameStage::End) p.fn();
     EndOfFrame();
     inFrame_ = false;
 }
@@ -322,6 +326,10 @@ HttpClient& Engine::http() {
         http_ = ownedHttp_.get();
     }
     return *http_;
+}
+
+void Engine::AddFramePhase(FrameStage stage, std::string name, std::function<void()> fn) {
+    phases_.push_back({stage, std::move(name), std::move(fn)});
 }
 
 void Engine::SetScreenSize(Vec2 pixels) { config_.screenSize = pixels; }

@@ -8,9 +8,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/executor.hpp"
+#include "platform/engine/frame_phases.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/prefab.hpp"
 #include "platform/engine/random.hpp"
@@ -97,6 +100,17 @@ public:
     AudioBackend& audio() { return *audio_; }
     /// The HTTP client, polled at the start of every frame.
     HttpClient& http();
+    /// Hands a service to the engine (not owned; it must outlive the engine's use of it).
+    template <class T>
+    void Provide(T* service) { services_[std::type_index(typeid(T))] = service; }
+    /// The service provided for T, or nullptr.
+    template <class T>
+    T* Service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    /// Adds a step that runs every frame in the given stage, after the phases added before it.
+    void AddFramePhase(FrameStage stage, std::string name, std::function<void()> fn);
 
     Vec2 canvasSize() const { return config_.canvasSize; }
     Vec2 screenSize() const { return config_.screenSize; }
@@ -158,4 +172,11 @@ private:
     AudioBackend* audio_;
     std::unique_ptr<HttpClient> ownedHttp_;
     HttpClient* http_;
+    std::unordered_map<std::type_index, void*> services_;
+    struct Phase {
+        FrameStage stage;
+        std::string name;
+        std::function<void()> fn;
+    };
+    std::vector<Phase> phases_;
 };
