@@ -1,4 +1,5 @@
 #pragma once
-// The stages of a frame that services hook into: Begin phases run after the frame's time is sampled
-// and before the components; End phases run after the routines, before deferred destroys and scene loads.
+// Where a registered step runs within Engine::Step: Begin phases before the component steps (input,
+// UI events, HTTP completions, work posted from other threads), End phases after the routines
+// (tweens, physics, preference flush, present).
 enum class FrameStage { Begin, End };

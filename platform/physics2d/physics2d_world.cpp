@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/physics2d/rigidbody2d.hpp"
 
 namespace {
@@ -73,9 +73,4 @@ void Physics2DWorld::OneStep() {
         b->written_ = o.rect.anchoredPosition;
         b->writtenRotation_ = o.rect.rotation;
     }
-}
-
-void InstallPhysics2D(Engine& engine, Physics2DWorld& world) {
-    engine.Provide<Physics2DWorld>(&world);
-    engine.AddFramePhase(FrameStage::End, "physics", [&engine, &world] { world.Step(engine.time().deltaTime); });
 }

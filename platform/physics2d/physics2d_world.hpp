@@ -8,7 +8,6 @@
 
 #include "platform/engine/vec2.hpp"
 
-class Engine;
 class Rigidbody2D;
 class BoxCollider2D;
 class b2World;
@@ -47,7 +46,3 @@ private:
     double carried_ = 0.0;
     long long steps_ = 0;
 };
-
-/// Provides the world to the engine and steps it in the End stage phase "physics" with each
-/// frame's time. The world must outlive the engine's frames.
-void InstallPhysics2D(Engine& engine, Physics2DWorld& world);
