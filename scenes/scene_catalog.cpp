@@ -9,9 +9,9 @@ namespace Scenes {
 void RegisterAll(Engine& engine) {
     engine.RegisterScene("Home", BuildHome);
     engine.RegisterScene("Match3", BuildMatch3);
-    engine.RegisterScene("BlockPuzzle", BuildEmptyScene);
-    engine.RegisterScene("BubbleShooter", BuildEmptyScene);
-    engine.RegisterScene("FlappyBirdPink", BuildEmptyScene);
+    engine.RegisterScene("BlockPuzzle", BuildBlockPuzzle);
+    engine.RegisterScene("BubbleShooter", BuildBubbleShooter);
+    engine.RegisterScene("FlappyBirdPink", BuildFlappyBirdPink);
 }
 
 void AddAudioManager(Engine& engine) {

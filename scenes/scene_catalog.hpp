@@ -10,6 +10,9 @@ void RegisterAll(Engine& engine);
 void BuildHome(Engine& engine);
 void BuildMatch3(Engine& engine);
 void BuildEmptyScene(Engine& engine);
+void BuildBlockPuzzle(Engine& engine);
+void BuildFlappyBirdPink(Engine& engine);
+void BuildBubbleShooter(Engine& engine);
 /// The "Home" button (top left) that returns to the home scene.
 void AddHomeButton(GameObject& canvas);
 /// The audio manager object with the four named sounds; every scene brings one (copies destroy
