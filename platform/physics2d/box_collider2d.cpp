@@ -16,7 +16,7 @@ void BoxCollider2D::Awake() {
     }
     body_ = rb;
     b2Body* body = rb->EnsureBody();
-    if (body && madeBody) body->SetType(b2_staticBody);
+    if (body && madeBody) body->SetType(b2_staticBody);  // before the fixture, so it gets no mass
     if (!body) return;  // the rigid body has said why
     if (size.x <= 0.0f || size.y <= 0.0f) {
         Log::Error("BoxCollider2D on \"" + o.name + "\" has no area; give it a positive size");

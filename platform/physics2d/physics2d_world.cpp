@@ -50,9 +50,12 @@ void Physics2DWorld::Step(double dt) {
 }
 
 void Physics2DWorld::OneStep() {
-    // Objects that components moved since the last step take their bodies along (teleport).
+    // Objects that components moved since the last step take their bodies along (teleport), and
+    // settings changed after the creation step (AddComponent outside a scene build runs it at
+    // once) reach the body here.
     for (Rigidbody2D* b : bodies_) {
         if (!b->body_) continue;
+        b->ApplySettings();
         GameObject& o = b->gameObject();
         if (o.rect.anchoredPosition != b->written_ || o.rect.rotation != b->writtenRotation_) {
             b->body_->SetTransform(b2Vec2(o.rect.anchoredPosition.x, o.rect.anchoredPosition.y),

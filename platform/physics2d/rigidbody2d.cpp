@@ -44,6 +44,12 @@ b2Body* Rigidbody2D::EnsureBody() {
 
 void Rigidbody2D::Awake() { EnsureBody(); }
 
+void Rigidbody2D::ApplySettings() {
+    if (body_->GetType() != ToBox2D(bodyType)) body_->SetType(ToBox2D(bodyType));
+    if (body_->GetGravityScale() != gravityScale) body_->SetGravityScale(gravityScale);
+    if (body_->IsFixedRotation() != fixedRotation) body_->SetFixedRotation(fixedRotation);
+}
+
 void Rigidbody2D::OnEnable() {
     if (body_) body_->SetEnabled(true);
 }

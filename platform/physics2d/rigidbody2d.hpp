@@ -12,9 +12,10 @@ enum class BodyType { Static, Kinematic, Dynamic };
 
 class Rigidbody2D : public Component {
 public:
-    BodyType bodyType = BodyType::Dynamic;  // read at the creation step
-    float gravityScale = 1.0f;              // read at the creation step
-    bool fixedRotation = false;             // read at the creation step
+    // Read at the creation step and again before every physics step.
+    BodyType bodyType = BodyType::Dynamic;
+    float gravityScale = 1.0f;
+    bool fixedRotation = false;
 
     /// Linear velocity in the parent's units per second (zero without a body).
     Vec2 velocity() const;
@@ -30,6 +31,7 @@ public:
 
 private:
     friend class Physics2DWorld;
+    void ApplySettings();
     Physics2DWorld* world_ = nullptr;
     b2Body* body_ = nullptr;
     Vec2 written_;  // the anchored position the world last wrote (or took)
