@@ -8,7 +8,6 @@
 #include <random>
 #include <thread>
 
-#include "account/backend_settings.hpp"
 #include "app/auto_player.hpp"
 #include "app/data_dir.hpp"
 #include "app/game_state_fields.hpp"
@@ -58,8 +57,9 @@ int RunGame(const Options& options) {
         std::cerr << "match3: " << error << "\n";
         return 2;
     }
+    Scenes::GameSettings gameSettings;
     try {
-        Match3::BackendSettings::SetCurrent(Match3::BackendSettings::FromJson(*settings));
+        gameSettings = Scenes::GameSettings::FromJson(*settings);
     } catch (const std::exception& e) {
         std::cerr << "match3: " << settingsPath << ": " << e.what() << "\n";
         return 2;
@@ -100,7 +100,7 @@ int RunGame(const Options& options) {
     config.audio = audio.get();
     Runtime runtime(config);
     Engine& engine = runtime.engine();
-    Scenes::RegisterAll(engine);
+    Scenes::RegisterAll(engine, gameSettings);
 
     std::unique_ptr<SdlWindow> window;
     if (!options.headless) {
