@@ -51,6 +51,11 @@ GameObject* EventSystem::Raycast(Vec2 screenPixels) const {
     return best;
 }
 
+bool EventSystem::wantsTextInput() const {
+    GameObject* o = selected_.Get();
+    return o && o->GetComponent<InputField>();
+}
+
 void EventSystem::SetSelected(ObjectRef object) {
     if (object == selected_) return;
     ObjectRef old = selected_;
