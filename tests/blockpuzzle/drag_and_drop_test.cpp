@@ -7,6 +7,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/input.hpp"
 #include "platform/ui/widgets.hpp"

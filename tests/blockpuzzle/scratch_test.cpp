@@ -9,6 +9,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/physics2d/box_collider2d.hpp"
 #include "platform/physics2d/rigidbody2d.hpp"
 #include "platform/ui/widgets.hpp"
