@@ -28,10 +28,8 @@ public:
     void OnEndDrag(const PointerEventData& e) override;
     void OnPointerUp(const PointerEventData& e) override;
 
-    Vec2 initialLocalPosition() const { return initialLocalPosition_; }
-
 private:
-    RectTransform* rectTransform_ = nullptr;
-    CanvasGroup* canvasGroup_ = nullptr;
-    Vec2 initialLocalPosition_;  // the anchored position at the creation step
+    RectTransform* rectTransform = nullptr;
+    CanvasGroup* canvasGroup = nullptr;
+    Vec2 initialLocalPosition;  // the anchored position at the creation step (z is always 0)
 };

@@ -20,6 +20,6 @@ public:
     void OnEndDrag(const PointerEventData& e) override;
 
 private:
-    RectTransform* rectTransform_ = nullptr;
-    CanvasGroup* canvasGroup_ = nullptr;
+    RectTransform* rectTransform = nullptr;
+    CanvasGroup* canvasGroup = nullptr;
 };

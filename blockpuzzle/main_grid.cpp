@@ -8,7 +8,7 @@
 
 void MainGrid::Start() {
     Log::Info("OKAY");
-    cells_.assign(static_cast<std::size_t>(std::max(rows, 0)),
+    cells.assign(static_cast<std::size_t>(std::max(rows, 0)),
                   std::vector<ObjectRef>(static_cast<std::size_t>(std::max(columns, 0))));
     GenerateGrid();
 }
@@ -18,27 +18,27 @@ void MainGrid::GenerateGrid() {
         Log::Error("Grid dimensions not set properly");
         return;
     }
-    if (cells_.size() != static_cast<std::size_t>(rows) ||
-        cells_.front().size() != static_cast<std::size_t>(columns))
-        cells_.assign(static_cast<std::size_t>(rows), std::vector<ObjectRef>(static_cast<std::size_t>(columns)));
+    if (cells.size() != static_cast<std::size_t>(rows) ||
+        cells.front().size() != static_cast<std::size_t>(columns))
+        cells.assign(static_cast<std::size_t>(rows), std::vector<ObjectRef>(static_cast<std::size_t>(columns)));
     const float cell = gridSize / static_cast<float>(rows);
     Engine& engine = gameObject().engine();
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             Log::Info(std::to_string(row) + " " + std::to_string(column));
             GameObject* o = engine.Instantiate(cellPrefab, &gameObject());
-            posX_ = cell * static_cast<float>(column);
-            posY_ = cell * static_cast<float>(row);
+            posX = cell * static_cast<float>(column);
+            posY = cell * static_cast<float>(row);
             if (!o) continue;  // the missing template has been reported
             o->rect.size = {cell, cell};
-            o->rect.anchoredPosition = {posX_, posY_};
-            cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = o->ref();
+            o->rect.anchoredPosition = {posX, posY};
+            cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = o->ref();
         }
     }
-    Log::Info(std::to_string(posX_));
-    Log::Info(std::to_string(posY_));
+    Log::Info(std::to_string(posX));
+    Log::Info(std::to_string(posY));
     Log::Info("Grid position: " + std::to_string(gameObject().rect.anchoredPosition.x));
-    gameObject().rect.anchoredPosition += Vec2{posX_ > 0.0f ? -posX_ / 2.0f : 0.0f, posY_ > 0.0f ? -posY_ / 2.0f : 0.0f};
+    gameObject().rect.anchoredPosition += Vec2{posX > 0.0f ? -posX / 2.0f : 0.0f, posY > 0.0f ? -posY / 2.0f : 0.0f};
 }
 
 void MainGrid::BlockSpawn(int, std::string) {}
@@ -49,8 +49,8 @@ void MainGrid::OnDrop(const PointerEventData& e) {
 }
 
 GameObject* MainGrid::Cell(int row, int column) const {
-    if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= cells_.size() ||
-        static_cast<std::size_t>(column) >= cells_[static_cast<std::size_t>(row)].size())
+    if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= cells.size() ||
+        static_cast<std::size_t>(column) >= cells[static_cast<std::size_t>(row)].size())
         return nullptr;
-    return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].Get();
+    return cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].Get();
 }

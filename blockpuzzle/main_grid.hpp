@@ -27,12 +27,10 @@ public:
 
     /// The cell at [row, column], or nullptr outside the grid or before it is laid out.
     GameObject* Cell(int row, int column) const;
-    float posX() const { return posX_; }
-    float posY() const { return posY_; }
 
 private:
-    std::vector<std::vector<ObjectRef>> cells_;  // [row][column]
-    std::string theme_ = "wood";
-    float posX_ = 0.0f, posY_ = 0.0f;  // anchored position of the cell placed last
-    std::vector<int> blockShape_;
+    std::vector<std::vector<ObjectRef>> cells;  // [row][column]
+    std::string theme = "wood";                 // no operation acts on it
+    float posX = 0.0f, posY = 0.0f;             // anchored position of the cell placed last
+    std::vector<int> blockShape;                // no operation uses it
 };

@@ -6,22 +6,22 @@
 #include "platform/physics2d/box_collider2d.hpp"
 
 void Repeating::Start() {
-    col_ = gameObject().GetComponent<BoxCollider2D>();
-    if (!col_) {
+    col = gameObject().GetComponent<BoxCollider2D>();
+    if (!col) {
         Log::Error("Repeating on \"" + gameObject().name + "\" needs a BoxCollider2D for its width");
         return;
     }
-    len_ = col_->width();
-    Log::Info(std::to_string(len_));
+    len = col->width();
+    Log::Info(std::to_string(len));
 }
 
 void Repeating::Update() {
     Vec2 p = gameObject().rect.anchoredPosition;
     if (Log::Enabled(LogLevel::Info)) Log::Info(BlockPuzzleText::Point(p));
-    if (col_ && p.x < -len_) RepositionBackground();
+    if (col && p.x < -len) RepositionBackground();
 }
 
 void Repeating::RepositionBackground() {
     Vec2& p = gameObject().rect.anchoredPosition;
-    p = {p.x + 2.0f * len_, p.y};
+    p = {p.x + 2.0f * len, p.y};
 }

@@ -13,9 +13,10 @@ public:
     /// Moves the tile two widths to the right.
     void RepositionBackground();
 
-    float len() const { return len_; }
+    /// The width taken from the collider at scene start (0 before, or without a collider).
+    float tileWidth() const { return len; }
 
 private:
-    BoxCollider2D* col_ = nullptr;
-    float len_ = 0.0f;  // the collider's width
+    BoxCollider2D* col = nullptr;
+    float len = 0.0f;  // the collider's width
 };

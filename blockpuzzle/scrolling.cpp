@@ -5,10 +5,10 @@
 #include "platform/physics2d/rigidbody2d.hpp"
 
 void scrolling::Start() {
-    rb2d_ = gameObject().GetComponent<Rigidbody2D>();
-    if (!rb2d_) {
+    rb2d = gameObject().GetComponent<Rigidbody2D>();
+    if (!rb2d) {
         Log::Error("scrolling on \"" + gameObject().name + "\" needs a Rigidbody2D");
         return;
     }
-    rb2d_->SetVelocity({-1.5f, 0.0f});
+    rb2d->SetVelocity({-1.5f, 0.0f});
 }

@@ -9,5 +9,5 @@ public:
     void Start() override;
 
 private:
-    Rigidbody2D* rb2d_ = nullptr;
+    Rigidbody2D* rb2d = nullptr;
 };

@@ -36,7 +36,7 @@ TEST(EndlessBackground, ATileOfWidthTwentyJumpsAheadJustAfterThirteenPointThreeS
     GameObject& first = Tile(engine, frame, "First", 0.0f, 20.0f);
     GameObject& second = Tile(engine, frame, "Second", 20.0f, 20.0f);
     engine.Step(1.0 / 60.0);
-    EXPECT_FLOAT_EQ(first.GetComponent<Repeating>()->len(), 20.0f);
+    EXPECT_FLOAT_EQ(first.GetComponent<Repeating>()->tileWidth(), 20.0f);
     EXPECT_TRUE(log.Contains("20.000000", LogLevel::Info));
     EXPECT_NEAR(first.GetComponent<Rigidbody2D>()->velocity().x, -1.5f, 1e-6f);
 
@@ -149,7 +149,7 @@ TEST_F(ScratchScenes, FlappyBirdPinkScrollsEndlesslyAndTheBirdFliesToAPerch) {
     GameObject* two = engine.Find("Background2");
     ASSERT_TRUE(one && two);
     engine.Step(1.0 / 60.0);
-    float len = one->GetComponent<Repeating>()->len();
+    float len = one->GetComponent<Repeating>()->tileWidth();
     ASSERT_GT(len, 0.0f);
     double limit = engine.time().time + 2.0 * len / 1.5;
     float passedAt = 0.0f;
