@@ -134,3 +134,23 @@ TEST(PrototypeAcceptance, FlappyBirdPinkPutsAPassedTileTwoWidthsAheadAndTheOther
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrototypeAcceptance, TheLauncherOpensEachPrototypeSceneAndItsHomeButtonComesBack) {
+    const std::pair<const char*, const char*> scenes[] = {
+        {"Block Puzzle", "Canvas/Stage/Grid"}, {"Bubble Shooter", "Canvas/World/Floor"},
+        {"Flappy Bird Pink", "Canvas/World/Background1"}};
+    for (auto [caption, object] : scenes) {
+        TempDir dir;
+        std::ofstream(dir / "script.txt") << "click " << caption << "\nwait 0.5\nexpect-active " << object
+                                          << " 1\nclick HomeButton\nwait 0.5\ndump " << (dir / "dump.json").string()
+                                          << "\n";
+        auto r = RunProgram(Match3Binary(), {"--script", (dir / "script.txt").string(), "--data-dir",
+                                             (dir / "data").string()});
+        ASSERT_EQ(r.status, 0) << caption << ": " << r.output;
+        EXPECT_EQ(ReadJson(dir / "dump.json")["scene"], "Home") << caption;
+    }
+}
+
+}  // namespace
