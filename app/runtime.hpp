@@ -5,7 +5,8 @@
 //
 //   Begin: executor (work posted from other threads), http (finished requests), input (the
 //          events the backend queued), ui-events (press, drag, click, typing)
-//   End:   tweens, audio (the device's housekeeping), prefs-flush (at most once a second),
+//   End:   tweens, physics (2-D bodies, fixed steps), audio (the sound device's housekeeping),
+//          prefs-flush (at most once a second),
 //          present (the backend's presenter)
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@ class EventSystem;
 class HttpClient;
 class Input;
 class PreferenceStore;
+class Physics2DWorld;
 
 namespace App {
 
@@ -44,6 +46,7 @@ public:
     PreferenceStore& prefs() { return *prefs_; }
     AudioBackend& audio() { return *audio_; }
     HttpClient& http() { return *http_; }
+    Physics2DWorld& physics() { return *physics_; }
 
     /// What the "present" phase calls at the end of every frame (drawing, in a window).
     void SetPresenter(std::function<void()> present) { present_ = std::move(present); }
@@ -53,6 +56,7 @@ private:
     std::unique_ptr<AudioBackend> ownedAudio_;
     std::unique_ptr<HttpClient> ownedHttp_;
     std::unique_ptr<Input> input_;
+    std::unique_ptr<Physics2DWorld> physics_;
     PreferenceStore* prefs_;
     AudioBackend* audio_;
     HttpClient* http_;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,21 +33,38 @@ namespace {
 const fs::path kSource = MATCH3_SOURCE_DIR;
 const fs::path kBuild = fs::path(MATCH3_BINARY).parent_path();
 
-// The command lines of the README's code blocks, without their comments.
-std::vector<std::string> ReadmeCommands() {
+// The README's code blocks, each as its lines without their comments.
+std::vector<std::vector<std::string>> ReadmeBlocks() {
     std::ifstream in(kSource / "README.md");
-    std::vector<std::string> out;
+    std::vector<std::vector<std::string>> out;
     bool inBlock = false;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("```", 0) == 0) {
             inBlock = !inBlock;
+            if (inBlock) out.emplace_back();
             continue;
         }
         if (!inBlock) continue;
         if (auto hash = line.find(" #"); hash != std::string::npos) line.erase(hash);
         while (!line.empty() && line.back() == ' ') line.pop_back();
-        if (!line.empty()) out.push_back(line);
+        if (!line.empty()) out.back().push_back(line);
     }
+    return out;
+}
+
+// A block of headless script lines (for --script) rather than of shell commands.
+bool IsScript(const std::vector<std::string>& block) {
+    static const std::set<std::string> words = {"click", "wait", "type", "swipe", "drag", "expect-active",
+                                                "expect-text", "screenshot", "dump"};
+    return !block.empty() && std::all_of(block.begin(), block.end(), [](const std::string& line) {
+        return words.count(line.substr(0, line.find(' ')));
+    });
+}
+
+std::vector<std::string> ReadmeCommands() {
+    std::vector<std::string> out;
+    for (const auto& block : ReadmeBlocks())
+        if (!IsScript(block)) out.insert(out.end(), block.begin(), block.end());
     return out;
 }
 
@@ -265,6 +283,28 @@ TEST(Readme, TheServiceAndItsAdminToolsRunAsShown) {
     EXPECT_EQ(status[first], "not_eligible");
     EXPECT_EQ(status[second], "paid");
     EXPECT_EQ(box.Run(kPending).output.find(second), std::string::npos) << "nothing left to pay";
+}
+
+TEST(Readme, TheExampleScriptRunsToItsEnd) {
+    // The README gives the script and, beside it, the command that runs it; the data folder is
+    // the sandbox's own instead of /tmp/d.
+    std::vector<std::string> script;
+    for (const auto& block : ReadmeBlocks())
+        if (IsScript(block)) script = block;
+    ASSERT_FALSE(script.empty()) << "the README shows a script";
+    const std::string readme = ReadAll(kSource / "README.md");
+    const std::string run = "build/match3 --script s.txt --data-dir /tmp/d";
+    ASSERT_NE(readme.find("`" + run + "`"), std::string::npos);
+    Sandbox box;
+    {
+        std::ofstream out(box.root() / "s.txt");
+        for (const std::string& line : script) out << line << "\n";
+    }
+    auto r = box.Run(std::regex_replace(run, std::regex("/tmp/d"), (box.root() / "d").string()));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(box.root() / "board.png"));
+    auto state = nlohmann::json::parse(ReadAll(box.root() / "state.json"));
+    EXPECT_EQ(state["scene"], "Match3");
 }
 
 TEST(Readme, TheBenchmarksRun) {

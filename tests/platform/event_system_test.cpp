@@ -2,7 +2,7 @@
 #include "app/runtime.hpp"
 
 #include "platform/engine/engine.hpp"
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/input.hpp"
 #include "platform/ui/widgets.hpp"
@@ -19,7 +19,7 @@ struct PressCounter : Component, PointerDownHandler {
     }
 };
 
-struct Dragged : Component, BeginDragHandler, DragHandler, EndDragHandler {
+struct Dragged : Component, BeginDragHandler, DragMoveHandler, EndDragHandler {
     int begin = 0, drags = 0, end = 0;
     void OnBeginDrag(const PointerEventData&) override { ++begin; }
     void OnDrag(const PointerEventData&) override { ++drags; }
