@@ -9,10 +9,12 @@
 
 namespace Scenes {
 
-void AddHomeButton(GameObject& canvas) {
+BackKey& AddHomeButton(GameObject& canvas) {
     Button& home = MakeButton(canvas, "HomeButton", "Home", {-200, 430}, {120, 56}, Color::Rgb(0x8E5BD6));
     auto& goHome = home.gameObject().AddComponent<GoToHome>();
     home.AddListener([&goHome] { goHome.OnClickHomeButton(); });
+    // Escape and the back key lead Home too, once the screen's panels (added by its builder) are closed.
+    return canvas.engine().CreateObject("BackKey", &canvas).AddComponent<BackKey>();
 }
 
 void BuildHome(Engine& engine, const GameSettings& settings) {
@@ -60,7 +62,6 @@ void BuildEmptyScene(Engine& engine) {
     MakeLabel(canvas, "Title", engine.sceneName(), {0, 60}, {500, 70}, 48, Color::Rgb(0xF7C948));
     MakeLabel(canvas, "Soon", "Coming soon", {0, -10}, {500, 40}, 28, Color::Rgb(0xD8CCF0));
     AddHomeButton(canvas);
-    engine.CreateObject("BackKey", &canvas).AddComponent<BackKey>();
 }
 
 }  // namespace Scenes

@@ -57,7 +57,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     // Heads-up display. Everything of it is built before the panels, so that a panel and its
     // shade are drawn over all of it. Top row: home, difficulty, help, and the user menu (a person
     // icon, shown once signed in); then the two scores; then the choco-bean balance.
-    AddHomeButton(canvas);
+    BackKey& back = AddHomeButton(canvas);
     Button& difficultyButton =
         MakeButton(canvas, "DifficultyButton", "Level", {-65, 430}, {130, 56}, Color::Rgb(0x8E5BD6));
     Button& helpButton = MakeButton(canvas, "HelpButton", "?", {50, 430}, {64, 56}, Color::Rgb(0x8E5BD6));
@@ -241,7 +241,6 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     loginClose.AddListener([&api] { api.HideLoginUI(); });
 
     // Escape and the back key close the topmost panel; the game-over panel leaves for Home.
-    auto& back = engine.CreateObject("BackKey", &canvas).AddComponent<BackKey>();
     back.Add(gameOver.ref(), [&engine] { engine.LoadScene("Home"); });
     back.Add(difficulty.ref(), [&toggler] { toggler.hide(); });
     back.Add(help.ref(), [&helpToggler] { helpToggler.hide(); });

@@ -64,3 +64,20 @@ TEST_F(Back, OnTheGameOverPanelGoesHome) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Back, GoesHomeFromEveryPrototypeScreen) {
+    Launch();
+    for (const char* scene : {"BlockPuzzle", "BubbleShooter", "FlappyBirdPink"}) {
+        SCOPED_TRACE(scene);
+        engine->LoadScene(scene);
+        Step();
+        ASSERT_EQ(engine->sceneName(), scene);
+        PressBack();
+        EXPECT_EQ(engine->sceneName(), "Home");
+        EXPECT_FALSE(engine->quitRequested());
+    }
+}
+
+}  // namespace
