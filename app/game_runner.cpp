@@ -162,17 +162,18 @@ int RunGame(const Options& options) {
         // A run without a frame limit, a bot or a script has nobody to go faster for: real time.
         bool realTime = options.frames < 0 && !options.autoplay && !script;
         headless = std::make_unique<HeadlessBackend>(realTime);
+        // A bot or a script waiting for the service lets the network catch up instead of racing
+        // through game time (and a core) until the answer comes.
+        HttpClient* http = &runtime.http();
         if (script) {
             ScriptPlayer* player = script.get();
             // After the last line the run ends, unless a frame limit says how long it lasts.
             bool untilFrames = options.frames >= 0;
-            headless->beforeFrame = [player, untilFrames](Engine& e) {
+            headless->beforeFrame = [player, untilFrames, http](Engine& e) {
+                if (http->running() > 0) http->WaitForActivity(5);
                 return player->BeforeFrame(e) || (untilFrames && player->finished() && player->exitStatus() == 0);
             };
         } else if (options.autoplay) {
-            // A bot waiting for the service lets the network catch up instead of racing through
-            // game time (and a core) until the answer comes.
-            HttpClient* http = &runtime.http();
             headless->beforeFrame = [http](Engine&) {
                 if (http->running() > 0) http->WaitForActivity(5);
                 return true;
