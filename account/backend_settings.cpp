@@ -20,7 +20,7 @@ BackendSettings BackendSettings::FromJson(const nlohmann::json& doc) {
             *target = {e.at("baseUrl").get<std::string>(), e.at("keyId").get<std::string>(),
                        e.at("keySecret").get<std::string>()};
         }
-        s.useLive = b.value("useLive", false);
+        s.useLive = b.value("useLive", true);
         s.timeoutSeconds = b.value("timeoutSeconds", 30.0);
         const char* names[6] = {"a", "b", "c", "d", "e", "f"};
         for (int i = 0; i < 6; ++i) {
@@ -29,6 +29,8 @@ BackendSettings BackendSettings::FromJson(const nlohmann::json& doc) {
             s.tokens[static_cast<std::size_t>(i)] = {letter.empty() ? 'A' : letter[0], t.at("min").get<int>(),
                                                      t.at("max").get<int>()};
         }
+        if (doc.contains("server") && doc["server"].is_object())
+            s.creditCapPerRequest = doc["server"].value("creditCapPerRequest", s.creditCapPerRequest);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(std::string("the settings file lacks backend settings: ") + e.what());
     }

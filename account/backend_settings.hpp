@@ -16,9 +16,12 @@ struct BackendSettings {
         int min = 100, max = 1000;  // [min, max)
     };
     Endpoint live, development;
-    bool useLive = true;          // what the scene's Api takes for its `live` field
+    bool useLive = true;          // what the scene's Api takes for its `live` field; absent: production
     double timeoutSeconds = 30;
     std::array<TokenRange, 6> tokens{};
+    /// The service's per-request credit cap ("server.creditCapPerRequest", the service's own
+    /// default when absent): the client never asks for more in one credit.
+    int creditCapPerRequest = 1500;
 
     /// Reads the "backend" and "deviceTokens" blocks; throws std::runtime_error naming a problem.
     static BackendSettings FromJson(const nlohmann::json& settings);

@@ -93,7 +93,7 @@ void AutoPlayer::Update() {
             if (TapButtonIn("LoginPanel", "RegisterButton")) return;
         }
         // Headless, game time runs far ahead of the network: wait for the answer, not the clock.
-        if (ShownChild("LoadingPanel")) return;
+        if (ShownChild("BusyPanel")) return;
         if (e.time().time - registerAt_ > 8.0 && TapButtonIn("LoginPanel", "CloseButton")) return;
         return;
     }

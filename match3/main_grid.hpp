@@ -99,6 +99,7 @@ public:
     int DisplayScore() const { return displayScore; }
     bool IsGameOver() const { return gameOver; }
     bool IsGameOverPopupShown() const { return gameOverPopupShown; }
+    int RewardPopupOpenerPoint() const { return rewardPopupOpenerPoint; }
     GameObject* JewelAt(int row, int column) const;
     GameObject* CellAt(int row, int column) const;
     ObjectRef ClickedObject() const { return clickedObj; }
@@ -129,6 +130,9 @@ private:
     bool GetNewJewelBlock(int row, int column);
     Routine ShowGameOver();
     void DoScore(int points);
+    // The choco-bean accrual (main_grid_rewards.cpp): fills the reward counter and opens the popup.
+    void AccrueChocoBeans(int points);
+    Routine OpenRewardPopup();
     void DisplayBestScore();
     Routine ScoreUpdater();
 

@@ -8,9 +8,9 @@
 #include "match3/main_grid.hpp"
 #include "match3/settings.hpp"
 #include "platform/engine/engine.hpp"
+#include "scenes/earning_screens.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
-#include "shell/loading.hpp"
 #include "shell/manager.hpp"
 #include "shell/ui_toggler.hpp"
 #include "texts/ui_translation.hpp"
@@ -133,13 +133,6 @@ void BuildMatch3(Engine& engine) {
     difficultyButton.AddListener([&toggler] { toggler.show(); });
     close.AddListener([&toggler] { toggler.hide(); });
 
-    // The loading panel with its spinner, shown while the game waits for the server.
-    GameObject& loading = Popup(canvas, "BusyPanel", {260, 200});
-    Image& spinner = MakePanel(*loading.FindChild("Window"), "Spinner", {0, 20}, {90, 90}, Color::Rgb(0x8E5BD6),
-                               "spinner");
-    spinner.gameObject().AddComponent<Match3::Loading>();
-    MakeLabel(*loading.FindChild("Window"), "Text", "Please wait", {0, -60}, {240, 40}, 26, kInk);
-
     // Help screens, filled from the text table.
     auto& translation = canvas.AddComponent<Match3::UITranslation>();
     GameObject& help = Popup(canvas, "HelpPanel", {500, 860});
@@ -166,10 +159,9 @@ void BuildMatch3(Engine& engine) {
     helpButton.AddListener([&helpToggler] { helpToggler.show(); });
     helpClose.AddListener([&helpToggler] { helpToggler.hide(); });
 
-    // The choco-bean balance and the user menu (shown once signed in).
-    Text& beans = MakeLabel(canvas, "DiamondPointText", "", {0, 262}, {300, 40}, 28, Color::Rgb(0xF7C948));
-    Button& userMenu = MakeButton(canvas, "UserMenuButton", "Account", {200, 372}, {120, 48}, Color::Rgb(0x30A46C));
-    userMenu.gameObject().SetActive(false);
+    // The choco-bean balance, the user menu and the reward popup.
+    EarningHud earningHud = AddEarningHud(canvas);
+    RewardPopup rewardPopup = AddRewardPopup(canvas);
 
     // Login panel: shown by the bootstrap while the player is not signed in.
     GameObject& login = Popup(canvas, "LoginPanel", {480, 640});
@@ -184,6 +176,8 @@ void BuildMatch3(Engine& engine) {
     Button& loginButton = MakeButton(lWindow, "LoginButton", "Log in", {105, -185}, {190, 64}, Color::Rgb(0x3D8BFD));
     Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -265}, {200, 56}, Color::Rgb(0x8E5BD6));
 
+    // The busy panel covers every screen above; messages go over everything else.
+    GameObject& busy = AddBusyPanel(canvas);
     // Messages of the account screens, over everything else.
     Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -380}, {500, 130}, kCream, "panel");
     messagePanel.raycastTarget = false;
@@ -193,19 +187,12 @@ void BuildMatch3(Engine& engine) {
     GameObject& apiObject = engine.CreateObject("Api", &canvas);
     auto& api = apiObject.AddComponent<Match3::Api>();
     api.live = Match3::BackendSettings::Current().useLive;
-    // The login's loading indicator lies on the login panel, so it goes away with it.
-    Image& loginLoading = MakePanel(lWindow, "LoadingPanel", {}, {480, 640}, Color{255, 244, 220, 235}, "panel");
-    Image& loginSpinner = MakePanel(loginLoading.gameObject(), "Spinner", {0, 20}, {90, 90}, Color::Rgb(0x8E5BD6), "spinner");
-    loginSpinner.gameObject().AddComponent<Match3::Loading>();
-    loginLoading.gameObject().SetActive(false);
-    api.loadingUI = loginLoading.gameObject().ref();
+    WireEarning(engine, api, grid, earningHud, rewardPopup, busy);
     api.messageUI = messagePanel.gameObject().ref();
     api.message = &messageText;
     api.loginUI = login.ref();
     api.username = &user;
     api.password = &pass;
-    api.userMenuButton = &userMenu;
-    api.diamondPointText = &beans;
     registerButton.AddListener([&api] { api.Register(); });
     loginButton.AddListener([&api] { api.Login(); });
     loginClose.AddListener([&api] { api.HideLoginUI(); });

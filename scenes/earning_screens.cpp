@@ -1,0 +1,96 @@
+#include "scenes/earning_screens.hpp"
+
+#include "account/api.hpp"
+#include "account/backend_settings.hpp"
+#include "match3/main_grid.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "scenes/ui_factory.hpp"
+#include "shell/loading.hpp"
+#include "texts/diamond_point.hpp"
+#include "texts/heart_score.hpp"
+#include "texts/taka.hpp"
+#include "texts/user_menu.hpp"
+
+namespace Scenes {
+
+namespace {
+const Color kInk = Color::Rgb(0x5A3A12);
+const Color kCream = Color::Rgb(0xFFF4DC);
+const Color kGold = Color::Rgb(0xF7C948);
+AdMediation* g_adMediation = nullptr;
+
+GameObject& Shade(GameObject& canvas, const std::string& name, Vec2 size) {
+    Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
+    MakePanel(shade.gameObject(), "Window", {}, size, kCream, "panel");
+    shade.gameObject().SetActive(false);
+    return shade.gameObject();
+}
+}  // namespace
+
+void SetAdMediation(AdMediation* facade) { g_adMediation = facade; }
+AdMediation* CurrentAdMediation() { return g_adMediation; }
+
+EarningHud AddEarningHud(GameObject& canvas) {
+    EarningHud hud;
+    // Beans and their worth in taka on one line under the scores, the free hearts beside them.
+    Text& beans = MakeLabel(canvas, "DiamondPointText", "", {-150, 262}, {220, 40}, 28, kGold);
+    MakeLabel(canvas, "BeansLabel", "beans", {-150, 232}, {220, 24}, 18, kGold);
+    beans.gameObject().AddComponent<Match3::DiamondPoint>().diamondPointText = &beans;
+    Text& taka = MakeLabel(canvas, "TakaScoreText", "", {20, 262}, {140, 40}, 28, kGold);
+    MakeLabel(canvas, "TakaLabel", "taka", {20, 232}, {140, 24}, 18, kGold);
+    taka.gameObject().AddComponent<Match3::Taka>().TakaScoreText = &taka;
+    Text& hearts = MakeLabel(canvas, "HeartScoreText", "", {180, 262}, {120, 40}, 28, Color::Rgb(0xFF6B81));
+    MakeLabel(canvas, "HeartLabel", "hearts", {180, 232}, {120, 24}, 18, Color::Rgb(0xFF6B81));
+    hearts.gameObject().AddComponent<Match3::HeartScore>().heartScoreText = &hearts;
+    // Shown when the scene loads so that its UserMenu is created and decides.
+    Button& userMenu = MakeButton(canvas, "UserMenuButton", "Account", {200, 372}, {120, 48}, Color::Rgb(0x30A46C));
+    userMenu.gameObject().AddComponent<Match3::UserMenu>();
+    hud.beans = &beans;
+    hud.userMenu = &userMenu;
+    return hud;
+}
+
+RewardPopup AddRewardPopup(GameObject& canvas) {
+    RewardPopup r;
+    GameObject& popup = Shade(canvas, "RewardPopup", {440, 420});
+    GameObject& window = *popup.FindChild("Window");
+    MakeLabel(window, "Title", "Choco beans!", {0, 150}, {400, 60}, 46, kInk);
+    MakeLabel(window, "Granted", "+0.05 for you. A video earns more.", {0, 95}, {400, 36}, 22, kInk);
+    MakePanel(window, "Bean", {0, 30}, {64, 64}, Color::White(), "jewel_orange");
+    Text& beans = MakeLabel(window, "DiamondPointText", "", {0, -30}, {400, 50}, 40, Color::Rgb(0x7B4A1E));
+    Button& video = MakeButton(window, "WatchVideoButton", "Watch a video", {0, -105}, {300, 72}, Color::Rgb(0x30A46C));
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, -175}, {200, 52}, Color::Rgb(0x8E5BD6));
+    r.popup = &popup;
+    r.beans = &beans;
+    r.video = &video;
+    r.close = &close;
+    return r;
+}
+
+GameObject& AddBusyPanel(GameObject& canvas) {
+    GameObject& busy = Shade(canvas, "BusyPanel", {260, 200});
+    GameObject& window = *busy.FindChild("Window");
+    Image& spinner = MakePanel(window, "Spinner", {0, 20}, {90, 90}, Color::Rgb(0x8E5BD6), "spinner");
+    spinner.gameObject().AddComponent<Match3::Loading>();
+    MakeLabel(window, "Text", "Please wait", {0, -60}, {240, 40}, 26, kInk);
+    return busy;
+}
+
+void WireEarning(Engine& engine, Match3::Api& api, Match3::MainGrid& grid, const EarningHud& hud,
+                 const RewardPopup& reward, GameObject& busy) {
+    grid.rewardPopupUI = reward.popup->ref();
+    grid.diamondPointText = reward.beans;
+    api.loadingUI = busy.ref();
+    api.rewardPopupUI = reward.popup->ref();
+    api.userMenuButton = hud.userMenu;
+    api.diamondPointText = hud.beans;
+    api.adMediation = g_adMediation;
+    api.maxPointPerCredit = Match3::BackendSettings::Current().creditCapPerRequest;
+    // The unanswered credit is device state: it lives beside the preferences.
+    if (!engine.prefs().file().empty())
+        api.pendingCreditFile = engine.prefs().file().parent_path() / "pending_credit.json";
+    reward.video->AddListener([&api] { api.ShowRewardedVideoAd(); });
+    reward.close->AddListener([&api] { api.CloseRewardPopup(); });
+}
+
+}  // namespace Scenes

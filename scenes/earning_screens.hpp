@@ -1,0 +1,43 @@
+#pragma once
+// The board screen's choco-bean parts: the balance heads-up display (beans, taka, hearts, the
+// user menu button), the reward popup, and the busy panel that lies above every screen while a
+// request runs. Called by the Match3 scene builder in drawing order (later is on top).
+#include "platform/engine/engine.hpp"
+#include "platform/ui/widgets.hpp"
+
+class AdMediation;
+
+namespace Match3 {
+class Api;
+class MainGrid;
+}  // namespace Match3
+
+namespace Scenes {
+
+struct EarningHud {
+    Text* beans = nullptr;         // "DiamondPointText"
+    Button* userMenu = nullptr;    // "UserMenuButton"
+};
+struct RewardPopup {
+    GameObject* popup = nullptr;   // "RewardPopup"
+    Text* beans = nullptr;         // the popup's choco-bean label
+    Button* video = nullptr;       // "WatchVideoButton"
+    Button* close = nullptr;       // "CloseButton"
+};
+
+/// The balance labels and the user menu button (shown by its UserMenu to a signed-in player).
+EarningHud AddEarningHud(GameObject& canvas);
+/// The reward popup, hidden; its buttons are wired by WireEarning.
+RewardPopup AddRewardPopup(GameObject& canvas);
+/// The one busy panel ("BusyPanel"), hidden; build it after every screen it must cover.
+GameObject& AddBusyPanel(GameObject& canvas);
+/// Hands the parts to the board and the Api, with the crediting settings and the facade.
+void WireEarning(Engine& engine, Match3::Api& api, Match3::MainGrid& grid, const EarningHud& hud,
+                 const RewardPopup& reward, GameObject& busy);
+
+/// The ad mediation facade the scenes hand to their components (not owned; nullptr: none).
+/// Set by the application (and tests) before a scene loads.
+void SetAdMediation(AdMediation* facade);
+AdMediation* CurrentAdMediation();
+
+}  // namespace Scenes
