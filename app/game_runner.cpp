@@ -12,6 +12,7 @@
 #include "app/auto_player.hpp"
 #include "app/data_dir.hpp"
 #include "app/game_state_fields.hpp"
+#include "app/runtime.hpp"
 #include "app/settings.hpp"
 #include "app/state_dump.hpp"
 #include "platform/engine/engine.hpp"
@@ -93,11 +94,12 @@ int RunGame(const Options& options) {
     }
 
     PreferenceStore prefs(PrefsFile(DataDir(options.dataDir)));
-    EngineConfig config;
+    RuntimeConfig config;
     config.seed = options.seed ? *options.seed : std::random_device{}();
     config.prefs = &prefs;
     config.audio = audio.get();
-    Engine engine(config);
+    Runtime runtime(config);
+    Engine& engine = runtime.engine();
     Scenes::RegisterAll(engine);
 
     std::unique_ptr<SdlWindow> window;

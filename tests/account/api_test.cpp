@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "app/runtime.hpp"
+#include "tests/support/engine_holder.hpp"
 
 #include <chrono>
 #include <fstream>
@@ -35,10 +37,10 @@ protected:
     void Launch(const std::string& baseUrl, double timeout = 30) {
         Match3::BackendSettings::SetCurrent(SettingsFor(baseUrl, timeout));
         engine.reset();
-        EngineConfig config;
+        App::RuntimeConfig config;
         config.prefs = &prefs;
         config.http = &http;
-        engine = std::make_unique<Engine>(config);
+        engine.Make(config);
         Scenes::RegisterAll(*engine);
         engine->LoadScene("Match3");
         engine->Step(1.0 / 60);
@@ -64,7 +66,7 @@ protected:
 
     PreferenceStore prefs;
     HttpClient http;
-    std::unique_ptr<Engine> engine;
+    EngineHolder engine;
     Match3::Api* api = nullptr;
 };
 
