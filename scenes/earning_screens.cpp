@@ -3,6 +3,7 @@
 #include "account/api.hpp"
 #include "account/backend_settings.hpp"
 #include "match3/main_grid.hpp"
+#include "platform/ads/ad_mediation.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "scenes/ui_factory.hpp"
 #include "shell/loading.hpp"
@@ -17,7 +18,6 @@ namespace {
 const Color kInk = Color::Rgb(0x5A3A12);
 const Color kCream = Color::Rgb(0xFFF4DC);
 const Color kGold = Color::Rgb(0xF7C948);
-AdMediation* g_adMediation = nullptr;
 
 GameObject& Shade(GameObject& canvas, const std::string& name, Vec2 size) {
     Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
@@ -26,9 +26,6 @@ GameObject& Shade(GameObject& canvas, const std::string& name, Vec2 size) {
     return shade.gameObject();
 }
 }  // namespace
-
-void SetAdMediation(AdMediation* facade) { g_adMediation = facade; }
-AdMediation* CurrentAdMediation() { return g_adMediation; }
 
 EarningHud AddEarningHud(GameObject& canvas) {
     EarningHud hud;
@@ -84,7 +81,7 @@ void WireEarning(Engine& engine, Match3::Api& api, Match3::MainGrid& grid, const
     api.rewardPopupUI = reward.popup->ref();
     api.userMenuButton = hud.userMenu;
     api.diamondPointText = hud.beans;
-    api.adMediation = g_adMediation;
+    api.adMediation = engine.Service<AdMediation>();
     api.maxPointPerCredit = Match3::BackendSettings::Current().creditCapPerRequest;
     // The unanswered credit is device state: it lives beside the preferences.
     if (!engine.prefs().file().empty())

@@ -5,8 +5,6 @@
 #include "platform/engine/engine.hpp"
 #include "platform/ui/widgets.hpp"
 
-class AdMediation;
-
 namespace Match3 {
 class Api;
 class MainGrid;
@@ -31,13 +29,9 @@ EarningHud AddEarningHud(GameObject& canvas);
 RewardPopup AddRewardPopup(GameObject& canvas);
 /// The one busy panel ("BusyPanel"), hidden; build it after every screen it must cover.
 GameObject& AddBusyPanel(GameObject& canvas);
-/// Hands the parts to the board and the Api, with the crediting settings and the facade.
+/// Hands the parts to the board and the Api, with the crediting settings and the engine's ad
+/// mediation facade (none provided: no video is ever available).
 void WireEarning(Engine& engine, Match3::Api& api, Match3::MainGrid& grid, const EarningHud& hud,
                  const RewardPopup& reward, GameObject& busy);
-
-/// The ad mediation facade the scenes hand to their components (not owned; nullptr: none).
-/// Set by the application (and tests) before a scene loads.
-void SetAdMediation(AdMediation* facade);
-AdMediation* CurrentAdMediation();
 
 }  // namespace Scenes

@@ -7,6 +7,7 @@
 #include "shell/pref_keys.hpp"
 #include "texts/balance_format.hpp"
 #include "texts/taka.hpp"
+#include "tests/support/engine_holder.hpp"
 #include "texts/user_menu.hpp"
 
 namespace {
@@ -34,12 +35,12 @@ TEST(BalanceFormat, SevenSignificantDigitsFixedFromOneHundredThousandthToBelowTe
 class WidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EngineConfig config;
+        App::RuntimeConfig config;
         config.prefs = &prefs;
-        engine = std::make_unique<Engine>(config);
+        engine.Make(config);
     }
     PreferenceStore prefs;
-    std::unique_ptr<Engine> engine;
+    EngineHolder engine;
 };
 
 TEST_F(WidgetTest, TakaIsTheBalanceAtTwentyPerFiveThousandRoundedHalfToEvenAtThreePlaces) {
