@@ -98,6 +98,17 @@ void AutoPlayer::Update() {
         return;
     }
     if (!grid) return;
+    // A request or a video is running: wait for it, as a player would.
+    if (ShownChild("BusyPanel")) return;
+    // The reward popup: watch its video to the end; if the popup is still open afterwards (the
+    // credit failed, the beans stay unsent), close it and play on.
+    if (ShownChild("RewardPopup")) {
+        const char* button = videoWatched_ ? "CloseButton" : "WatchVideoButton";
+        videoWatched_ = !videoWatched_;
+        if (TapButtonIn("RewardPopup", button)) return;
+    } else {
+        videoWatched_ = false;
+    }
 
     if (grid->IsGameOverPopupShown()) {
         if (countedBoard_ != boardObject->ref().generation) {

@@ -1,8 +1,8 @@
 #pragma once
 // AutoPlayer: the built-in player of --autoplay. It plays through the normal input path, as a
-// person would: closes the login panel, presses a jewel and swipes it (mostly a move the board
-// accepts, now and then one it refuses), and presses "Play again" after a game, until the K-th
-// game-over panel has been shown. It lives on a root object that survives scene loads.
+// person would: signs up through the login panel, presses a jewel and swipes it (mostly a move the
+// board accepts, now and then one it refuses), watches the reward popup's videos to the end, and
+// presses "Play again" after a game, until the K-th game-over panel has been shown. It lives on a root object that survives scene loads.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -59,6 +59,7 @@ private:
     int acceptedSwipes_ = 0;
     int violations_ = 0;
     bool checkPending_ = false;
+    bool videoWatched_ = false;  // the shown reward popup's video was asked for
     std::vector<GameResult> results_;
     std::map<std::string, ObjectRef> found_;
 };

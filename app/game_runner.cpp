@@ -14,6 +14,7 @@
 #include "app/game_state_fields.hpp"
 #include "app/runtime.hpp"
 #include "app/settings.hpp"
+#include "app/stand_in_ad_mediation.hpp"
 #include "app/state_dump.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -116,6 +117,12 @@ int RunGame(const Options& options) {
                   std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                            g_processStart).count()) +
                   " ms after the start");
+    }
+    // The autoplay watches videos; without a facade of the runtime's it gets a stand-in.
+    std::unique_ptr<StandInAdMediation> standInAds;
+    if (options.autoplay && !engine.Service<AdMediation>()) {
+        standInAds = std::make_unique<StandInAdMediation>(engine);
+        engine.Provide<AdMediation>(standInAds.get());
     }
     engine.LoadScene(scene);
     if (options.autoplay) AddAutoPlayer(engine, options.games);

@@ -40,7 +40,7 @@ EarningHud AddEarningHud(GameObject& canvas) {
     MakeLabel(canvas, "HeartLabel", "hearts", {180, 232}, {120, 24}, 18, Color::Rgb(0xFF6B81));
     hearts.gameObject().AddComponent<Match3::HeartScore>().heartScoreText = &hearts;
     // Shown when the scene loads so that its UserMenu is created and decides.
-    Button& userMenu = MakeButton(canvas, "UserMenuButton", "Account", {200, 372}, {120, 48}, Color::Rgb(0x30A46C));
+    Button& userMenu = MakeButton(canvas, "UserMenuButton", "Account", {-86, 430}, {96, 48}, Color::Rgb(0x30A46C));
     userMenu.gameObject().AddComponent<Match3::UserMenu>();
     hud.beans = &beans;
     hud.userMenu = &userMenu;
