@@ -67,9 +67,10 @@ RelayProxy::~RelayProxy() {
     close(listenFd_);
 }
 
-void RelayProxy::Script(std::vector<Step> steps) {
+void RelayProxy::Script(std::vector<Step> steps, Step then) {
     std::lock_guard<std::mutex> lock(mutex_);
     steps_ = std::move(steps);
+    then_ = then;
     next_ = 0;
 }
 
@@ -97,6 +98,16 @@ void RelayProxy::Serve() {
 void RelayProxy::Relay(int client) {
     std::string request = ReadMessage(client);
     if (request.empty()) return;
+    Step step;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        step = next_ < steps_.size() ? steps_[next_++] : then_;
+        requests_.push_back(request);
+        if (step.fate == Fate::Unreachable) {
+            answers_.emplace_back();
+            return;
+        }
+    }
     int server = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -108,12 +119,9 @@ void RelayProxy::Relay(int client) {
         answer = ReadMessage(server);  // the server has committed by the time it answers
     }
     close(server);
-    Step step;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back(request);
         answers_.push_back(Body(answer));
-        if (next_ < steps_.size()) step = steps_[next_++];
     }
     if (step.fate == Fate::Drop) return;
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.delayMs);
