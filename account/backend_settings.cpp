@@ -4,13 +4,6 @@
 
 namespace Match3 {
 
-namespace {
-BackendSettings& Stored() {
-    static BackendSettings settings;
-    return settings;
-}
-}  // namespace
-
 BackendSettings BackendSettings::FromJson(const nlohmann::json& doc) {
     BackendSettings s;
     try {
@@ -29,15 +22,10 @@ BackendSettings BackendSettings::FromJson(const nlohmann::json& doc) {
             s.tokens[static_cast<std::size_t>(i)] = {letter.empty() ? 'A' : letter[0], t.at("min").get<int>(),
                                                      t.at("max").get<int>()};
         }
-        if (doc.contains("server") && doc["server"].is_object())
-            s.creditCapPerRequest = doc["server"].value("creditCapPerRequest", s.creditCapPerRequest);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(std::string("the settings file lacks backend settings: ") + e.what());
     }
     return s;
 }
-
-const BackendSettings& BackendSettings::Current() { return Stored(); }
-void BackendSettings::SetCurrent(const BackendSettings& settings) { Stored() = settings; }
 
 }  // namespace Match3

@@ -16,7 +16,7 @@
 #include <set>
 
 #include "account/api.hpp"
-#include "account/backend_settings.hpp"
+#include "scenes/game_settings.hpp"
 #include "account/bean_bookkeeping.hpp"
 #include "app/runtime.hpp"
 #include "platform/prefs/preference_store.hpp"
@@ -69,7 +69,7 @@ TEST(EarningRate, AWeekAtTheFastestRateWithOutagesAndLostAnswersLeavesNoBeanStuc
     ServiceModel service;
     service.capPerRequest = cfg["server"]["creditCapPerRequest"].get<double>();
     service.capPerDay = cfg["server"]["creditCapPerDay"].get<double>();
-    const int capPerRequest = Match3::BackendSettings::FromJson(cfg).creditCapPerRequest;
+    const int capPerRequest = Scenes::GameSettings::FromJson(cfg).creditCapPerRequest;
     ASSERT_GT(service.capPerDay, kDay / kCycleSeconds * kBestReward + 1301) << "a day at the fastest rate must fit";
 
     // A new account: 1251 on the device, nothing on the service.
@@ -131,10 +131,9 @@ TEST(EarningRate, ADayAtTheFastestRateIsCreditedInFullByTheRealService) {
     ServerProcess server("sqlite");
     TestClient client(server.port());
     auto [id, user] = NewAccount(client, "FASTEST01");
-    auto s = Match3::BackendSettings::FromJson(Settings());
-    s.development.baseUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/api/";
-    s.useLive = false;
-    Match3::BackendSettings::SetCurrent(s);
+    auto s = Scenes::GameSettings::FromJson(Settings());
+    s.backend.development.baseUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/api/";
+    s.backend.useLive = false;
     PreferenceStore prefs;
     prefs.SetInt(kGlobalSettingsFinished, 1);
     prefs.SetInt(kLoggedIn, 1);
@@ -150,7 +149,7 @@ TEST(EarningRate, ADayAtTheFastestRateIsCreditedInFullByTheRealService) {
     config.prefs = &prefs;
     engine.Make(config);
     engine->Provide<AdMediation>(&ads);
-    Scenes::RegisterAll(*engine);
+    Scenes::RegisterAll(*engine, s);
     engine->LoadScene("Match3");
     engine->Step(1.0 / 60);
     auto* api = engine->Find("Api")->GetComponent<Match3::Api>();
