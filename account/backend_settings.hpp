@@ -14,11 +14,12 @@ struct BackendSettings {
         std::string baseUrl, keyId, keySecret;
     };
     Endpoint live, development;
-    bool useLive = true;          // what the scene's Api takes for its `live` field; absent: production
+    bool useLive = true;          // what the scene's Api takes for its `live` field
     double timeoutSeconds = 30;
     std::array<DeviceTokenRange, 6> tokens{};
 
-    /// Reads the "backend" and "deviceTokens" blocks; throws std::runtime_error naming a problem.
+    /// Reads and checks the "backend" and "deviceTokens" blocks; throws std::runtime_error whose
+    /// message names the field at fault and what it must be.
     static BackendSettings FromJson(const nlohmann::json& settings);
 };
 
