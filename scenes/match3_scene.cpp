@@ -175,7 +175,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     Button& loginButton = MakeButton(lWindow, "LoginButton", "Log in", {105, -185}, {190, 64}, Color::Rgb(0x3D8BFD));
     Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -265}, {200, 56}, Color::Rgb(0x8E5BD6));
 
-    // The busy panel covers every screen above; messages go over everything else.
+    // The busy panel lies over every screen built so far.
     GameObject& busy = AddBusyPanel(canvas);
     // Messages of the account screens, over everything else.
     Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -380}, {500, 130}, kCream, "panel");
