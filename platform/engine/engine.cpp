@@ -261,6 +261,7 @@ void Engine::Step(double dt) {
     if (http_) http_->Poll();
     input_->BeginFrame();
     events_->Process();
+    for (Phase& p : beginPhases_) p.fn();
 
     // Scene-start steps of components that became live since the last frame.
     while (!pendingStart_.empty()) {
@@ -290,6 +291,7 @@ void Engine::Step(double dt) {
     timers_.Tick(time_.time);
     routines_.Tick();
     tweens_.Tick(dt);
+    for (Phase& p : endPhases_) p.fn();
     EndOfFrame();
     inFrame_ = false;
 }
@@ -322,6 +324,10 @@ HttpClient& Engine::http() {
         http_ = ownedHttp_.get();
     }
     return *http_;
+}
+
+void Engine::AddFramePhase(FrameStage stage, std::string name, std::function<void()> fn) {
+    (stage == FrameStage::Begin ? beginPhases_ : endPhases_).push_back({std::move(name), std::move(fn)});
 }
 
 void Engine::SetScreenSize(Vec2 pixels) { config_.screenSize = pixels; }

@@ -8,9 +8,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/engine/executor.hpp"
+#include "platform/engine/frame_phases.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/prefab.hpp"
 #include "platform/engine/random.hpp"
@@ -98,6 +100,19 @@ public:
     /// The HTTP client, polled at the start of every frame.
     HttpClient& http();
 
+    /// Adds a step to every frame: Begin phases run in order after the frame's time is sampled,
+    /// End phases in order after the tweens. Main thread only.
+    void AddFramePhase(FrameStage stage, std::string name, std::function<void()> fn);
+    /// Hands the engine a service it does not own (nullptr withdraws it).
+    template <class T>
+    void Provide(T* service) { services_[std::type_index(typeid(T))] = service; }
+    /// The service provided for T, or nullptr.
+    template <class T>
+    T* Service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
     Vec2 canvasSize() const { return config_.canvasSize; }
     Vec2 screenSize() const { return config_.screenSize; }
     void SetScreenSize(Vec2 pixels);
@@ -158,4 +173,10 @@ private:
     AudioBackend* audio_;
     std::unique_ptr<HttpClient> ownedHttp_;
     HttpClient* http_;
+    struct Phase {
+        std::string name;
+        std::function<void()> fn;
+    };
+    std::vector<Phase> beginPhases_, endPhases_;
+    std::map<std::type_index, void*> services_;
 };
