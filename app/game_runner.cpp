@@ -14,14 +14,18 @@
 #include "app/game_state_fields.hpp"
 #include "app/settings.hpp"
 #include "app/state_dump.hpp"
+#include "platform/ads/desktop_ads.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "assets/sprites.hpp"
 #include "platform/headless/headless_audio.hpp"
+#include "platform/headless/headless_url_opener.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/sdl_url_opener.hpp"
 #include "platform/sdl/sdl_window.hpp"
+#include "scenes/ads_settings.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "texts/bijoy.hpp"
 
@@ -57,8 +61,11 @@ int RunGame(const Options& options) {
         std::cerr << "match3: " << error << "\n";
         return 2;
     }
+    AdBehaviour adBehaviour;
     try {
         Match3::BackendSettings::SetCurrent(Match3::BackendSettings::FromJson(*settings));
+        Scenes::AdsSceneSettings::SetCurrent(Scenes::AdsSceneSettings::FromJson(*settings));
+        adBehaviour = AdBehaviour::FromJson(settings->value("ads", nlohmann::json()));
     } catch (const std::exception& e) {
         std::cerr << "match3: " << settingsPath << ": " << e.what() << "\n";
         return 2;
@@ -92,13 +99,25 @@ int RunGame(const Options& options) {
         audio = std::make_unique<HeadlessAudio>();
     }
 
-    PreferenceStore prefs(PrefsFile(DataDir(options.dataDir)));
+    std::filesystem::path dataDir = DataDir(options.dataDir);
+    PreferenceStore prefs(PrefsFile(dataDir));
     EngineConfig config;
     config.seed = options.seed ? *options.seed : std::random_device{}();
     config.prefs = &prefs;
     config.audio = audio.get();
     Engine engine(config);
     Scenes::RegisterAll(engine);
+    // Headless, nobody sits at the screen: a simulated viewer closes each video as its outcome
+    // says, unless the autoplay bot watches it and presses the close control itself.
+    auto viewer = options.headless && !options.autoplay ? VideoOverlay::Viewer::Simulated : VideoOverlay::Viewer::Player;
+    DesktopAds ads(engine, adBehaviour, dataDir / "ad_mediation.json", config.seed, viewer);
+    ads.Attach(engine);
+    std::unique_ptr<UrlOpener> urls;
+    if (options.headless)
+        urls = std::make_unique<HeadlessUrlOpener>();
+    else
+        urls = std::make_unique<SdlUrlOpener>();
+    engine.Provide<UrlOpener>(urls.get());
 
     std::unique_ptr<SdlWindow> window;
     if (!options.headless) {
@@ -116,7 +135,7 @@ int RunGame(const Options& options) {
                   " ms after the start");
     }
     engine.LoadScene(scene);
-    if (options.autoplay) AddAutoPlayer(engine, options.games);
+    if (options.autoplay) AddAutoPlayer(engine, options.games).videos = &ads.overlay();
 
     auto started = std::chrono::steady_clock::now();
     long long frame = 0;

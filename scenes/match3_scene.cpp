@@ -8,6 +8,7 @@
 #include "match3/main_grid.hpp"
 #include "match3/settings.hpp"
 #include "platform/engine/engine.hpp"
+#include "scenes/ad_screens.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
 #include "shell/loading.hpp"
@@ -185,7 +186,7 @@ void BuildMatch3(Engine& engine) {
     Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -265}, {200, 56}, Color::Rgb(0x8E5BD6));
 
     // Messages of the account screens, over everything else.
-    Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -380}, {500, 130}, kCream, "panel");
+    Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -355}, {500, 130}, kCream, "panel");
     messagePanel.raycastTarget = false;
     Text& messageText = MakeLabel(messagePanel.gameObject(), "Text", "", {}, {470, 110}, 22, Color::Black());
     messagePanel.gameObject().SetActive(false);
@@ -215,6 +216,11 @@ void BuildMatch3(Engine& engine) {
     manager.loginUI = login.ref();
     manager.username = &user;
     manager.password = &pass;
+
+    const AdsSceneSettings& ads = AdsSceneSettings::Current();
+    AddFreeHearts(canvas, ads);
+    AddSettingsScreen(canvas, ads, &userMenu, {190, -352});
+    AddBannerKeeper(canvas);
 }
 
 }  // namespace Scenes

@@ -91,6 +91,11 @@ void VideoOverlay::Build(const std::string& network) {
     b.AddListener([this] { Close(); });
 }
 
+GameObject* VideoOverlay::CloseControl() const {
+    GameObject* root = root_.Get();
+    return root ? root->FindChild("CloseButton") : nullptr;
+}
+
 void VideoOverlay::Refresh() {
     double left = std::max(0.0, length_ - elapsed_);
     bool ended = elapsed_ >= length_;

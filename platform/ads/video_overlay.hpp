@@ -10,6 +10,7 @@
 #include "platform/engine/object_ref.hpp"
 
 class Engine;
+class GameObject;
 class Text;
 class Image;
 
@@ -32,6 +33,10 @@ public:
     /// Advances the showing by the frame's game time.
     void Tick(double dt);
     double elapsed() const { return elapsed_; }
+    /// Whether the showing has played to its end (its close control then reads "Close").
+    bool Ended() const { return playing_ && elapsed_ >= length_; }
+    /// The close control of the showing, or nullptr.
+    GameObject* CloseControl() const;
 
 private:
     void Build(const std::string& network);
