@@ -16,6 +16,12 @@ class Api : public Component {
 public:
     // Fields in their declared order; the production values come from the settings file.
     bool live = true;
+    // What Start switches to when `live` is false, and how long a request may take; from the
+    // settings file like the production values.
+    std::string developmentApiHost;
+    std::string developmentApiKeyId;
+    std::string developmentApiKeySecret;
+    double requestTimeoutSeconds = 30;
     std::string apiHost;
     std::string apiKeyId;
     std::string apiKeySecret;
@@ -48,7 +54,6 @@ public:
     int rewardPoint = 50;
     int minRewardPointToTransfer = 1000;
 
-    Api();
     void Awake() override;
     void Start() override;
     void OnEnable() override;

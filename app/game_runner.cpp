@@ -8,10 +8,10 @@
 #include <random>
 #include <thread>
 
-#include "account/backend_settings.hpp"
 #include "app/auto_player.hpp"
 #include "app/data_dir.hpp"
 #include "app/game_state_fields.hpp"
+#include "app/runtime.hpp"
 #include "app/settings.hpp"
 #include "app/state_dump.hpp"
 #include "platform/ads/desktop_ads.hpp"
@@ -20,12 +20,10 @@
 #include "platform/prefs/preference_store.hpp"
 #include "assets/sprites.hpp"
 #include "platform/headless/headless_audio.hpp"
-#include "platform/headless/headless_url_opener.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_url_opener.hpp"
 #include "platform/sdl/sdl_window.hpp"
-#include "scenes/ads_settings.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "texts/bijoy.hpp"
 
@@ -61,11 +59,9 @@ int RunGame(const Options& options) {
         std::cerr << "match3: " << error << "\n";
         return 2;
     }
-    AdBehaviour adBehaviour;
+    Scenes::GameSettings gameSettings;
     try {
-        Match3::BackendSettings::SetCurrent(Match3::BackendSettings::FromJson(*settings));
-        Scenes::AdsSceneSettings::SetCurrent(Scenes::AdsSceneSettings::FromJson(*settings));
-        adBehaviour = AdBehaviour::FromJson(settings->value("ads", nlohmann::json()));
+        gameSettings = Scenes::GameSettings::FromJson(*settings);
     } catch (const std::exception& e) {
         std::cerr << "match3: " << settingsPath << ": " << e.what() << "\n";
         return 2;
@@ -101,23 +97,21 @@ int RunGame(const Options& options) {
 
     std::filesystem::path dataDir = DataDir(options.dataDir);
     PreferenceStore prefs(PrefsFile(dataDir));
-    EngineConfig config;
+    SdlUrlOpener desktopUrls;
+    RuntimeConfig config;
     config.seed = options.seed ? *options.seed : std::random_device{}();
     config.prefs = &prefs;
     config.audio = audio.get();
-    Engine engine(config);
-    Scenes::RegisterAll(engine);
-    // Headless, nobody sits at the screen: a simulated viewer closes each video as its outcome
+    if (!options.headless) config.urls = &desktopUrls;
+    config.ads = gameSettings.adBackend;
+    config.adConsentFile = dataDir / "ad_mediation.json";
+    // Headless nobody sits at the screen: a simulated viewer closes each video as its outcome
     // says, unless the autoplay bot watches it and presses the close control itself.
-    auto viewer = options.headless && !options.autoplay ? VideoOverlay::Viewer::Simulated : VideoOverlay::Viewer::Player;
-    DesktopAds ads(engine, adBehaviour, dataDir / "ad_mediation.json", config.seed, viewer);
-    ads.Attach(engine);
-    std::unique_ptr<UrlOpener> urls;
-    if (options.headless)
-        urls = std::make_unique<HeadlessUrlOpener>();
-    else
-        urls = std::make_unique<SdlUrlOpener>();
-    engine.Provide<UrlOpener>(urls.get());
+    config.adViewer = options.headless && !options.autoplay ? VideoOverlay::Viewer::Simulated
+                                                            : VideoOverlay::Viewer::Player;
+    Runtime runtime(config);
+    Engine& engine = runtime.engine();
+    Scenes::RegisterAll(engine, gameSettings);
 
     std::unique_ptr<SdlWindow> window;
     if (!options.headless) {
@@ -135,7 +129,7 @@ int RunGame(const Options& options) {
                   " ms after the start");
     }
     engine.LoadScene(scene);
-    if (options.autoplay) AddAutoPlayer(engine, options.games).videos = &ads.overlay();
+    if (options.autoplay) AddAutoPlayer(engine, options.games).videos = &runtime.ads().overlay();
 
     auto started = std::chrono::steady_clock::now();
     long long frame = 0;

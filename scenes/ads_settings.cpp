@@ -6,8 +6,6 @@ namespace Scenes {
 
 namespace {
 
-AdsSceneSettings g_current;
-
 void Read(const nlohmann::json& block, const char* blockName, const char* key, std::string& out) {
     if (!block.contains(key)) return;
     if (!block.at(key).is_string())
@@ -48,8 +46,5 @@ AdsSceneSettings AdsSceneSettings::FromJson(const nlohmann::json& settings) {
     }
     return s;
 }
-
-const AdsSceneSettings& AdsSceneSettings::Current() { return g_current; }
-void AdsSceneSettings::SetCurrent(const AdsSceneSettings& settings) { g_current = settings; }
 
 }  // namespace Scenes

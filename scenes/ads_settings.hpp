@@ -24,8 +24,6 @@ struct AdsSceneSettings {
     /// Reads "ads" and "links" of the settings file (all optional); throws std::runtime_error
     /// naming a bad field.
     static AdsSceneSettings FromJson(const nlohmann::json& settings);
-    static const AdsSceneSettings& Current();
-    static void SetCurrent(const AdsSceneSettings& settings);
 };
 
 }  // namespace Scenes

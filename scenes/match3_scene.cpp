@@ -1,7 +1,6 @@
 #include <string>
 
 #include "account/api.hpp"
-#include "account/backend_settings.hpp"
 #include "match3/game_over_script.hpp"
 #include "match3/jewel_burst.hpp"
 #include "match3/jewel_property.hpp"
@@ -49,7 +48,7 @@ GameObject& Popup(GameObject& canvas, const std::string& name, Vec2 size) {
 
 }  // namespace
 
-void BuildMatch3(Engine& engine) {
+void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     AddAudioManager(engine);
     GameObject& canvas = MakeCanvas(engine, "Canvas");
     MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x2A1B3D), "background");
@@ -193,7 +192,16 @@ void BuildMatch3(Engine& engine) {
 
     GameObject& apiObject = engine.CreateObject("Api", &canvas);
     auto& api = apiObject.AddComponent<Match3::Api>();
-    api.live = Match3::BackendSettings::Current().useLive;
+    const Match3::BackendSettings& backend = gameSettings.backend;
+    api.live = backend.useLive;
+    api.apiHost = backend.live.baseUrl;
+    api.apiKeyId = backend.live.keyId;
+    api.apiKeySecret = backend.live.keySecret;
+    api.developmentApiHost = backend.development.baseUrl;
+    api.developmentApiKeyId = backend.development.keyId;
+    api.developmentApiKeySecret = backend.development.keySecret;
+    api.requestTimeoutSeconds = backend.timeoutSeconds;
+    api.minReeemPoint = gameSettings.redeemMinimum;
     // The login's loading indicator lies on the login panel, so it goes away with it.
     Image& loginLoading = MakePanel(lWindow, "LoadingPanel", {}, {480, 640}, Color{255, 244, 220, 235}, "panel");
     Image& loginSpinner = MakePanel(loginLoading.gameObject(), "Spinner", {0, 20}, {90, 90}, Color::Rgb(0x8E5BD6), "spinner");
@@ -211,13 +219,13 @@ void BuildMatch3(Engine& engine) {
     loginButton.AddListener([&api] { api.Login(); });
     loginClose.AddListener([&api] { api.HideLoginUI(); });
 
-    GameObject& managerObject = engine.CreateObject("Manager", &canvas);
-    auto& manager = managerObject.AddComponent<Match3::Manager>();
+    AddManager(canvas, gameSettings);
+    auto& manager = *canvas.FindChild("Manager")->GetComponent<Match3::Manager>();
     manager.loginUI = login.ref();
     manager.username = &user;
     manager.password = &pass;
 
-    const AdsSceneSettings& ads = AdsSceneSettings::Current();
+    const AdsSceneSettings& ads = gameSettings.ads;
     AddFreeHearts(canvas, ads);
     AddSettingsScreen(canvas, ads, &userMenu, {190, -352});
     AddBannerKeeper(canvas);

@@ -21,9 +21,7 @@ DesktopAdMediation::DesktopAdMediation(Engine& engine, VideoOverlay& overlay, Ad
       consentStore_(consentFile.empty() ? std::make_unique<PreferenceStore>()
                                         : std::make_unique<PreferenceStore>(consentFile)) {}
 
-DesktopAdMediation::~DesktopAdMediation() {
-    if (GameObject* o = strip_.Get()) engine_.Destroy(o);
-}
+DesktopAdMediation::~DesktopAdMediation() = default;
 
 void DesktopAdMediation::SetConsent(bool consent) {
     consentStore_->SetInt(kConsentSet, 1);

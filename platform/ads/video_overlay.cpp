@@ -28,10 +28,6 @@ const double kBarWidth = 440.0;
 
 }  // namespace
 
-VideoOverlay::~VideoOverlay() {
-    if (GameObject* o = root_.Get()) engine_.Destroy(o);
-}
-
 void VideoOverlay::Play(const std::string& network, double seconds, double watchSeconds,
                         std::function<void(bool)> onClosed) {
     playing_ = true;

@@ -3,7 +3,8 @@
 // countdown, a progress bar and a close control. Closing before the end forfeits the reward.
 // A simulated viewer (headless runs) closes by itself as the showing's outcome says; a player
 // (window, the autoplay bot) presses the close control, which reads "Close" once the video ended.
-// The overlay is a root object kept across scene loads and drawn above everything. Main thread only.
+// The overlay is a root object kept across scene loads and drawn above everything. Main thread
+// only; must outlive the engine's scene (its close control calls back into it).
 #include <functional>
 #include <string>
 
@@ -18,7 +19,8 @@ class VideoOverlay {
 public:
     enum class Viewer { Simulated, Player };
     explicit VideoOverlay(Engine& engine, Viewer viewer = Viewer::Simulated) : engine_(engine), viewer_(viewer) {}
-    ~VideoOverlay();
+    /// Leaves the engine alone: the overlay lives as long as the engine's scene or longer.
+    ~VideoOverlay() = default;
     VideoOverlay(const VideoOverlay&) = delete;
     VideoOverlay& operator=(const VideoOverlay&) = delete;
 

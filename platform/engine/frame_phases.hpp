@@ -1,3 +1,5 @@
 #pragma once
-// Where a frame phase runs: Begin phases before the components' steps, End phases after them.
+// Where a registered step runs within Engine::Step: Begin phases before the component steps (input,
+// UI events, HTTP completions, work posted from other threads), End phases after the routines
+// (tweens, physics, preference flush, present).
 enum class FrameStage { Begin, End };

@@ -4,9 +4,6 @@
 // without blocking. Headers go out in the given order, and libcurl adds no Accept or Expect
 // header of its own. TLS certificates are verified. The answer is the body only: a failed
 // connection, an error or a time-out give the empty text. Main thread only.
-#include <curl/curl.h>
-
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,15 +24,9 @@ public:
                              double timeoutSeconds);
     /// Moves the running transfers on and completes the finished ones.
     void Poll();
-    int running() const { return static_cast<int>(transfers_.size()); }
+    int running() const;
 
 private:
-    struct Transfer {
-        CURL* easy;
-        curl_slist* headers;
-        std::string response;
-        Promise<std::string> promise;
-    };
-    CURLM* multi_;
-    std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
+    struct Impl;  // the libcurl handles stay out of this header
+    std::unique_ptr<Impl> impl_;
 };

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "app/runtime.hpp"
+#include "tests/support/engine_holder.hpp"
 
 #include <chrono>
 #include <fstream>
@@ -21,25 +23,24 @@ namespace {
 
 using namespace Match3::PrefKeys;
 
-Match3::BackendSettings SettingsFor(const std::string& baseUrl, double timeout = 30) {
+Scenes::GameSettings SettingsFor(const std::string& baseUrl, double timeout = 30) {
     std::ifstream in(std::string(MATCH3_SOURCE_DIR) + "/config/development.json");
-    auto s = Match3::BackendSettings::FromJson(nlohmann::json::parse(in));
-    s.development.baseUrl = baseUrl;
-    s.useLive = false;
-    s.timeoutSeconds = timeout;
+    auto s = Scenes::GameSettings::FromJson(nlohmann::json::parse(in));
+    s.backend.development.baseUrl = baseUrl;
+    s.backend.useLive = false;
+    s.backend.timeoutSeconds = timeout;
     return s;
 }
 
 class ApiTest : public ::testing::Test {
 protected:
     void Launch(const std::string& baseUrl, double timeout = 30) {
-        Match3::BackendSettings::SetCurrent(SettingsFor(baseUrl, timeout));
         engine.reset();
-        EngineConfig config;
+        App::RuntimeConfig config;
         config.prefs = &prefs;
         config.http = &http;
-        engine = std::make_unique<Engine>(config);
-        Scenes::RegisterAll(*engine);
+        engine.Make(config);
+        Scenes::RegisterAll(*engine, SettingsFor(baseUrl, timeout));
         engine->LoadScene("Match3");
         engine->Step(1.0 / 60);
         api = engine->Find("Api")->GetComponent<Match3::Api>();
@@ -64,7 +65,7 @@ protected:
 
     PreferenceStore prefs;
     HttpClient http;
-    std::unique_ptr<Engine> engine;
+    EngineHolder engine;
     Match3::Api* api = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "tests/match3/board_fixture.hpp"
+#include "app/runtime.hpp"
 
 #include "platform/headless/headless_input.hpp"
 #include "platform/ui/input.hpp"
@@ -36,13 +37,13 @@ void BoardTest::SetUp() {
 }
 
 void BoardTest::Launch(std::uint64_t seed) {
-    EngineConfig config;
+    App::RuntimeConfig config;
     config.seed = seed;
     config.prefs = &prefs;
     config.audio = &audio;
     engine.reset();  // the old scene ends before the new engine starts
     audio.ClearEvents();
-    engine = std::make_unique<Engine>(config);
+    engine.Make(config);
     Scenes::RegisterAll(*engine);
     engine->LoadScene("Match3");
     Step();

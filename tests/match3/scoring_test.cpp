@@ -1,4 +1,5 @@
 #include "match3/jewel_property.hpp"
+#include "app/runtime.hpp"
 #include "match3/settings.hpp"
 #include "platform/headless/headless_input.hpp"
 #include "shell/pref_keys.hpp"
@@ -91,9 +92,10 @@ TEST_F(Scoring, TheDifficultyScreenMarksTheStoredLevelAndStoresAndSavesAClick) {
     PreferenceStore stored(dir / "prefs.json");
     stored.SetInt(kDifficulty, 1);
     stored.SetInt(kLoggedIn, 1);
-    EngineConfig config;
+    App::RuntimeConfig config;
     config.prefs = &stored;
-    Engine e(config);
+    App::Runtime runtime(config);
+    Engine& e = runtime.engine();
     Scenes::RegisterAll(e);
     e.LoadScene("Match3");
     e.Step(kStep);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "app/runtime.hpp"
 
 #include "assets/sprites.hpp"
 #include "platform/engine/engine.hpp"
@@ -35,10 +36,11 @@ TEST(Window, OpensAtHomeAndItsButtonsChangeScenesThroughRealSdlInput) {
     EXPECT_TRUE(audio.Open()) << "the dummy sound device opens";
     PreferenceStore prefs;
     prefs.SetInt(Match3::PrefKeys::kLoggedIn, 1);
-    EngineConfig config;
+    App::RuntimeConfig config;
     config.prefs = &prefs;
     config.audio = &audio;
-    Engine engine(config);
+    App::Runtime runtime(config);
+    Engine& engine = runtime.engine();
     Scenes::RegisterAll(engine);
     SdlWindow window;
     std::string error;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "app/runtime.hpp"
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -10,18 +11,19 @@ namespace {
 
 class AudioManagerTest : public ::testing::Test {
 protected:
-    AudioManagerTest() : engine(Config(audio)) {
+    AudioManagerTest() : runtime(Config(audio)) {
         engine.RegisterScene("S", [](Engine& e) { Scenes::AddAudioManager(e); });
         engine.RegisterScene("T", [](Engine& e) { Scenes::AddAudioManager(e); });
         engine.LoadScene("S");
     }
-    static EngineConfig Config(HeadlessAudio& a) {
-        EngineConfig c;
+    static App::RuntimeConfig Config(HeadlessAudio& a) {
+        App::RuntimeConfig c;
         c.audio = &a;
         return c;
     }
     HeadlessAudio audio;
-    Engine engine;
+    App::Runtime runtime;
+    Engine& engine = runtime.engine();
 };
 
 TEST_F(AudioManagerTest, OneManagerSurvivesSceneLoadsWithTheSameSources) {
@@ -78,7 +80,8 @@ TEST_F(AudioManagerTest, LookupIsExactAndPauseOnlyPausesWhatPlays) {
 TEST(AudioManagerInstance, IsEmptyUntilAManagerExistsAndAfterItIsGone) {
     EXPECT_EQ(Match3::AudioManager::instance, nullptr);
     {
-        Engine engine;
+        App::Runtime runtime;
+        Engine& engine = runtime.engine();
         Scenes::AddAudioManager(engine);
         EXPECT_NE(Match3::AudioManager::instance, nullptr);
     }
