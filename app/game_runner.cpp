@@ -4,14 +4,17 @@
 #include <cstdio>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <random>
-#include <thread>
 
 #include "app/auto_player.hpp"
 #include "app/data_dir.hpp"
+#include "app/frame_loop.hpp"
 #include "app/game_state_fields.hpp"
 #include "app/runtime.hpp"
+#include "app/script_player.hpp"
 #include "app/settings.hpp"
 #include "app/state_dump.hpp"
 #include "platform/ads/desktop_ads.hpp"
@@ -20,6 +23,7 @@
 #include "platform/prefs/preference_store.hpp"
 #include "assets/sprites.hpp"
 #include "platform/headless/headless_audio.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_url_opener.hpp"
@@ -77,6 +81,25 @@ int RunGame(const Options& options) {
         }
     }
 
+    // A script is read whole before anything runs, so that a bad line changes nothing.
+    std::unique_ptr<ScriptPlayer> script;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script, std::ios::binary);
+        if (!in) {
+            std::cerr << "match3: cannot open the script " << options.script << "\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        auto commands = ParseScript(text.str(), error);
+        if (!commands) {
+            std::cerr << "match3: " << options.script << ": " << error << "\n";
+            return 2;
+        }
+        RenderHooks scriptHooks{Assets::DrawSprite, Texts::BijoyToUnicode};
+        script = std::make_unique<ScriptPlayer>(std::move(*commands), scriptHooks, Match3StateFields);
+    }
+
     // From here on Ctrl+C and SIGTERM end the run in order (the preferences are saved).
     InstallStopSignals();
     RenderHooks hooks;
@@ -114,6 +137,8 @@ int RunGame(const Options& options) {
     Scenes::RegisterAll(engine, gameSettings);
 
     std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<HeadlessBackend> headless;
+    PlatformBackend* backend = nullptr;
     if (!options.headless) {
         window = std::make_unique<SdlWindow>();
         if (!window->Open("Jewel Match", engine, hooks, error)) {
@@ -127,29 +152,32 @@ int RunGame(const Options& options) {
                   std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                            g_processStart).count()) +
                   " ms after the start");
+        backend = window.get();
+    } else {
+        // A run without a frame limit, a bot or a script has nobody to go faster for: real time.
+        bool realTime = options.frames < 0 && !options.autoplay && !script;
+        headless = std::make_unique<HeadlessBackend>(realTime);
+        if (script) {
+            ScriptPlayer* player = script.get();
+            // After the last line the run ends, unless a frame limit says how long it lasts.
+            bool untilFrames = options.frames >= 0;
+            headless->beforeFrame = [player, untilFrames](Engine& e) {
+                return player->BeforeFrame(e) || (untilFrames && player->finished() && player->exitStatus() == 0);
+            };
+        }
+        backend = headless.get();
     }
     engine.LoadScene(scene);
     if (options.autoplay) AddAutoPlayer(engine, options.games).videos = &runtime.ads().overlay();
 
     auto started = std::chrono::steady_clock::now();
-    long long frame = 0;
+    LoopLimits limits;
+    limits.frames = options.frames;
+    limits.stop = [] { return g_stopSignal.load(); };
+    long long frame = RunFrames(runtime, *backend, limits);
     if (window) {
-        frame = window->Run(engine, options.frames, [] { return g_stopSignal.load(); });
         double ms = std::chrono::duration<double, std::milli>(window->firstFrameTime() - g_processStart).count();
         Log::Info("first frame shown " + std::to_string(ms) + " ms after the start");
-    } else {
-        const double step = 1.0 / 60.0;
-        // A run without a frame limit or a bot has nobody to go faster for: keep it to real time.
-        bool paced = options.frames < 0 && !options.autoplay;
-        auto next = started;
-        for (; options.frames < 0 || frame < options.frames; ++frame) {
-            if (g_stopSignal || engine.quitRequested()) break;
-            engine.Step(step);
-            if (paced) {
-                next += std::chrono::microseconds(16667);
-                std::this_thread::sleep_until(next);
-            }
-        }
     }
     if (options.autoplay) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -157,8 +185,8 @@ int RunGame(const Options& options) {
                     seconds > 0 ? static_cast<double>(frame) / seconds : 0.0);
     }
 
-    int status = 0;
-    if (!prefs.Save()) status = 1;
+    int status = script ? script->exitStatus() : 0;
+    if (!prefs.Save() && status == 0) status = 1;
     if (!options.screenshot.empty() && !SaveScreenshot(engine, hooks, options.screenshot, error)) {
         std::cerr << "match3: cannot write the screenshot " << options.screenshot << ": " << error << "\n";
         status = 1;

@@ -9,7 +9,7 @@
 #include "account/api.hpp"
 #include "account/backend_settings.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/http/http_client.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "scenes/scene_catalog.hpp"

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/input.hpp"
 #include "shell/pref_keys.hpp"
