@@ -28,7 +28,11 @@ void AdWorker::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-        if (queue_.empty()) return;  // stopping, nothing left
+        if (stop_) {
+            queue_.clear();
+            idle_.notify_all();
+            return;
+        }
         std::function<void()> job = std::move(queue_.front());
         queue_.pop_front();
         busy_ = true;

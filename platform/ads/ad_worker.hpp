@@ -11,7 +11,7 @@
 class AdWorker {
 public:
     AdWorker();
-    /// Runs what is queued, then joins the thread.
+    /// Joins the thread; what is still queued is dropped (its owner is going away).
     ~AdWorker();
     AdWorker(const AdWorker&) = delete;
     AdWorker& operator=(const AdWorker&) = delete;
