@@ -238,7 +238,7 @@ TEST_F(Moves, SoundsFollowTheSoundFlag) {
     EXPECT_EQ(Count("wrong_match") + Count("match"), 0);
 }
 
-TEST_F(Moves, ASwipeDuringTheRefillSlidesToWhereTheJewelsAreThen) {
+TEST_F(Moves, ASwipeDuringTheRefillSlidesEachJewelToItsNewCell) {
     Put(board, 3, 4, 'Y');
     Put(board, 4, 3, 'Y');
     Put(board, 4, 5, 'Y');
