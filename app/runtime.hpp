@@ -6,7 +6,8 @@
 //   Begin: executor (work posted from other threads), http (finished requests), input (the
 //          events the backend queued), ui-events (press, drag, click, typing), ads (the video
 //          on screen, the ads SDK's due events raised on its worker, the facade's loads)
-//   End:   tweens, prefs-flush (at most once a second), present (the backend's presenter)
+//   End:   tweens, physics (2-D bodies, fixed steps), prefs-flush (at most once a second),
+//          present (the backend's presenter)
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@ class Input;
 class PreferenceStore;
 class DesktopAds;
 class UrlOpener;
+class Physics2DWorld;
 
 namespace App {
 
@@ -57,6 +59,7 @@ public:
     /// engine.Service<AdMediation>()).
     DesktopAds& ads() { return *ads_; }
     UrlOpener& urls() { return *urls_; }
+    Physics2DWorld& physics() { return *physics_; }
 
     /// What the "present" phase calls at the end of every frame (drawing, in a window).
     void SetPresenter(std::function<void()> present) { present_ = std::move(present); }
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<UrlOpener> ownedUrls_;
     UrlOpener* urls_;
     std::unique_ptr<Input> input_;
+    std::unique_ptr<Physics2DWorld> physics_;
     PreferenceStore* prefs_;
     AudioBackend* audio_;
     HttpClient* http_;
