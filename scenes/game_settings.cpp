@@ -17,6 +17,8 @@ GameSettings GameSettings::FromJson(const nlohmann::json& doc) {
         if (!v.is_number()) throw std::runtime_error("server.creditCapPerRequest must be a number");
         s.creditCapPerRequest = static_cast<int>(v.get<double>());
     }
+    s.ads = AdsSceneSettings::FromJson(doc);
+    s.adBackend = AdBehaviour::FromJson(doc.value("ads", nlohmann::json()));
     return s;
 }
 
