@@ -1,6 +1,5 @@
 #include "account/api.hpp"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "account/records.hpp"
@@ -8,20 +7,18 @@
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/system/utf8.hpp"
+#include "shell/audio_manager.hpp"
 #include "shell/pref_keys.hpp"
+#include "texts/balance_format.hpp"
 #include "texts/translate.hpp"
 
 namespace Match3 {
 
-std::string GeneralDecimal(float value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(value));
-    return buf;
-}
-
 void Api::Awake() { Log::Info("Api: created"); }
 
 void Api::Start() {
+    pending_ = PendingCreditFile(pendingCreditFile);
+    RecoverPendingCredit();
     if (live) return;
     apiHost = developmentApiHost;
     apiKeyId = developmentApiKeyId;
@@ -120,11 +117,12 @@ Routine Api::RegisterRoutine() {
         prefs.SetInt(PrefKeys::kCollectChocoBean, 1);
         co_await Wait(1.0);
         HideLoginUI();
+        Show(loadingUI, false);  // the busy panel lies above every screen, not on the login panel
         if (Button* b = userMenuButton.Get()) b->gameObject().SetActive(true);
         // 1251 on both: the new account's beans exist only on the device until the first credit.
         prefs.SetFloat(PrefKeys::kDiamondPoint, 1251.0f);
         prefs.SetFloat(PrefKeys::kDiamondPointSaved, 1251.0f);
-        if (Text* t = diamondPointText.Get()) t->text = GeneralDecimal(prefs.GetFloat(PrefKeys::kDiamondPoint));
+        if (Text* t = diamondPointText.Get()) t->text = BalanceText(prefs.GetFloat(PrefKeys::kDiamondPoint));
         co_return;
     }
     Show(loadingUI, false);
@@ -157,9 +155,10 @@ Routine Api::LoginRoutine() {
         prefs.SetInt(PrefKeys::kServeAds, d.serveAds);
         prefs.SetInt(PrefKeys::kCollectChocoBean, 1);
         prefs.SetFloat(PrefKeys::kDiamondPoint, d.point);
-        if (Text* t = diamondPointText.Get()) t->text = GeneralDecimal(prefs.GetFloat(PrefKeys::kDiamondPoint));
+        if (Text* t = diamondPointText.Get()) t->text = BalanceText(prefs.GetFloat(PrefKeys::kDiamondPoint));
         co_await Wait(1.0);
         HideLoginUI();
+        Show(loadingUI, false);
         if (Button* b = userMenuButton.Get()) b->gameObject().SetActive(true);
         co_return;
     }

@@ -17,6 +17,7 @@
 #include "app/script_player.hpp"
 #include "app/settings.hpp"
 #include "app/state_dump.hpp"
+#include "platform/ads/desktop_ads.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
@@ -26,6 +27,7 @@
 #include "platform/http/http_client.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/sdl_url_opener.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "texts/bijoy.hpp"
@@ -120,23 +122,32 @@ int RunGame(const Options& options) {
     // A bot given no data folder plays in a throw-away one: the player's best score, account and
     // settings stay as they are.
     std::unique_ptr<ScratchDataDir> scratch;
-    std::string dataDir = options.dataDir;
-    if (options.autoplay && dataDir.empty()) {
+    std::string requestedDataDir = options.dataDir;
+    if (options.autoplay && requestedDataDir.empty()) {
         try {
             scratch = std::make_unique<ScratchDataDir>();
         } catch (const std::exception& e) {
             std::cerr << "match3: " << e.what() << "\n";
             return 1;
         }
-        dataDir = scratch->path().string();
+        requestedDataDir = scratch->path().string();
         std::printf("autoplay: playing in the throw-away data folder %s (give --data-dir DIR to keep it)\n",
-                    dataDir.c_str());
+                    requestedDataDir.c_str());
     }
-    PreferenceStore prefs(PrefsFile(DataDir(dataDir)));
+    std::filesystem::path dataDir = DataDir(requestedDataDir);
+    PreferenceStore prefs(PrefsFile(dataDir));
+    SdlUrlOpener desktopUrls;
     RuntimeConfig config;
     config.seed = options.seed ? *options.seed : std::random_device{}();
     config.prefs = &prefs;
     config.audio = audio.get();
+    if (!options.headless) config.urls = &desktopUrls;
+    config.ads = gameSettings.adBackend;
+    config.adConsentFile = dataDir / "ad_mediation.json";
+    // Headless nobody sits at the screen: a simulated viewer closes each video as its outcome
+    // says, unless the autoplay bot watches it and presses the close control itself.
+    config.adViewer = options.headless && !options.autoplay ? VideoOverlay::Viewer::Simulated
+                                                            : VideoOverlay::Viewer::Player;
     Runtime runtime(config);
     Engine& engine = runtime.engine();
     Scenes::RegisterAll(engine, gameSettings);
@@ -183,6 +194,7 @@ int RunGame(const Options& options) {
     }
     engine.LoadScene(scene);
     AutoPlayer* bot = options.autoplay ? &AddAutoPlayer(engine, options.games) : nullptr;
+    if (bot) bot->videos = &runtime.ads().overlay();
 
     auto started = std::chrono::steady_clock::now();
     LoopLimits limits;

@@ -487,7 +487,7 @@ void MainGrid::DoScore(int points) {
     score += points;
     prefs.SetInt(PrefKeys::kScore, score);
     if (score > prefs.GetInt(PrefKeys::kBestScore)) prefs.SetInt(PrefKeys::kBestScore, score);
-    // The choco-bean accrual (the reward counter and its popup) joins here, with the same points.
+    AccrueChocoBeans(points);
 }
 
 void MainGrid::DisplayBestScore() {

@@ -103,6 +103,7 @@ public:
     int DisplayScore() const { return displayScore; }
     bool IsGameOver() const { return gameOver; }
     bool IsGameOverPopupShown() const { return gameOverPopupShown; }
+    int RewardPopupOpenerPoint() const { return rewardPopupOpenerPoint; }
     GameObject* JewelAt(int row, int column) const;
     GameObject* CellAt(int row, int column) const;
     ObjectRef ClickedObject() const { return clickedObj; }
@@ -137,6 +138,9 @@ private:
     void Nudge(GameObject& jewel, int direction);
     Routine ShowGameOver();
     void DoScore(int points);
+    // The choco-bean accrual (main_grid_rewards.cpp): fills the reward counter and opens the popup.
+    void AccrueChocoBeans(int points);
+    Routine OpenRewardPopup();
     void DisplayBestScore();
     Routine ScoreUpdater();
 

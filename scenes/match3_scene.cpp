@@ -8,10 +8,11 @@
 #include "match3/main_grid.hpp"
 #include "match3/settings.hpp"
 #include "platform/engine/engine.hpp"
+#include "scenes/ad_screens.hpp"
+#include "scenes/earning_screens.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
 #include "shell/back_key.hpp"
-#include "shell/loading.hpp"
 #include "shell/manager.hpp"
 #include "shell/ui_toggler.hpp"
 #include "texts/ui_translation.hpp"
@@ -65,16 +66,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     Text& scoreText = MakeLabel(canvas, "ScoreText", "0", {-135, 318}, {230, 52}, 44);
     MakeLabel(canvas, "BestScoreCaption", "BEST", {135, 362}, {230, 34}, 26, Color::Rgb(0xF7C948));
     Text& bestText = MakeLabel(canvas, "BestScoreText", "0", {135, 318}, {230, 52}, 44);
-    Button& userMenu = MakeButton(canvas, "UserMenuButton", "", {212, 430}, {64, 56}, Color::Rgb(0x30A46C));
-    MakePanel(userMenu.gameObject(), "Icon", {}, {40, 40}, Color::White(), "person").raycastTarget = false;
-    // The balance goes with the user menu: both are the signed-in player's. It sits in its own row
-    // under the scores, a bean icon with the amount to its right.
-    GameObject& balance = engine.CreateObject("Balance", &userMenu.gameObject());
-    balance.rect.anchoredPosition = Vec2{0, 266} - Vec2{212, 430};
-    MakePanel(balance, "BeanIcon", {-40, 0}, {38, 38}, Color::White(), "bean").raycastTarget = false;
-    Text& beans = MakeLabel(balance, "DiamondPointText", "", {82, 0}, {200, 40}, 30, Color::Rgb(0xF7C948));
-    beans.align = TextAlign::Left;
-    userMenu.gameObject().SetActive(false);
+    EarningHud earningHud = AddEarningHud(canvas);
 
     // The board: a frame scales the 700-unit grid to the portrait canvas.
     MakePanel(canvas, "BoardBack", {0, -40}, {524, 524}, Color::Rgb(0x3B2A55), "board");
@@ -102,6 +94,14 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
                      }};
     grid.scoreText = &scoreText;
     grid.bestScoreText = &bestText;
+
+    // The rest of the display under the board (hearts, free hearts, settings), still before the
+    // panels; the settings screen comes with its button.
+    const AdsSceneSettings& ads = gameSettings.ads;
+    AddFreeHearts(canvas, ads);
+    AddHeartScore(canvas);
+    AddSettingsScreen(canvas, ads, earningHud.userMenu, {190, -352});
+    AddBannerKeeper(canvas);
 
     // The no-more-matches notice stays under the game-over panel once shown.
     Image& notice = MakePanel(canvas, "NoMoreMatchesPanel", {0, -40}, {440, 120}, Color::Rgb(0xE5484D), "panel");
@@ -146,13 +146,6 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     difficultyButton.AddListener([&toggler] { toggler.show(); });
     close.AddListener([&toggler] { toggler.hide(); });
 
-    // The loading panel with its spinner, shown while the game waits for the server.
-    GameObject& loading = Popup(canvas, "BusyPanel", {260, 200});
-    Image& spinner = MakePanel(*loading.FindChild("Window"), "Spinner", {0, 20}, {90, 90}, Color::Rgb(0x8E5BD6),
-                               "spinner");
-    spinner.gameObject().AddComponent<Match3::Loading>();
-    MakeLabel(*loading.FindChild("Window"), "Text", "Please wait", {0, -60}, {240, 40}, 26, kInk);
-
     // Help screens, filled from the text table.
     auto& translation = canvas.AddComponent<Match3::UITranslation>();
     GameObject& help = Popup(canvas, "HelpPanel", {500, 860});
@@ -178,6 +171,8 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     helpToggler.theUI = help.ref();
     helpButton.AddListener([&helpToggler] { helpToggler.show(); });
     helpClose.AddListener([&helpToggler] { helpToggler.hide(); });
+
+    RewardPopup rewardPopup = AddRewardPopup(canvas);
 
     // Login panel: shown by the bootstrap while the player is not signed in. Each field has a
     // caption; the password the game fills in is shown in clear (the text asks the player to keep
@@ -205,8 +200,10 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -258}, {200, 56}, Color::Rgb(0x8E5BD6));
     for (InputField* f : {&user, &pass}) f->onSubmit.push_back([&registerButton](const std::string&) { registerButton.Click(); });
 
+    // The busy panel lies over every screen built so far.
+    GameObject& busy = AddBusyPanel(canvas);
     // Messages of the account screens, over everything else.
-    Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -380}, {500, 130}, kCream, "panel");
+    Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -355}, {500, 130}, kCream, "panel");
     messagePanel.raycastTarget = false;
     Text& messageText = MakeLabel(messagePanel.gameObject(), "Text", "", {}, {470, 110}, 22, Color::Black());
     messagePanel.gameObject().SetActive(false);
@@ -223,19 +220,12 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     api.developmentApiKeySecret = backend.development.keySecret;
     api.requestTimeoutSeconds = backend.timeoutSeconds;
     api.minReeemPoint = gameSettings.redeemMinimum;
-    // The login's loading indicator lies on the login panel, so it goes away with it.
-    Image& loginLoading = MakePanel(lWindow, "LoadingPanel", {}, {480, 640}, Color{255, 244, 220, 235}, "panel");
-    Image& loginSpinner = MakePanel(loginLoading.gameObject(), "Spinner", {0, 20}, {90, 90}, Color::Rgb(0x8E5BD6), "spinner");
-    loginSpinner.gameObject().AddComponent<Match3::Loading>();
-    loginLoading.gameObject().SetActive(false);
-    api.loadingUI = loginLoading.gameObject().ref();
+    WireEarning(engine, gameSettings, api, grid, earningHud, rewardPopup, busy);
     api.messageUI = messagePanel.gameObject().ref();
     api.message = &messageText;
     api.loginUI = login.ref();
     api.username = &user;
     api.password = &pass;
-    api.userMenuButton = &userMenu;
-    api.diamondPointText = &beans;
     registerButton.AddListener([&api] { api.Register(); });
     loginButton.AddListener([&api] { api.Login(); });
     loginClose.AddListener([&api] { api.HideLoginUI(); });
@@ -245,12 +235,17 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     back.Add(difficulty.ref(), [&toggler] { toggler.hide(); });
     back.Add(help.ref(), [&helpToggler] { helpToggler.hide(); });
     back.Add(login.ref(), [&api] { api.HideLoginUI(); });
+    back.Add(rewardPopup.popup->ref(), [close = rewardPopup.close] { close->Click(); });
+    if (GameObject* settingsPanel = canvas.FindChild("GlobalPanel"))
+        if (GameObject* close = settingsPanel->FindDescendant("CloseButton"))
+            back.Add(settingsPanel->ref(), [button = close->GetComponent<Button>()] { button->Click(); });
 
     AddManager(canvas, gameSettings);
     auto& manager = *canvas.FindChild("Manager")->GetComponent<Match3::Manager>();
     manager.loginUI = login.ref();
     manager.username = &user;
     manager.password = &pass;
+
 }
 
 }  // namespace Scenes

@@ -164,7 +164,7 @@ TEST_F(ApiTest, FailedAnswersShowTheirMessageAndStoreNothing) {
         Press(c.button);
         ASSERT_TRUE(StepUntil([&] { return MessageShown(); }));
         EXPECT_EQ(MessageText(), TextOf(c.key));
-        EXPECT_FALSE(engine->Find("LoadingPanel")->activeSelf());
+        EXPECT_FALSE(engine->Find("BusyPanel")->activeSelf());
         EXPECT_TRUE(engine->Find("LoginPanel")->activeSelf()) << "the player can try again";
         EXPECT_FALSE(prefs.HasKey(kLoggedIn));
         EXPECT_FALSE(prefs.HasKey(kUserId));

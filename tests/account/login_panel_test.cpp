@@ -111,7 +111,7 @@ TEST_F(LoginPanel, TypingTabEnterAndShowHideWorkAsAPlayerExpects) {
          [&] {
              EXPECT_TRUE(log.ContainsSubstring("Api: register"));
              EXPECT_FALSE(user->focused());
-             EXPECT_TRUE(Find("LoadingPanel")->activeInHierarchy()) << "the request is under way";
+             EXPECT_TRUE(Find("BusyPanel")->activeInHierarchy()) << "the request is under way";
          }},
     };
     for (auto& s : steps) {

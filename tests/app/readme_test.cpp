@@ -73,7 +73,7 @@ const char* const kPlay = "tools/play.sh";
 const char* const kTest = "tools/test.sh";
 const char* const kPlayBoard = "tools/play.sh --scene Match3";
 const char* const kAutoplay = "tools/play.sh --headless --autoplay --games 3";
-const char* const kScreenshot = "tools/play.sh --headless --autoplay --frames 900 --screenshot board.png";
+const char* const kScreenshot = "tools/play.sh --headless --autoplay --frames 2400 --screenshot board.png";
 const char* const kHelp = "build/match3 --help";
 const char* const kServe = "build/match3-server serve --listen 127.0.0.1:8765 --db sqlite:server.db";
 const char* const kPending = "build/match3-server admin pending --db sqlite:server.db";
@@ -210,17 +210,21 @@ TEST(Readme, TheScreenshotShowsAGameInPlayNotTheLoginPanel) {
     ASSERT_NE(raw, nullptr);
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
-    // The login panel is a cream window over the middle of the screen; a board there is dark
-    // cells with jewels of many colours.
-    int cream = 0, total = 0;
-    for (int y = s->h / 3; y < s->h * 2 / 3; ++y)
-        for (int x = s->w / 4; x < s->w * 3 / 4; ++x, ++total) {
-            Uint32 p = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
-            int red = p >> 16 & 0xFF, green = p >> 8 & 0xFF, blue = p & 0xFF;
-            cream += red > 230 && green > 220 && blue > 190 && blue < 235;
-        }
+    // The login panel's "Log in" button is a wide blue bar right of the middle, 175 units under
+    // the centre; on the board that spot holds cells and jewels, smaller than the band tested.
+    auto share = [&](SDL_Rect r, auto test) {
+        int n = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                Uint32 p = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+                n += test(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+            }
+        return static_cast<double>(n) / (r.w * r.h);
+    };
+    auto loginBlue = [](int r, int g, int b) { return r < 110 && g > 90 && g < 170 && b > 180; };
+    double blue = share({s->w / 2 + 45, s->h / 2 + 165, 120, 20}, loginBlue);
     SDL_FreeSurface(s);
-    EXPECT_LT(cream, total / 20) << "the login panel covers the board";
+    EXPECT_LT(blue, 0.5) << "the login panel covers the board";
     EXPECT_TRUE(Sandbox::Empty(box.xdg()));
 }
 

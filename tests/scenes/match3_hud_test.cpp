@@ -35,14 +35,17 @@ std::vector<GameObject*> DrawOrder(Engine& engine) {
 using Hud = BoardTest;
 
 TEST_F(Hud, NoWidgetOfTheHeadsUpDisplayCoversAnotherAndAllStayOnTheCanvas) {
+    // Signed in, collecting, with a balance: the user menu and the balance are shown.
+    prefs.SetInt(Match3::PrefKeys::kCollectChocoBean, 1);
+    prefs.SetFloat(Match3::PrefKeys::kDiamondPoint, 1251.05f);
     Launch();
-    // Signed in with a balance: the user menu and the balance are shown.
-    Find("UserMenuButton")->SetActive(true);
-    Find("DiamondPointText")->GetComponent<Text>()->text = "1251.05";
     Step();
-    const char* widgets[] = {"HomeButton",      "DifficultyButton", "HelpButton",   "UserMenuButton",
-                             "ScoreCaption",    "ScoreText",        "BestScoreCaption", "BestScoreText",
-                             "BeanIcon",        "DiamondPointText", "BoardBack"};
+    ASSERT_EQ(Find("DiamondPointText")->GetComponent<Text>()->text, "1251.05");
+    const char* widgets[] = {"HomeButton",       "DifficultyButton", "HelpButton",      "UserMenuButton",
+                             "ScoreCaption",     "ScoreText",        "BestScoreCaption", "BestScoreText",
+                             "BeanIcon",         "DiamondPointText", "TakaScoreText",   "TakaLabel",
+                             "BoardBack",        "HeartCaption",     "HeartScoreText",  "FreeHeartsButton",
+                             "SettingsButton"};
     const Vec2 canvas = engine->canvasSize();
     for (const char* a : widgets) {
         GameObject* oa = Find(a);
@@ -73,10 +76,11 @@ TEST_F(Hud, PanelsAreDrawnOverTheWholeDisplayAndTheirShadeCoversTheCanvas) {
     };
     long lastHud = 0;
     for (const char* name : {"HomeButton", "DifficultyButton", "HelpButton", "UserMenuButton", "ScoreText",
-                             "BestScoreText", "DiamondPointText", "BeanIcon", "Board"})
+                             "BestScoreText", "DiamondPointText", "BeanIcon", "TakaScoreText", "Board",
+                             "HeartScoreText", "FreeHeartsButton", "SettingsButton"})
         lastHud = std::max(lastHud, static_cast<long>(position(name)));
     for (const char* panel : {"NoMoreMatchesPanel", "GameOverPanel", "DifficultyPanel", "HelpPanel", "BusyPanel",
-                              "LoginPanel"}) {
+                              "LoginPanel", "RewardPopup", "GlobalPanel"}) {
         SCOPED_TRACE(panel);
         GameObject* p = Find(panel);
         ASSERT_NE(p, nullptr);
