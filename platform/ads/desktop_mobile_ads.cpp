@@ -138,6 +138,8 @@ void DesktopMobileAds::RunOnMainThread(std::function<void()> action) { engine_.e
 
 void DesktopMobileAds::Tick() {
     double now = Now();
+    // Every job of the worker is handed over here: with nothing due there is nothing to wait for.
+    if (std::none_of(due_.begin(), due_.end(), [now](const Due& d) { return d.at <= now; })) return;
     std::vector<Due> ready;
     // An answer may schedule more (a refusal queued by a handler runs on a later tick).
     auto split = std::stable_partition(due_.begin(), due_.end(), [now](const Due& d) { return d.at > now; });

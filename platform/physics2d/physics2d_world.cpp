@@ -34,6 +34,11 @@ void Physics2DWorld::Register(Rigidbody2D* body) { bodies_.push_back(body); }
 void Physics2DWorld::Unregister(Rigidbody2D* body) { std::erase(bodies_, body); }
 
 void Physics2DWorld::Step(double dt) {
+    // Most scenes have no bodies: stepping an empty world would cost every frame for nothing.
+    if (bodies_.empty()) {
+        carried_ = 0.0;
+        return;
+    }
     carried_ += dt;
     int steps = 0;
     // The small tolerance keeps a frame of exactly one step from leaving a step's worth of rounding behind.
