@@ -34,11 +34,6 @@ void Physics2DWorld::Register(Rigidbody2D* body) { bodies_.push_back(body); }
 void Physics2DWorld::Unregister(Rigidbody2D* body) { std::erase(bodies_, body); }
 
 void Physics2DWorld::Step(double dt) {
-    // Most scenes have no bodies: stepping an empty world would cost every frame for nothing.
-    if (bodies_.empty()) {
-        carried_ = 0.0;
-        return;
-    }
     carried_ += dt;
     int steps = 0;
     // The small tolerance keeps a frame of exactly one step from leaving a step's worth of rounding behind.
@@ -70,7 +65,8 @@ void Physics2DWorld::OneStep() {
             b->writtenRotation_ = o.rect.rotation;
         }
     }
-    world_->Step(static_cast<float>(fixedStep_), kVelocityIterations, kPositionIterations);
+    // Most scenes have no bodies: stepping an empty world would cost every frame for nothing.
+    if (!bodies_.empty()) world_->Step(static_cast<float>(fixedStep_), kVelocityIterations, kPositionIterations);
     ++steps_;
     for (Rigidbody2D* b : bodies_) {
         if (!b->body_ || b->body_->GetType() == b2_staticBody || !b->body_->IsEnabled()) continue;
