@@ -1,40 +1,28 @@
 #include "account/api.hpp"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "account/backend_settings.hpp"
 #include "account/records.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/system/utf8.hpp"
+#include "shell/audio_manager.hpp"
 #include "shell/pref_keys.hpp"
+#include "texts/balance_format.hpp"
 #include "texts/translate.hpp"
 
 namespace Match3 {
 
-std::string GeneralDecimal(float value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(value));
-    return buf;
-}
-
-Api::Api() {
-    const auto& s = BackendSettings::Current();
-    apiHost = s.live.baseUrl;
-    apiKeyId = s.live.keyId;
-    apiKeySecret = s.live.keySecret;
-}
-
 void Api::Awake() { Log::Info("Api: created"); }
 
 void Api::Start() {
+    pending_ = PendingCreditFile(pendingCreditFile);
+    RecoverPendingCredit();
     if (live) return;
-    const auto& dev = BackendSettings::Current().development;
-    apiHost = dev.baseUrl;
-    apiKeyId = dev.keyId;
-    apiKeySecret = dev.keySecret;
+    apiHost = developmentApiHost;
+    apiKeyId = developmentApiKeyId;
+    apiKeySecret = developmentApiKeySecret;
 }
 
 void Api::OnEnable() {
@@ -79,7 +67,7 @@ Future<std::string> Api::BackendRequest(const std::string& endpoint, const std::
         {"X-Api-f", prefs.GetString(PrefKeys::kDeviceTokens[5])},
     };
     headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
-    return gameObject().engine().http().Post(apiHost + endpoint, body, headers, BackendSettings::Current().timeoutSeconds);
+    return gameObject().engine().http().Post(apiHost + endpoint, body, headers, requestTimeoutSeconds);
 }
 
 bool Api::ValidateForm() {
@@ -119,7 +107,7 @@ Routine Api::RegisterRoutine() {
     }
     std::optional<LoginResponse> answer = ParseLoginResponse(body);
     Log::Info("Api: register answered " + (answer ? answer->status : std::string("something unreadable")));
-    if (answer && answer->status == "success") {
+    if (answer && answer->status == "success" && IsCompleteAccount(*answer)) {
         PreferenceStore& prefs = gameObject().engine().prefs();
         prefs.SetInt(PrefKeys::kLoggedIn, 1);
         prefs.SetString(PrefKeys::kUserId, answer->data.id);
@@ -129,11 +117,12 @@ Routine Api::RegisterRoutine() {
         prefs.SetInt(PrefKeys::kCollectChocoBean, 1);
         co_await Wait(1.0);
         HideLoginUI();
+        Show(loadingUI, false);  // the busy panel lies above every screen, not on the login panel
         if (Button* b = userMenuButton.Get()) b->gameObject().SetActive(true);
         // 1251 on both: the new account's beans exist only on the device until the first credit.
         prefs.SetFloat(PrefKeys::kDiamondPoint, 1251.0f);
         prefs.SetFloat(PrefKeys::kDiamondPointSaved, 1251.0f);
-        if (Text* t = diamondPointText.Get()) t->text = GeneralDecimal(prefs.GetFloat(PrefKeys::kDiamondPoint));
+        if (Text* t = diamondPointText.Get()) t->text = BalanceText(prefs.GetFloat(PrefKeys::kDiamondPoint));
         co_return;
     }
     Show(loadingUI, false);
@@ -153,7 +142,7 @@ Routine Api::LoginRoutine() {
     }
     std::optional<LoginResponse> answer = ParseLoginResponse(body);
     Log::Info("Api: login answered " + (answer ? answer->status : std::string("something unreadable")));
-    if (answer && answer->status == "success") {
+    if (answer && answer->status == "success" && IsCompleteAccount(*answer)) {
         PreferenceStore& prefs = gameObject().engine().prefs();
         const DataInLoginResponse& d = answer->data;
         prefs.SetInt(PrefKeys::kLoggedIn, 1);
@@ -166,9 +155,10 @@ Routine Api::LoginRoutine() {
         prefs.SetInt(PrefKeys::kServeAds, d.serveAds);
         prefs.SetInt(PrefKeys::kCollectChocoBean, 1);
         prefs.SetFloat(PrefKeys::kDiamondPoint, d.point);
-        if (Text* t = diamondPointText.Get()) t->text = GeneralDecimal(prefs.GetFloat(PrefKeys::kDiamondPoint));
+        if (Text* t = diamondPointText.Get()) t->text = BalanceText(prefs.GetFloat(PrefKeys::kDiamondPoint));
         co_await Wait(1.0);
         HideLoginUI();
+        Show(loadingUI, false);
         if (Button* b = userMenuButton.Get()) b->gameObject().SetActive(true);
         co_return;
     }

@@ -2,8 +2,11 @@
 // Match3::Api: the one component behind the account screens. It talks to the backend (one POST
 // pipeline with a JSON body and the signing headers), shows messages, and runs registration and
 // login. Its routines run only while its object is shown.
+#include <filesystem>
 #include <string>
 
+#include "account/pending_credit_file.hpp"
+#include "platform/ads/ad_mediation.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/prefab.hpp"
 #include "platform/engine/routine.hpp"
@@ -16,6 +19,12 @@ class Api : public Component {
 public:
     // Fields in their declared order; the production values come from the settings file.
     bool live = true;
+    // What Start switches to when `live` is false, and how long a request may take; from the
+    // settings file like the production values.
+    std::string developmentApiHost;
+    std::string developmentApiKeyId;
+    std::string developmentApiKeySecret;
+    double requestTimeoutSeconds = 30;
     std::string apiHost;
     std::string apiKeyId;
     std::string apiKeySecret;
@@ -48,7 +57,12 @@ public:
     int rewardPoint = 50;
     int minRewardPointToTransfer = 1000;
 
-    Api();
+    // Crediting after a rewarded video (scene data, set by the scene builder).
+    AdMediation* adMediation = nullptr;     // the facade; not owned; nullptr: no video is ever available
+    int maxPointPerCredit = 1500;           // the service's per-request cap; a bigger unsent balance goes in parts
+    std::filesystem::path pendingCreditFile;  // device-state file for an unanswered credit; empty: memory only
+    std::string engineAdNetworkName;        // the name the engine maker's ad network reports; empty: none
+
     void Awake() override;
     void Start() override;
     void OnEnable() override;
@@ -57,6 +71,14 @@ public:
     void Register();
     void Login();
     void HideLoginUI();
+    /// The reward popup's video button: asks the facade for a rewarded video (CompleteMethod
+    /// follows when it closes); with none available only the loading message shows.
+    void ShowRewardedVideoAd();
+    /// The reward popup's close control: the popup closes, the music resumes, the beans it
+    /// granted stay.
+    void CloseRewardPopup();
+    /// Whether a crediting routine is running (at most one runs at a time).
+    bool IsCrediting() const { return crediting_; }
     /// Shows `text` (a Bijoy text of the table) in the message panel for waitTime seconds, red
     /// while shown when hasError.
     Routine Messege(std::string text, int waitTime = 2, bool hasError = false);
@@ -69,11 +91,20 @@ private:
     bool ValidateForm();
     Routine RegisterRoutine();
     Routine LoginRoutine();
+    /// The facade's completion callback, on the main loop, once per video.
+    void CompleteMethod(bool completed, const std::string& advertiser);
+    /// Sends the unsent balance to "addpoint" (a kept unanswered credit first), once or in parts.
+    Routine CreditRoutine();
+    /// A credit answered just before the game stopped: stores the balances it had computed.
+    void RecoverPendingCredit();
+    /// Hides the loading panel, the message panel and the reward popup; resumes the music.
+    void EndRewardScreen();
+    void ShowBalance();
     void Show(const ObjectRef& panel, bool shown);
     void ShowMessage(const char* key, int seconds, bool error);
-};
 
-/// A float as the screens show it: up to seven significant digits, no trailing zeros (1251.05).
-std::string GeneralDecimal(float value);
+    bool crediting_ = false;
+    PendingCreditFile pending_;
+};
 
 }  // namespace Match3

@@ -1,9 +1,11 @@
 #pragma once
-// The backend's addresses and key pairs and the device-token letters and ranges, from the
-// settings file (shared with the server). Set once by the application at start-up.
+// The backend's addresses and key pairs and the device-token letters and ranges, as read from the
+// settings file (shared with the server). The scene builder copies them into Api and Manager.
 #include <array>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "shell/manager.hpp"
 
 namespace Match3 {
 
@@ -11,19 +13,14 @@ struct BackendSettings {
     struct Endpoint {
         std::string baseUrl, keyId, keySecret;
     };
-    struct TokenRange {
-        char letter = 'A';
-        int min = 100, max = 1000;  // [min, max)
-    };
     Endpoint live, development;
     bool useLive = true;          // what the scene's Api takes for its `live` field
     double timeoutSeconds = 30;
-    std::array<TokenRange, 6> tokens{};
+    std::array<DeviceTokenRange, 6> tokens{};
 
-    /// Reads the "backend" and "deviceTokens" blocks; throws std::runtime_error naming a problem.
+    /// Reads and checks the "backend" and "deviceTokens" blocks; throws std::runtime_error whose
+    /// message names the field at fault and what it must be.
     static BackendSettings FromJson(const nlohmann::json& settings);
-    static const BackendSettings& Current();
-    static void SetCurrent(const BackendSettings& settings);
 };
 
 }  // namespace Match3

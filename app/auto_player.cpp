@@ -5,6 +5,7 @@
 #include <string>
 
 #include "match3/main_grid.hpp"
+#include "platform/ads/video_overlay.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/headless/headless_input.hpp"
@@ -72,6 +73,22 @@ bool AutoPlayer::TapButtonIn(const char* panel, const char* button) {
 void AutoPlayer::Update() {
     if (gesture_ != Gesture::None) return StepGesture();
     Engine& e = gameObject().engine();
+    // A rewarded video covers the screen: watch it to the end, then press its close control.
+    if (videos && videos->Busy()) {
+        if (!videos->Ended()) return;
+        if (!videoCounted_) {
+            videoCounted_ = true;
+            ++videosWatched_;
+            std::printf("video %d: watched to the end\n", videosWatched_);
+            std::fflush(stdout);
+        }
+        if (GameObject* close = videos->CloseControl()) {
+            Vec2 at = Headless::ScreenCentre(*close);
+            BeginGesture(at, at);
+        }
+        return;
+    }
+    videoCounted_ = false;
     GameObject* boardObject = Cached("Board");
     auto* grid = boardObject ? boardObject->GetComponent<Match3::MainGrid>() : nullptr;
 
@@ -93,11 +110,55 @@ void AutoPlayer::Update() {
             if (TapButtonIn("LoginPanel", "RegisterButton")) return;
         }
         // Headless, game time runs far ahead of the network: wait for the answer, not the clock.
-        if (ShownChild("LoadingPanel")) return;
+        if (ShownChild("BusyPanel")) {
+            CheckProgress(grid, true);
+            return;
+        }
+        if (!CheckProgress(grid, false)) return;
         if (e.time().time - registerAt_ > 8.0 && TapButtonIn("LoginPanel", "CloseButton")) return;
         return;
     }
-    if (!grid) return;
+    if (!grid) {
+        if (!CheckProgress(grid, false)) return;
+        // Not on the board: "Play Jewels" on Home, the home button anywhere else.
+        if (GameObject* play = ShownChild("Match3")) {
+            Vec2 at = Headless::ScreenCentre(*play);
+            BeginGesture(at, at);
+        } else if (GameObject* home = ShownChild("HomeButton")) {
+            Vec2 at = Headless::ScreenCentre(*home);
+            BeginGesture(at, at);
+        }
+        return;
+    }
+    // A request or a video is running: wait for it, as a player would.
+    if (ShownChild("BusyPanel")) {
+        CheckProgress(grid, true);
+        return;
+    }
+    if (!CheckProgress(grid, false)) return;
+    // The reward popup: watch its video to the end; if the popup is still open afterwards (the
+    // credit failed, the beans stay unsent), close it and play on.
+    if (ShownChild("RewardPopup")) {
+        const char* button = videoWatched_ ? "CloseButton" : "WatchVideoButton";
+        videoWatched_ = !videoWatched_;
+        if (TapButtonIn("RewardPopup", button)) return;
+    } else {
+        videoWatched_ = false;
+    }
+
+    // Once a game, a little into it, ask for free hearts.
+    if (heartsBoard_ != boardObject->ref().generation) {
+        heartsBoard_ = boardObject->ref().generation;
+        heartsAt_ = e.time().time + freeHeartsAfter;
+    }
+    if (heartsAt_ >= 0 && e.time().time >= heartsAt_ && !grid->IsGameOverPopupShown()) {
+        heartsAt_ = -1.0;
+        if (GameObject* b = ShownChild("FreeHeartsButton")) {
+            Vec2 at = Headless::ScreenCentre(*b);
+            BeginGesture(at, at);
+            return;
+        }
+    }
 
     if (grid->IsGameOverPopupShown()) {
         if (countedBoard_ != boardObject->ref().generation) {
@@ -116,6 +177,39 @@ void AutoPlayer::Update() {
     }
     if (grid->IsGameOver() || e.time().time < nextMoveAt_) return;
     PlayMove(*grid);
+}
+
+bool AutoPlayer::CheckProgress(Match3::MainGrid* grid, bool waitingForNetwork) {
+    if (!failure_.empty()) return false;
+    Engine& e = gameObject().engine();
+    double now = e.time().time;
+    GameObject* board = grid ? &grid->gameObject() : nullptr;
+    // Progress: another scene or board, a higher score, one more game counted.
+    std::string mark = e.sceneName() + "/" + std::to_string(board ? board->ref().generation : 0) + "/" +
+                       std::to_string(grid ? grid->Score() : 0) + "/" + std::to_string(results_.size());
+    if (mark != progressMark_ || waitingForNetwork) {
+        progressMark_ = std::move(mark);
+        lastProgressAt_ = now;
+        return true;
+    }
+    if (now - lastProgressAt_ < patience) return true;
+    std::string why;
+    if (!grid)
+        why = "the scene \"" + e.sceneName() + "\" has no board and no \"Play Jewels\" or home button to press";
+    else if (ShownChild("LoginPanel"))
+        why = "the login panel stays open";
+    else if (grid->IsGameOverPopupShown())
+        why = "\"Play again\" on the game-over panel starts no new game";
+    else if (grid->IsGameOver())
+        why = "the game is over but its game-over panel never appears";
+    else
+        why = "the board takes none of the moves it offers, and the game is not over";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.0f", patience);
+    failure_ = "autoplay: no progress for " + std::string(seconds) + " s of game time: " + why;
+    Log::Error(failure_);
+    e.Quit();
+    return false;
 }
 
 void AutoPlayer::PlayMove(Match3::MainGrid& grid) {

@@ -4,23 +4,30 @@
 #include <cstdio>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <random>
-#include <thread>
 
-#include "account/backend_settings.hpp"
 #include "app/auto_player.hpp"
 #include "app/data_dir.hpp"
+#include "app/frame_loop.hpp"
 #include "app/game_state_fields.hpp"
+#include "app/runtime.hpp"
+#include "app/script_player.hpp"
 #include "app/settings.hpp"
 #include "app/state_dump.hpp"
+#include "platform/ads/desktop_ads.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "assets/sprites.hpp"
 #include "platform/headless/headless_audio.hpp"
+#include "platform/headless/headless_backend.hpp"
+#include "platform/http/http_client.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/sdl_url_opener.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "texts/bijoy.hpp"
@@ -57,8 +64,9 @@ int RunGame(const Options& options) {
         std::cerr << "match3: " << error << "\n";
         return 2;
     }
+    Scenes::GameSettings gameSettings;
     try {
-        Match3::BackendSettings::SetCurrent(Match3::BackendSettings::FromJson(*settings));
+        gameSettings = Scenes::GameSettings::FromJson(*settings);
     } catch (const std::exception& e) {
         std::cerr << "match3: " << settingsPath << ": " << e.what() << "\n";
         return 2;
@@ -72,6 +80,25 @@ int RunGame(const Options& options) {
                       << "'; the scenes are Home, Match3, BlockPuzzle, BubbleShooter, FlappyBirdPink\n";
             return 2;
         }
+    }
+
+    // A script is read whole before anything runs, so that a bad line changes nothing.
+    std::unique_ptr<ScriptPlayer> script;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script, std::ios::binary);
+        if (!in) {
+            std::cerr << "match3: cannot open the script " << options.script << "\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        auto commands = ParseScript(text.str(), error);
+        if (!commands) {
+            std::cerr << "match3: " << options.script << ": " << error << "\n";
+            return 2;
+        }
+        RenderHooks scriptHooks{Assets::DrawSprite, Texts::BijoyToUnicode};
+        script = std::make_unique<ScriptPlayer>(std::move(*commands), scriptHooks, Match3StateFields);
     }
 
     // From here on Ctrl+C and SIGTERM end the run in order (the preferences are saved).
@@ -92,15 +119,42 @@ int RunGame(const Options& options) {
         audio = std::make_unique<HeadlessAudio>();
     }
 
-    PreferenceStore prefs(PrefsFile(DataDir(options.dataDir)));
-    EngineConfig config;
+    // A bot given no data folder plays in a throw-away one: the player's best score, account and
+    // settings stay as they are.
+    std::unique_ptr<ScratchDataDir> scratch;
+    std::string requestedDataDir = options.dataDir;
+    if (options.autoplay && requestedDataDir.empty()) {
+        try {
+            scratch = std::make_unique<ScratchDataDir>();
+        } catch (const std::exception& e) {
+            std::cerr << "match3: " << e.what() << "\n";
+            return 1;
+        }
+        requestedDataDir = scratch->path().string();
+        std::printf("autoplay: playing in the throw-away data folder %s (give --data-dir DIR to keep it)\n",
+                    requestedDataDir.c_str());
+    }
+    std::filesystem::path dataDir = DataDir(requestedDataDir);
+    PreferenceStore prefs(PrefsFile(dataDir));
+    SdlUrlOpener desktopUrls;
+    RuntimeConfig config;
     config.seed = options.seed ? *options.seed : std::random_device{}();
     config.prefs = &prefs;
     config.audio = audio.get();
-    Engine engine(config);
-    Scenes::RegisterAll(engine);
+    if (!options.headless) config.urls = &desktopUrls;
+    config.ads = gameSettings.adBackend;
+    config.adConsentFile = dataDir / "ad_mediation.json";
+    // Headless nobody sits at the screen: a simulated viewer closes each video as its outcome
+    // says, unless the autoplay bot watches it and presses the close control itself.
+    config.adViewer = options.headless && !options.autoplay ? VideoOverlay::Viewer::Simulated
+                                                            : VideoOverlay::Viewer::Player;
+    Runtime runtime(config);
+    Engine& engine = runtime.engine();
+    Scenes::RegisterAll(engine, gameSettings);
 
     std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<HeadlessBackend> headless;
+    PlatformBackend* backend = nullptr;
     if (!options.headless) {
         window = std::make_unique<SdlWindow>();
         if (!window->Open("Jewel Match", engine, hooks, error)) {
@@ -114,29 +168,42 @@ int RunGame(const Options& options) {
                   std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                            g_processStart).count()) +
                   " ms after the start");
+        backend = window.get();
+    } else {
+        // A run without a frame limit, a bot or a script has nobody to go faster for: real time.
+        bool realTime = options.frames < 0 && !options.autoplay && !script;
+        headless = std::make_unique<HeadlessBackend>(realTime);
+        // A bot or a script waiting for the service lets the network catch up instead of racing
+        // through game time (and a core) until the answer comes.
+        HttpClient* http = &runtime.http();
+        if (script) {
+            ScriptPlayer* player = script.get();
+            // After the last line the run ends, unless a frame limit says how long it lasts.
+            bool untilFrames = options.frames >= 0;
+            headless->beforeFrame = [player, untilFrames, http](Engine& e) {
+                if (http->running() > 0) http->WaitForActivity(5);
+                return player->BeforeFrame(e) || (untilFrames && player->finished() && player->exitStatus() == 0);
+            };
+        } else if (options.autoplay) {
+            headless->beforeFrame = [http](Engine&) {
+                if (http->running() > 0) http->WaitForActivity(5);
+                return true;
+            };
+        }
+        backend = headless.get();
     }
     engine.LoadScene(scene);
-    if (options.autoplay) AddAutoPlayer(engine, options.games);
+    AutoPlayer* bot = options.autoplay ? &AddAutoPlayer(engine, options.games) : nullptr;
+    if (bot) bot->videos = &runtime.ads().overlay();
 
     auto started = std::chrono::steady_clock::now();
-    long long frame = 0;
+    LoopLimits limits;
+    limits.frames = options.frames;
+    limits.stop = [] { return g_stopSignal.load(); };
+    long long frame = RunFrames(runtime, *backend, limits);
     if (window) {
-        frame = window->Run(engine, options.frames, [] { return g_stopSignal.load(); });
         double ms = std::chrono::duration<double, std::milli>(window->firstFrameTime() - g_processStart).count();
         Log::Info("first frame shown " + std::to_string(ms) + " ms after the start");
-    } else {
-        const double step = 1.0 / 60.0;
-        // A run without a frame limit or a bot has nobody to go faster for: keep it to real time.
-        bool paced = options.frames < 0 && !options.autoplay;
-        auto next = started;
-        for (; options.frames < 0 || frame < options.frames; ++frame) {
-            if (g_stopSignal || engine.quitRequested()) break;
-            engine.Step(step);
-            if (paced) {
-                next += std::chrono::microseconds(16667);
-                std::this_thread::sleep_until(next);
-            }
-        }
     }
     if (options.autoplay) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -144,8 +211,13 @@ int RunGame(const Options& options) {
                     seconds > 0 ? static_cast<double>(frame) / seconds : 0.0);
     }
 
-    int status = 0;
-    if (!prefs.Save()) status = 1;
+    int status = script ? script->exitStatus() : 0;
+    if (bot && !bot->failure().empty()) {
+        // The log said why; on the console too when the log goes to a file.
+        if (!options.logFile.empty()) std::fprintf(stderr, "%s\n", bot->failure().c_str());
+        status = kAutoplayGaveUp;
+    }
+    if (!prefs.Save() && status == 0) status = 1;
     if (!options.screenshot.empty() && !SaveScreenshot(engine, hooks, options.screenshot, error)) {
         std::cerr << "match3: cannot write the screenshot " << options.screenshot << ": " << error << "\n";
         status = 1;

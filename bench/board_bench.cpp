@@ -1,6 +1,8 @@
 // The game-over test on a full 10 x 10 board with no move left (its worst case: every cell runs
 // every test), and a frame of the board scene while nothing moves.
 #include <benchmark/benchmark.h>
+#include "app/runtime.hpp"
+#include "tests/support/engine_holder.hpp"
 
 #include "match3/main_grid.hpp"
 #include "platform/engine/engine.hpp"
@@ -13,15 +15,15 @@ namespace {
 
 struct BoardScene {
     PreferenceStore prefs;
-    std::unique_ptr<Engine> engine;
+    EngineHolder engine;
     Match3::MainGrid* grid;
 
     BoardScene() {
         Log::SetPrintLevel(LogLevel::Warning);
         prefs.SetInt(Match3::PrefKeys::kLoggedIn, 1);
-        EngineConfig config;
+        App::RuntimeConfig config;
         config.prefs = &prefs;
-        engine = std::make_unique<Engine>(config);
+        engine.Make(config);
         Scenes::RegisterAll(*engine);
         engine->LoadScene("Match3");
         engine->Step(1.0 / 60);

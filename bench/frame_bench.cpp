@@ -1,5 +1,6 @@
 // Per-frame cost of the engine: an empty frame, and a frame over a scene of 200 objects.
 #include <benchmark/benchmark.h>
+#include "app/runtime.hpp"
 
 #include "platform/engine/engine.hpp"
 #include "platform/ui/widgets.hpp"
@@ -12,7 +13,8 @@ struct Spinner : Component {
 };
 
 void BM_EmptyFrame(benchmark::State& state) {
-    Engine engine;
+    App::Runtime runtime;
+    Engine& engine = runtime.engine();
     for (auto _ : state) engine.Step(1.0 / 60);
 }
 BENCHMARK(BM_EmptyFrame);
@@ -20,7 +22,8 @@ BENCHMARK(BM_EmptyFrame);
 // 200 objects as a match-3 board has them: 100 cells with an image, 100 jewels with an image and
 // a per-frame component.
 void BM_Frame200Objects(benchmark::State& state) {
-    Engine engine;
+    App::Runtime runtime;
+    Engine& engine = runtime.engine();
     GameObject& board = engine.CreateObject("Board");
     for (int i = 0; i < 100; ++i) {
         engine.CreateObject("Cell", &board).AddComponent<Image>();

@@ -82,9 +82,12 @@ api() {  # base path body
 }
 
 db_bytes() {  # sqlite file -> bytes of the file after a checkpoint
-  sqlite3 "$1" "PRAGMA wal_checkpoint(TRUNCATE);" >/dev/null 2>&1 || true
+  python3 -c "import sqlite3, sys; sqlite3.connect(sys.argv[1]).execute('PRAGMA wal_checkpoint(TRUNCATE)')" "$1" >/dev/null 2>&1 || true
   stat -c %s "$1"
 }
+# Short runs (under 5 s, a smoke test) spread over 200 accounts and skip the growth figures that
+# need a replay window to pass.
+spread=1000; [ "$secs" -lt 5 ] && spread=200
 
 bench_store() {  # label db-url
   local store=$1 log="$work/server-$1.log"
@@ -94,7 +97,7 @@ bench_store() {  # label db-url
   for _ in $(seq 100); do grep -q listening "$log" && break; sleep 0.1; done
   local port; port=$(sed -n 's/^listening on [^:]*:\([0-9]*\)$/\1/p' "$log" | head -n 1)
   local base="http://127.0.0.1:$port"
-  # One account with 20 redemptions, and 1,000 accounts for the spread runs.
+  # One account with 20 redemptions, and $spread accounts for the spread runs.
   local id; id=$(api "$base" user/register '{"username":"BENCHUSER1","password":"BENCHPASS1"}' | python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["id"])')
   local me="{\"id\":\"$id\",\"username\":\"BENCHUSER1\"}"
   BODY= METHOD=GET IDS= run "" "$base/healthz"; read -r trivial _ < "$work/last"
@@ -108,10 +111,10 @@ bench_store() {  # label db-url
   done
   BODY="$me" run "" "$base/api/user/transactions"; report "$store" "user/transactions, 20 rows" "$trivial"
   BODY="$me" run "" "$base/api/transactions"; report "$store" "transactions (public list), 20 rows" "$trivial"
-  python3 - "$base" "$work/ids-$store" <<'PY'
+  python3 - "$base" "$work/ids-$store" "$spread" <<'PY'
 import json, sys, http.client, hashlib, os
 from concurrent.futures import ThreadPoolExecutor
-base, out = sys.argv[1], sys.argv[2]
+base, out, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
 host, port = base.split("//")[1].split(":")
 md = lambda s: hashlib.md5(s.encode()).hexdigest()
 H = {"Content-Type": "application/json", "X-Api-a": md("Q123"), "X-Api-b": "dev-key-id", "X-Api-c": md("E2500"),
@@ -121,12 +124,12 @@ def reg(i):
     name = "SPREAD%05d" % i
     c.request("POST", "/api/user/register", json.dumps({"username": name, "password": "BENCHPASS1"}), H)
     return json.loads(c.getresponse().read())["data"]["id"] + " " + name
-with ThreadPoolExecutor(16) as ex: lines = list(ex.map(reg, range(1000)))
+with ThreadPoolExecutor(16) as ex: lines = list(ex.map(reg, range(count)))
 open(out, "w").write("\n".join(lines) + "\n")
 PY
   local file=""; [ "$store" = sqlite ] && file=${2#sqlite:}
   local before=0; [ -n "$file" ] && before=$(db_bytes "$file")
-  IDS="$work/ids-$store" run "" "$base/api/addpoint"; report "$store" "addpoint, spread over 1,000 accounts" "$trivial"
+  IDS="$work/ids-$store" run "" "$base/api/addpoint"; report "$store" "addpoint, spread over $spread accounts" "$trivial"
   local credits; credits=$(python3 -c "print(int(float('$(cut -d' ' -f1 "$work/last")') * $secs))")
   if [ -n "$file" ]; then
     local after; after=$(db_bytes "$file")
@@ -144,7 +147,7 @@ PY
     "$(echo "$out" | awk '$1 == "99%" {print $2}')" "" ""
   [ -n "$file" ] && before=$(db_bytes "$file")
   KEYED=1 IDS="$work/ids-$store" run "" "$base/api/addpoint"; report "$store" "addpoint, spread, Idempotency-Key on each" "$trivial"
-  if [ -n "$file" ]; then
+  if [ -n "$file" ] && [ "$secs" -ge 5 ]; then
     # Once the keys' window has passed their rows are deleted; a second keyed run reuses the room.
     credits=$(python3 -c "print(int(float('$(cut -d' ' -f1 "$work/last")') * $secs))")
     sleep 15

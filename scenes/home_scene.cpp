@@ -1,6 +1,8 @@
 #include "platform/engine/engine.hpp"
+#include "scenes/ad_screens.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
+#include "shell/back_key.hpp"
 #include "shell/controller.hpp"
 #include "shell/go_to_home.hpp"
 #include "shell/manager.hpp"
@@ -8,13 +10,15 @@
 
 namespace Scenes {
 
-void AddHomeButton(GameObject& canvas) {
+BackKey& AddHomeButton(GameObject& canvas) {
     Button& home = MakeButton(canvas, "HomeButton", "Home", {-200, 430}, {120, 56}, Color::Rgb(0x8E5BD6));
     auto& goHome = home.gameObject().AddComponent<GoToHome>();
     home.AddListener([&goHome] { goHome.OnClickHomeButton(); });
+    // Escape and the back key lead Home too, once the screen's panels (added by its builder) are closed.
+    return canvas.engine().CreateObject("BackKey", &canvas).AddComponent<BackKey>();
 }
 
-void BuildHome(Engine& engine) {
+void BuildHome(Engine& engine, const GameSettings& settings) {
     AddAudioManager(engine);
     GameObject& canvas = MakeCanvas(engine, "Canvas");
     MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x2A1B3D), "background");
@@ -30,7 +34,7 @@ void BuildHome(Engine& engine) {
     MakeLabel(canvas, "Subtitle", "Swap jewels, line up three", {0, 185}, {500, 40}, 26, Color::Rgb(0xD8CCF0));
     // The first-run defaults are written wherever the game starts; signing in happens on the
     // board's screen, so this Manager has no login panel.
-    engine.CreateObject("Manager", &canvas).AddComponent<Match3::Manager>();
+    AddManager(canvas, settings);
 
     auto& launcher = engine.CreateObject("Launcher", &canvas).AddComponent<MultiApps::Controller>();
     float y = 60;
@@ -47,8 +51,14 @@ void BuildHome(Engine& engine) {
         b.AddListener([&launcher] { launcher.LoadScene(); });
         y -= 112;
     }
-    Text& version = MakeLabel(canvas, "VersionText", "", {0, -440}, {300, 30}, 22, Color::Rgb(0xA89CC8));
+    const AdsSceneSettings& ads = settings.ads;
+    AddSettingsScreen(canvas, ads, nullptr, {-100, -365});
+    AddBonusVideo(canvas, ads, {100, -365});
+    AddBannerKeeper(canvas);
+    // Above the banner strip at the bottom edge.
+    Text& version = MakeLabel(canvas, "VersionText", "", {0, -408}, {300, 30}, 22, Color::Rgb(0xA89CC8));
     engine.CreateObject("Version", &canvas).AddComponent<Match3::Version>().appVersionText = &version;
+    engine.CreateObject("BackKey", &canvas).AddComponent<BackKey>();
 }
 
 void BuildEmptyScene(Engine& engine) {

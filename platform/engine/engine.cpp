@@ -6,13 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/audio/audio_backend.hpp"
 #include "platform/engine/log.hpp"
-#include "platform/headless/headless_audio.hpp"
-#include "platform/http/http_client.hpp"
-#include "platform/prefs/preference_store.hpp"
-#include "platform/ui/event_system.hpp"
-#include "platform/ui/input.hpp"
 
 namespace {
 Engine* g_current = nullptr;
@@ -35,27 +29,31 @@ Engine& Engine::Current() {
 }
 Engine* Engine::CurrentOrNull() { return g_current; }
 
-Engine::Engine(EngineConfig config)
-    : config_(config),
-      previous_(g_current),
-      random_(config.seed),
-      input_(std::make_unique<Input>()),
-      events_(std::make_unique<EventSystem>(*this)) {
-    if (config.prefs) {
-        prefs_ = config.prefs;
-    } else {
-        ownedPrefs_ = std::make_unique<PreferenceStore>();
-        prefs_ = ownedPrefs_.get();
-    }
-    if (config.audio) {
-        audio_ = config.audio;
-    } else {
-        ownedAudio_ = std::make_unique<HeadlessAudio>();
-        audio_ = ownedAudio_.get();
-    }
-    audio_->SetClock([this] { return time_.time; });
-    http_ = config.http;
+Engine::Engine(EngineConfig config) : config_(config), previous_(g_current), random_(config.seed) {
+    routines_.SetClock(&time_);
     g_current = this;
+}
+
+void Engine::MissingService(const char* name) {
+    std::fprintf(stderr,
+                 "No %s was handed to the engine: build the engine through App::Runtime (or provide one "
+                 "with Engine::Provide before the scene loads)\n",
+                 name);
+    std::abort();
+}
+
+void Engine::AddFramePhase(FrameStage stage, std::string name, std::function<void()> run) {
+    (stage == FrameStage::Begin ? beginPhases_ : endPhases_).push_back({std::move(name), std::move(run)});
+}
+
+std::vector<std::string> Engine::FramePhaseNames(FrameStage stage) const {
+    std::vector<std::string> names;
+    for (const Phase& p : stage == FrameStage::Begin ? beginPhases_ : endPhases_) names.push_back(p.name);
+    return names;
+}
+
+void Engine::RunPhases(FrameStage stage) {
+    for (const Phase& p : stage == FrameStage::Begin ? beginPhases_ : endPhases_) p.run();
 }
 
 Engine::~Engine() {
@@ -257,10 +255,7 @@ void Engine::Step(double dt) {
     time_.time += dt;
     ++time_.frameCount;
 
-    executor_.Drain();
-    if (http_) http_->Poll();
-    input_->BeginFrame();
-    events_->Process();
+    RunPhases(FrameStage::Begin);
 
     // Scene-start steps of components that became live since the last frame.
     while (!pendingStart_.empty()) {
@@ -289,7 +284,7 @@ void Engine::Step(double dt) {
 
     timers_.Tick(time_.time);
     routines_.Tick();
-    tweens_.Tick(dt);
+    RunPhases(FrameStage::End);
     EndOfFrame();
     inFrame_ = false;
 }
@@ -304,7 +299,6 @@ void Engine::EndOfFrame() {
         name.swap(pendingScene_);
         DoLoadScene(name);
     }
-    prefs_->FlushIfDue();
 }
 
 void Engine::StepFrames(int n, double dt) {
@@ -314,14 +308,6 @@ void Engine::StepFrames(int n, double dt) {
 void Engine::StepSeconds(double seconds, double dt) {
     double end = time_.time + seconds - 1e-9;
     while (time_.time < end) Step(dt);
-}
-
-HttpClient& Engine::http() {
-    if (!http_) {
-        ownedHttp_ = std::make_unique<HttpClient>();
-        http_ = ownedHttp_.get();
-    }
-    return *http_;
 }
 
 void Engine::SetScreenSize(Vec2 pixels) { config_.screenSize = pixels; }

@@ -1,16 +1,21 @@
 #pragma once
-// The runtime: owns the scene objects, runs the frame loop and the component steps, and holds the
-// services components reach through it (time, random, routines, timers, tweens, input, UI events,
-// preferences, audio, the main-loop executor). One Engine is current at a time (the newest alive);
-// main thread only except MainLoopExecutor::Post.
+// The engine: owns the scene objects, runs one frame at a time (its phases and the component
+// steps), and lends out the services components reach through it. Its own facilities are time,
+// random, routines, timers, tweens and the main-loop executor; every other service (input, UI
+// events, preferences, audio, HTTP, ...) is built elsewhere (App::Runtime) and handed in with
+// Provide(), and the frame's phases that drive them are registered with AddFramePhase(). One
+// Engine is current at a time (the newest alive); main thread only except MainLoopExecutor::Post.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/executor.hpp"
+#include "platform/engine/frame_phases.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/prefab.hpp"
 #include "platform/engine/random.hpp"
@@ -29,9 +34,6 @@ struct EngineConfig {
     std::uint64_t seed = 1;
     Vec2 canvasSize{540.0f, 960.0f};   // reference units of the portrait canvas
     Vec2 screenSize{540.0f, 960.0f};   // pixels; the canvas is scaled to fit and centred
-    PreferenceStore* prefs = nullptr;  // not owned; nullptr: an in-memory store owned by the engine
-    AudioBackend* audio = nullptr;     // not owned; nullptr: a headless recorder owned by the engine
-    HttpClient* http = nullptr;        // not owned; nullptr: one owned by the engine
 };
 
 using SceneBuilder = std::function<void(Engine&)>;
@@ -84,6 +86,13 @@ public:
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    /// Adds a step to every frame: Begin phases run in registration order at the start of Step
+    /// (after the frame's time is sampled), End phases after the routines, before deferred
+    /// destroys and scene loads.
+    void AddFramePhase(FrameStage stage, std::string name, std::function<void()> run);
+    /// The names of the registered phases of a stage, in order.
+    std::vector<std::string> FramePhaseNames(FrameStage stage) const;
+
     // --- services --------------------------------------------------------------------------
     const TimeState& time() const { return time_; }
     RandomSource& random() { return random_; }
@@ -91,12 +100,30 @@ public:
     TimerQueue& timers() { return timers_; }
     TweenRunner& tweens() { return tweens_; }
     MainLoopExecutor& executor() { return executor_; }
-    Input& input() { return *input_; }
-    EventSystem& events() { return *events_; }
-    PreferenceStore& prefs() { return *prefs_; }
-    AudioBackend& audio() { return *audio_; }
-    /// The HTTP client, polled at the start of every frame.
-    HttpClient& http();
+
+    /// Hands a service to the engine (not owned; it must outlive the engine's scene). A second
+    /// Provide of the same type replaces the first; nullptr removes it.
+    template <class T>
+    void Provide(T* service) {
+        services_[ServiceKey<T>()] = service;
+        if constexpr (std::is_same_v<T, Input>) input_ = service;
+        if constexpr (std::is_same_v<T, EventSystem>) events_ = service;
+        if constexpr (std::is_same_v<T, PreferenceStore>) prefs_ = service;
+        if constexpr (std::is_same_v<T, AudioBackend>) audio_ = service;
+        if constexpr (std::is_same_v<T, HttpClient>) http_ = service;
+    }
+    /// A service handed in with Provide, or nullptr.
+    template <class T>
+    T* Service() const {
+        auto it = services_.find(ServiceKey<T>());
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    // The services every game needs; each asserts that it was provided.
+    Input& input() { return Required(input_, "Input"); }
+    EventSystem& events() { return Required(events_, "EventSystem"); }
+    PreferenceStore& prefs() { return Required(prefs_, "PreferenceStore"); }
+    AudioBackend& audio() { return Required(audio_, "AudioBackend"); }
+    HttpClient& http() { return Required(http_, "HttpClient"); }
 
     Vec2 canvasSize() const { return config_.canvasSize; }
     Vec2 screenSize() const { return config_.screenSize; }
@@ -112,6 +139,18 @@ public:
 
 private:
     friend class GameObject;
+    template <class T>
+    static const void* ServiceKey() {
+        static const char key = 0;  // one address per service type, in every translation unit
+        return &key;
+    }
+    template <class T>
+    static T& Required(T* service, const char* name) {
+        if (!service) MissingService(name);
+        return *service;
+    }
+    [[noreturn]] static void MissingService(const char* name);
+    void RunPhases(FrameStage stage);
     void OnComponentAttached(GameObject& object, Component& c);
     void ActivateSubtree(GameObject& object);
     void DeactivateSubtree(GameObject& object);
@@ -150,12 +189,16 @@ private:
     TimerQueue timers_;
     TweenRunner tweens_;
     MainLoopExecutor executor_;
-    std::unique_ptr<Input> input_;
-    std::unique_ptr<EventSystem> events_;
-    std::unique_ptr<PreferenceStore> ownedPrefs_;
-    PreferenceStore* prefs_;
-    std::unique_ptr<AudioBackend> ownedAudio_;
-    AudioBackend* audio_;
-    std::unique_ptr<HttpClient> ownedHttp_;
-    HttpClient* http_;
+
+    struct Phase {
+        std::string name;
+        std::function<void()> run;
+    };
+    std::vector<Phase> beginPhases_, endPhases_;
+    std::unordered_map<const void*, void*> services_;
+    Input* input_ = nullptr;
+    EventSystem* events_ = nullptr;
+    PreferenceStore* prefs_ = nullptr;
+    AudioBackend* audio_ = nullptr;
+    HttpClient* http_ = nullptr;
 };

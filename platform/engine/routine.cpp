@@ -3,8 +3,8 @@
 #include <exception>
 #include <string>
 
-#include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/routine_scheduler.hpp"
 
 Routine::~Routine() {
     if (handle_) handle_.destroy();
@@ -21,13 +21,17 @@ void RoutinePromise::unhandled_exception() noexcept {
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
-    // Small tolerance so that a wait of 0.05 s at 1/60 s steps ends on the third frame, as the sum
-    // of three steps rounds to just below 0.05.
-    double wake = Engine::Current().time().time + seconds_ - 1e-9;
+    RoutinePromise& p = h.promise();
+    const TimeState* clock = &p.scheduler->clock();
+    std::optional<double> from = std::exchange(p.carryFrom, std::nullopt);
     if (seconds_ <= 0.0) {
-        std::uint64_t frame = Engine::Current().time().frameCount;
-        h.promise().readyWhen = [frame] { return Engine::Current().time().frameCount > frame; };
+        std::uint64_t frame = clock->frameCount;
+        p.readyWhen = [clock, frame] { return clock->frameCount > frame; };
         return;
     }
-    h.promise().readyWhen = [wake] { return Engine::Current().time().time >= wake; };
+    double due = from.value_or(clock->time) + seconds_;
+    p.waitDue = due;
+    // Small tolerance so that a wait of 0.05 s at 1/60 s steps ends on the third frame, as the sum
+    // of three steps rounds to just below 0.05.
+    p.readyWhen = [clock, due] { return clock->time >= due - 1e-9; };
 }

@@ -15,6 +15,7 @@
 #include <utility>
 
 struct RoutinePromise;
+class RoutineScheduler;
 
 /// The return type of a routine function. Owns the coroutine until StartRoutine takes it.
 class [[nodiscard]] Routine {
@@ -37,6 +38,13 @@ private:
 struct RoutinePromise {
     // What the routine waits for; empty means "resume on the next routine pass".
     std::function<bool()> readyWhen;
+    // The scheduler that runs the routine (its clock is the game time); set when it starts.
+    RoutineScheduler* scheduler = nullptr;
+    // A timed wait's due time while the routine waits on it.
+    std::optional<double> waitDue;
+    // Set when the routine was just resumed by a timed wait: that wait's due time, from which the
+    // next wait counts, so the part of a frame a wait overshot is not lost.
+    std::optional<double> carryFrom;
 
     Routine get_return_object() { return Routine(Routine::Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -46,7 +54,9 @@ struct RoutinePromise {
 };
 
 /// co_await Wait(seconds): resumes once that much game time has passed (at the first routine pass
-/// whose frame time reaches it). Wait(0) resumes on the next frame.
+/// whose frame time reaches it). A wait that directly follows another counts from the due time of
+/// the one before, not from the frame it resumed on, so a series of waits keeps its pace at any
+/// frame rate. Wait(0) resumes on the next frame.
 class WaitSeconds {
 public:
     explicit WaitSeconds(double seconds) : seconds_(seconds) {}

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+const TimeState RoutineScheduler::kNoClock{};
+
 RoutineScheduler::~RoutineScheduler() {
     for (auto& e : entries_)
         if (!e->finished && e->handle) e->handle.destroy();
@@ -10,6 +12,7 @@ RoutineScheduler::~RoutineScheduler() {
 RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return 0;
+    h.promise().scheduler = this;
     entries_.push_back(std::make_unique<Entry>(Entry{h, owner, nextId_++}));
     Entry& e = *entries_.back();
     RoutineId id = e.id;
@@ -20,7 +23,12 @@ RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
 }
 
 void RoutineScheduler::Resume(Entry& e) {
-    e.handle.promise().readyWhen = nullptr;
+    RoutinePromise& p = e.handle.promise();
+    p.readyWhen = nullptr;
+    // A timed wait that ended hands its due time to the next wait (never more than a frame back).
+    if (p.waitDue) p.carryFrom = std::max(*p.waitDue, clock_->time - clock_->deltaTime);
+    else p.carryFrom.reset();
+    p.waitDue.reset();
     e.running = true;
     ++depth_;
     e.handle.resume();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/routine.hpp"
+#include "platform/engine/time_state.hpp"
 
 class Component;
 
@@ -16,6 +17,10 @@ public:
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    /// The game clock that timed waits are measured on (the engine's); must be set before Start.
+    void SetClock(const TimeState* clock) { clock_ = clock; }
+    const TimeState& clock() const { return *clock_; }
 
     /// Registers the routine and runs its first step at once. Returns 0 if it finished in that step.
     RoutineId Start(Component* owner, Routine routine);
@@ -39,6 +44,8 @@ private:
     void Finish(Entry& e);
     void Compact();
 
+    static const TimeState kNoClock;
+    const TimeState* clock_ = &kNoClock;
     std::vector<std::unique_ptr<Entry>> entries_;
     RoutineId nextId_ = 1;
     int depth_ = 0;  // nesting of Resume calls; entries are removed only at depth 0

@@ -1,20 +1,48 @@
 #include "platform/http/http_client.hpp"
 
+#include <curl/curl.h>
+
+#include <map>
+
 #include "platform/engine/log.hpp"
 
+struct HttpClient::Impl {
+    struct Transfer {
+        CURL* easy;
+        curl_slist* headers;
+        std::string response;
+        Promise<std::string> promise;
+    };
+    CURLM* multi = nullptr;
+    std::map<CURL*, std::unique_ptr<Transfer>> transfers;
+};
+
 namespace {
+// Appends to the answer; an answer past the limit ends the transfer as a failure (curl reports a
+// write error), so a broken or hostile server cannot fill the memory.
 size_t Collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* response = static_cast<std::string*>(user);
+    if (response->size() + size * count > HttpClient::kMaxAnswerBytes) return 0;
+    response->append(data, size * count);
     return size * count;
 }
 }  // namespace
 
-HttpClient::HttpClient() {
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = curl_multi_init();
+    impl_->multi = curl_multi_init();
+}
+
+int HttpClient::running() const { return static_cast<int>(impl_->transfers.size()); }
+
+void HttpClient::WaitForActivity(int maxMilliseconds) {
+    if (impl_->transfers.empty() || maxMilliseconds <= 0) return;
+    curl_multi_poll(impl_->multi, nullptr, 0, maxMilliseconds, nullptr);
 }
 
 HttpClient::~HttpClient() {
+    auto& transfers_ = impl_->transfers;
+    CURLM* multi_ = impl_->multi;
     for (auto& [easy, t] : transfers_) {
         curl_multi_remove_handle(multi_, easy);
         curl_easy_cleanup(easy);
@@ -26,7 +54,9 @@ HttpClient::~HttpClient() {
 
 Future<std::string> HttpClient::Post(const std::string& url, const std::string& body, const Headers& headers,
                                      double timeoutSeconds) {
-    auto t = std::make_unique<Transfer>();
+    auto& transfers_ = impl_->transfers;
+    CURLM* multi_ = impl_->multi;
+    auto t = std::make_unique<Impl::Transfer>();
     Future<std::string> future = t->promise.GetFuture();
     t->easy = curl_easy_init();
     t->headers = nullptr;
@@ -50,7 +80,9 @@ Future<std::string> HttpClient::Post(const std::string& url, const std::string& 
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    if (timeoutSeconds > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
+    // A request always ends: a time-out that is not a sensible number falls back to the default.
+    if (!(timeoutSeconds > 0 && timeoutSeconds <= kMaxTimeoutSeconds)) timeoutSeconds = kDefaultTimeoutSeconds;
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
     curl_multi_add_handle(multi_, e);
     transfers_[e] = std::move(t);
     Poll();
@@ -58,6 +90,8 @@ Future<std::string> HttpClient::Post(const std::string& url, const std::string& 
 }
 
 void HttpClient::Poll() {
+    auto& transfers_ = impl_->transfers;
+    CURLM* multi_ = impl_->multi;
     if (transfers_.empty()) return;
     int still = 0;
     curl_multi_perform(multi_, &still);
@@ -66,7 +100,7 @@ void HttpClient::Poll() {
         if (m->msg != CURLMSG_DONE) continue;
         auto it = transfers_.find(m->easy_handle);
         if (it == transfers_.end()) continue;
-        Transfer& t = *it->second;
+        Impl::Transfer& t = *it->second;
         // Only the body counts; a transport error or time-out answers nothing.
         std::string body = m->data.result == CURLE_OK ? std::move(t.response) : std::string();
         if (m->data.result != CURLE_OK)

@@ -4,9 +4,6 @@
 // without blocking. Headers go out in the given order, and libcurl adds no Accept or Expect
 // header of its own. TLS certificates are verified. The answer is the body only: a failed
 // connection, an error or a time-out give the empty text. Main thread only.
-#include <curl/curl.h>
-
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +14,10 @@
 class HttpClient {
 public:
     using Headers = std::vector<std::pair<std::string, std::string>>;
+    /// An answer longer than this is cut off and counts as a failure (the empty text).
+    static constexpr std::size_t kMaxAnswerBytes = 1 << 20;
+    /// Time-outs outside (0, kMaxTimeoutSeconds] are replaced by the default.
+    static constexpr double kMaxTimeoutSeconds = 300, kDefaultTimeoutSeconds = 30;
 
     HttpClient();
     ~HttpClient();
@@ -27,15 +28,12 @@ public:
                              double timeoutSeconds);
     /// Moves the running transfers on and completes the finished ones.
     void Poll();
-    int running() const { return static_cast<int>(transfers_.size()); }
+    int running() const;
+    /// Blocks until a running transfer has something to do, for at most maxMilliseconds (at once
+    /// when none runs). For loops that have nothing else to do while they wait for an answer.
+    void WaitForActivity(int maxMilliseconds);
 
 private:
-    struct Transfer {
-        CURL* easy;
-        curl_slist* headers;
-        std::string response;
-        Promise<std::string> promise;
-    };
-    CURLM* multi_;
-    std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
+    struct Impl;  // the libcurl handles stay out of this header
+    std::unique_ptr<Impl> impl_;
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/engine/engine.hpp"
-#include "platform/ui/widgets.hpp"
 
 namespace {
 constexpr std::size_t kTextCacheLimit = 512;
@@ -17,7 +16,7 @@ int Bucket(int v) { return std::max(4, (v + 3) / 4 * 4); }
 bool UiRenderer::Item::operator==(const Item& o) const {
     return kind == o.kind && key == o.key && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w &&
            dst.h == o.dst.h && angle == o.angle && SameColor(color, o.color) && px == o.px && bold == o.bold &&
-           align == o.align;
+           align == o.align && caret == o.caret && (caret == 0 || SameColor(caretColor, o.caretColor));
 }
 
 UiRenderer::UiRenderer(SDL_Renderer* renderer, RenderHooks hooks) : renderer_(renderer), hooks_(std::move(hooks)) {}
@@ -27,69 +26,28 @@ UiRenderer::~UiRenderer() {
     for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
 }
 
-void UiRenderer::RebuildNodes(Engine& engine) {
-    nodes_.clear();
-    auto visit = [&](auto&& self, GameObject& o, int parent) -> void {
-        int index = static_cast<int>(nodes_.size());
-        nodes_.push_back({&o, o.GetComponent<Image>(), o.GetComponent<Text>(), o.GetComponent<Button>(), parent, 0});
-        for (GameObject* child : o.children()) self(self, *child, index);
-        nodes_[static_cast<std::size_t>(index)].end = static_cast<int>(nodes_.size());
-    };
-    for (GameObject* r : engine.roots()) visit(visit, *r, -1);
-    worldPos_.resize(nodes_.size());
-    worldScale_.resize(nodes_.size());
-    nodesVersion_ = engine.structureVersion();
-}
-
-void UiRenderer::Collect(Engine& engine, std::vector<Item>& out) {
-    if (nodesVersion_ != engine.structureVersion()) RebuildNodes(engine);
-    const Vec2 canvas = engine.canvasSize();
+void UiRenderer::ToPixels(Engine& engine, const std::vector<DrawItem>& list, std::vector<Item>& out) {
+    out.clear();
     const int screenH = static_cast<int>(engine.screenSize().y);
     const float canvasScale = engine.canvasScale();
-    for (std::size_t i = 0; i < nodes_.size();) {
-        const Node& n = nodes_[i];
-        GameObject& o = *n.object;
-        if (!o.activeSelf() || o.pendingDestroy()) {
-            i = static_cast<std::size_t>(n.end);  // the whole subtree is hidden
-            continue;
-        }
-        // World position and scale from the parent's, computed once per object per frame.
-        const RectTransform& r = o.rect;
-        Vec2 origin = canvas * r.anchor, parentScale{1.0f, 1.0f};
-        if (n.parent >= 0) {
-            auto p = static_cast<std::size_t>(n.parent);
-            parentScale = worldScale_[p];
-            origin = ChildOrigin(worldPos_[p], parentScale, nodes_[p].object->rect, r.anchor);
-        }
-        Vec2 world = origin + r.anchoredPosition * parentScale;
-        Vec2 scale = parentScale * r.scale;
-        worldPos_[i] = world;
-        worldScale_[i] = scale;
-        ++i;
-        if (!n.image && !n.text) continue;
-
-        Vec2 size = r.size * scale;
-        Vec2 bl = world - r.pivot * size;
-        Vec2 p0 = engine.CanvasToScreen(bl), p1 = engine.CanvasToScreen(bl + size);
+    for (const DrawItem& d : list) {
+        Vec2 p0 = engine.CanvasToScreen(d.bottomLeft), p1 = engine.CanvasToScreen(d.bottomLeft + d.size);
         SDL_Rect dst{static_cast<int>(std::lround(p0.x)), screenH - static_cast<int>(std::lround(p1.y)),
                      static_cast<int>(std::lround(p1.x - p0.x)), static_cast<int>(std::lround(p1.y - p0.y))};
-        double angle = -r.rotation;
-        if (const Image* img = n.image) {
-            Color tint = img->color;
-            if (n.button && !n.button->interactable)
-                tint = Color{static_cast<std::uint8_t>(tint.r * 0.6), static_cast<std::uint8_t>(tint.g * 0.6),
-                             static_cast<std::uint8_t>(tint.b * 0.6), tint.a};
-            if (tint.a != 0 && dst.w > 0 && dst.h > 0)
-                out.push_back({img->sprite.empty() ? Item::Fill : Item::Sprite, img->sprite, dst, angle, ToSdl(tint)});
+        SDL_Color c = ToSdl(d.color);
+        double angle = -d.rotation;  // SDL turns clockwise with y down
+        if (d.kind != DrawItem::Label) {
+            if (dst.w > 0 && dst.h > 0)
+                out.push_back({d.kind == DrawItem::Fill ? Item::Fill : Item::Sprite, d.key, dst, angle, c});
+            continue;
         }
-        if (const Text* t = n.text) {
-            if (t->text.empty() || t->color.a == 0) continue;
-            Item item{Item::Label, t->legacyBengali ? LegacyText(t->text) : t->text, dst, angle, ToSdl(t->color)};
-            item.px = std::max(6, static_cast<int>(std::lround(t->fontSize * scale.y * canvasScale)));
-            item.bold = t->bold;
-            item.align = t->align == TextAlign::Left ? 0 : t->align == TextAlign::Right ? 2 : 1;
-            out.push_back(std::move(item));
-        }
+        Item item{Item::Label, d.legacyText ? LegacyText(d.key) : d.key, dst, angle, c};
+        item.px = std::max(6, static_cast<int>(std::lround(d.fontSize * canvasScale)));
+        item.bold = d.bold;
+        item.align = d.align == TextAlign::Left ? 0 : d.align == TextAlign::Right ? 2 : 1;
+        item.caret = d.caret == TextCaret::Start ? 1 : d.caret == TextCaret::End ? 2 : 0;
+        item.caretColor = ToSdl(d.caretColor);
+        out.push_back(std::move(item));
     }
 }
 
@@ -193,13 +151,24 @@ void UiRenderer::Render(const std::vector<Item>& items) {
                 break;
             }
             case Item::Label: {
-                Texture t = TextTexture(item);
-                if (!t.texture) break;
-                SDL_SetTextureAlphaMod(t.texture, item.color.a);
+                Texture t = item.key.empty() ? Texture{} : TextTexture(item);
                 int x = item.align == 0 ? item.dst.x : item.align == 2 ? item.dst.x + item.dst.w - t.w
                                                                        : item.dst.x + (item.dst.w - t.w) / 2;
-                SDL_Rect dst{x, item.dst.y + (item.dst.h - t.h) / 2, t.w, t.h};
-                SDL_RenderCopyEx(renderer_, t.texture, nullptr, &dst, item.angle, nullptr, SDL_FLIP_NONE);
+                if (t.texture) {
+                    SDL_SetTextureAlphaMod(t.texture, item.color.a);
+                    SDL_Rect dst{x, item.dst.y + (item.dst.h - t.h) / 2, t.w, t.h};
+                    SDL_RenderCopyEx(renderer_, t.texture, nullptr, &dst, item.angle, nullptr, SDL_FLIP_NONE);
+                }
+                if (item.caret) {
+                    // A text cursor as tall as the type: before the text (an empty field's hint)
+                    // or after it.
+                    int h = item.px * 6 / 5, w = std::max(2, item.px / 12);
+                    int cx = item.caret == 1 ? x - w - 2 : x + t.w + 1;
+                    SDL_Rect bar{cx, item.dst.y + (item.dst.h - h) / 2, w, h};
+                    SDL_SetRenderDrawColor(renderer_, item.caretColor.r, item.caretColor.g, item.caretColor.b,
+                                           item.caretColor.a);
+                    SDL_RenderFillRect(renderer_, &bar);
+                }
                 break;
             }
         }
@@ -207,8 +176,8 @@ void UiRenderer::Render(const std::vector<Item>& items) {
 }
 
 bool UiRenderer::Draw(Engine& engine, bool force) {
-    items_.clear();
-    Collect(engine, items_);
+    builder_.Build(engine, drawList_);
+    ToPixels(engine, drawList_, items_);
     if (!force && drawnOnce_ && items_ == last_) return false;
     Render(items_);
     std::swap(items_, last_);

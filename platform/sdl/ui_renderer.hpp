@@ -1,8 +1,8 @@
 #pragma once
-// Draws the engine's UI tree with an SDL renderer: images (sprites from a sprite source, or plain
-// rectangles), text labels and buttons, in tree order, with rotation, tint and alpha. Draw() skips
-// the work when the picture is the same as last time, so an idle screen costs almost nothing.
-// Main thread only.
+// Rasterises the UI's draw list (platform/ui/draw_list.hpp) with an SDL renderer: plain
+// rectangles, sprites from a sprite source and shaped text, converted from canvas units to
+// pixels. Draw() skips the work when the picture is the same as last time, so an idle screen
+// costs almost nothing. Main thread only.
 #include <SDL.h>
 
 #include <cstdint>
@@ -13,12 +13,10 @@
 
 #include "platform/engine/vec2.hpp"
 #include "platform/sdl/sdl_text.hpp"
+#include "platform/ui/draw_list.hpp"
 
 class Engine;
 class GameObject;
-class Button;
-class Image;
-class Text;
 
 struct RenderHooks {
     /// Pixels (0xAARRGGBB) of a named sprite at a size; false for an unknown name.
@@ -48,23 +46,16 @@ private:
         int px = 0;       // text size in pixels
         bool bold = false;
         int align = 1;    // 0 left, 1 centre, 2 right
+        int caret = 0;    // 0 none, 1 before the text, 2 after it
+        SDL_Color caretColor{0, 0, 0, 255};
         bool operator==(const Item& o) const;
     };
     struct Texture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
     };
-    // The drawable objects in tree order, rebuilt when the tree changes.
-    struct Node {
-        GameObject* object;
-        Image* image;
-        Text* text;
-        Button* button;  // drawn dimmed while not interactable
-        int parent;   // index, or -1 for a root
-        int end;      // one past the last node of this subtree
-    };
-    void RebuildNodes(Engine& engine);
-    void Collect(Engine& engine, std::vector<Item>& out);
+    // The draw list in screen pixels, as SDL draws it.
+    void ToPixels(Engine& engine, const std::vector<DrawItem>& list, std::vector<Item>& out);
     Texture SpriteTexture(const std::string& name, int w, int h);
     const std::string& LegacyText(const std::string& text);  // transcoded once, then remembered
     Texture TextTexture(const Item& item);
@@ -76,9 +67,8 @@ private:
     std::unordered_map<std::string, Texture> sprites_;
     std::unordered_map<std::string, Texture> texts_;
     std::unordered_map<std::string, std::string> legacy_;
-    std::vector<Node> nodes_;
-    std::uint64_t nodesVersion_ = ~0ull;
-    std::vector<Vec2> worldPos_, worldScale_;
+    DrawListBuilder builder_;
+    std::vector<DrawItem> drawList_;
     std::vector<Item> items_, last_;
     bool drawnOnce_ = false;
 };

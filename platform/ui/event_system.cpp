@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "platform/engine/engine.hpp"
+#include "platform/system/utf8.hpp"
+#include "platform/ui/canvas_group.hpp"
 #include "platform/ui/input.hpp"
 #include "platform/ui/widgets.hpp"
 
@@ -32,6 +34,7 @@ void Send(GameObject* start, Fn fn) {
 
 void RaycastInto(GameObject* o, Vec2 canvas, GameObject*& best) {
     if (!o->activeSelf() || o->pendingDestroy()) return;
+    if (auto* group = o->GetComponent<CanvasGroup>(); group && !group->blocksRaycasts) return;
     if (auto* g = o->GetComponent<Graphic>(); g && g->raycastTarget) {
         Vec2 bl, size;
         o->WorldRect(bl, size);
@@ -48,12 +51,22 @@ GameObject* EventSystem::Raycast(Vec2 screenPixels) const {
     return best;
 }
 
+bool EventSystem::wantsTextInput() const {
+    GameObject* o = selected_.Get();
+    return o && o->GetComponent<InputField>();
+}
+
 void EventSystem::SetSelected(ObjectRef object) {
     if (object == selected_) return;
     ObjectRef old = selected_;
     selected_ = object;
     if (GameObject* o = old.Get())
-        if (auto* field = o->GetComponent<InputField>()) field->EndEdit();
+        if (auto* field = o->GetComponent<InputField>()) {
+            field->SetFocused(false);
+            field->EndEdit();
+        }
+    if (GameObject* o = selected_.Get())
+        if (auto* field = o->GetComponent<InputField>()) field->SetFocused(true);
 }
 
 void EventSystem::Process() {
@@ -87,13 +100,16 @@ void EventSystem::Press(Vec2 position) {
     pressPosition_ = lastPosition_ = position;
     GameObject* hit = Raycast(position);
     pressHit_ = hit ? hit->ref() : ObjectRef{};
-    PointerEventData e{position, position, {}, hit, hit};
-    Send<PointerDownHandler>(hit, [&](PointerDownHandler& h) { h.OnPointerDown(e); });
+    GameObject* down = FindHandler<PointerDownHandler>(hit);
     GameObject* click = FindHandler<PointerClickHandler>(hit);
-    clickTarget_ = click ? click->ref() : ObjectRef{};
-    GameObject* drag = FindHandler<DragHandler>(hit);
+    GameObject* drag = FindHandler<DragMoveHandler>(hit);
     if (!drag) drag = FindHandler<BeginDragHandler>(hit);
+    GameObject* target = down ? down : click;
+    pressTarget_ = target ? target->ref() : ObjectRef{};
+    clickTarget_ = click ? click->ref() : ObjectRef{};
     dragTarget_ = drag ? drag->ref() : ObjectRef{};
+    PointerEventData e{position, position, {}, hit, hit, target, drag};
+    Send<PointerDownHandler>(hit, [&](PointerDownHandler& h) { h.OnPointerDown(e); });
     if (!click) SetSelected({});
 }
 
@@ -103,13 +119,13 @@ void EventSystem::Move(Vec2 position) {
     if (!pressed_) return;
     GameObject* drag = dragTarget_.Get();
     if (!drag) return;
-    PointerEventData e{position, pressPosition_, delta, Raycast(position), pressHit_.Get()};
+    PointerEventData e{position, pressPosition_, delta, Raycast(position), pressHit_.Get(), pressTarget_.Get(), drag};
     if (!dragging_) {
         if ((position - pressPosition_).Length() < dragThreshold) return;
         dragging_ = true;
         Send<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.OnBeginDrag(e); });
     }
-    if ((drag = dragTarget_.Get())) Send<DragHandler>(drag, [&](DragHandler& h) { h.OnDrag(e); });
+    if ((drag = dragTarget_.Get())) Send<DragMoveHandler>(drag, [&](DragMoveHandler& h) { h.OnDrag(e); });
 }
 
 void EventSystem::Release(Vec2 position) {
@@ -117,7 +133,8 @@ void EventSystem::Release(Vec2 position) {
     if (position.x != lastPosition_.x || position.y != lastPosition_.y) Move(position);
     pressed_ = false;
     GameObject* hit = Raycast(position);
-    PointerEventData e{position, pressPosition_, position - lastPosition_, hit, pressHit_.Get()};
+    PointerEventData e{position,         pressPosition_,     position - lastPosition_, hit, pressHit_.Get(),
+                       pressTarget_.Get(), dragTarget_.Get()};
     if (GameObject* pressed = pressHit_.Get())
         Send<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
     if (dragging_) {
@@ -137,16 +154,24 @@ void EventSystem::FeedText() {
     if (in.text().empty() && in.keys().empty()) return;
     GameObject* o = selected_.Get();
     InputField* field = o ? o->GetComponent<InputField>() : nullptr;
-    if (!field || !field->interactable) return;
+    // A field on a panel that was closed keeps no keyboard.
+    if (!field || !field->interactable || !o->activeInHierarchy()) return;
     std::string value = field->text() + in.text();
     for (EditKey k : in.keys()) {
-        if (k == EditKey::Backspace && !value.empty()) {
-            // drop one UTF-8 code point
-            while (!value.empty() && (static_cast<unsigned char>(value.back()) & 0xC0) == 0x80) value.pop_back();
-            if (!value.empty()) value.pop_back();
-        }
+        if (k == EditKey::Backspace) Utf8::PopBack(value);
     }
     field->SetText(value);
-    for (EditKey k : in.keys())
-        if (k == EditKey::Return) SetSelected({});
+    for (EditKey k : in.keys()) {
+        if (k == EditKey::Tab) {
+            GameObject* next = field->nextField.Get();
+            if (next && next->activeInHierarchy()) SetSelected(next->ref());
+            return;
+        }
+        if (k == EditKey::Return) {
+            ObjectRef keep = o->ref();  // a submit listener may destroy the field
+            SetSelected({});
+            if (keep.Get()) field->Submit();
+            return;
+        }
+    }
 }

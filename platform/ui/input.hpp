@@ -15,7 +15,9 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class EditKey { Backspace, Return };
+/// Keys besides typed text: editing keys, Tab (next field) and Back (Escape on a desktop, the
+/// phone's back key).
+enum class EditKey { Backspace, Return, Tab, Back };
 
 class Input {
 public:
@@ -37,6 +39,7 @@ public:
     Vec2 mousePosition() const { return mouse_; }
     const std::string& text() const { return text_; }
     const std::vector<EditKey>& keys() const { return keys_; }
+    bool GetKeyDown(EditKey key) const;
     bool anyEventThisFrame() const { return anyEvent_; }
 
 private:

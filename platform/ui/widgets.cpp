@@ -13,13 +13,7 @@ void Button::Click() {
 }
 
 void InputField::SetText(const std::string& value) {
-    std::string v = value;
-    if (characterLimit > 0) {
-        while (Utf8::Length(v) > static_cast<std::size_t>(characterLimit)) {
-            do v.pop_back(); while (!v.empty() && (static_cast<unsigned char>(v.back()) & 0xC0) == 0x80);
-            if (!v.empty() && (static_cast<unsigned char>(v.back()) & 0xC0) == 0xC0) v.pop_back();
-        }
-    }
+    std::string v = characterLimit > 0 ? Utf8::Truncate(value, static_cast<std::size_t>(characterLimit)) : value;
     if (v == text_) return;
     text_ = v;
     Refresh();
@@ -34,11 +28,28 @@ std::string InputField::DisplayText() const {
 }
 
 void InputField::Refresh() {
-    if (Text* t = textComponent.Get()) t->text = DisplayText();
+    if (Text* t = textComponent.Get()) {
+        t->text = DisplayText();
+        t->color = text_.empty() ? placeholderColor : textColor;
+        t->caret = !focused_ ? TextCaret::None : text_.empty() ? TextCaret::Start : TextCaret::End;
+        t->caretColor = textColor;
+    }
+    if (GameObject* h = focusHighlight.Get()) h->SetActive(focused_);
+}
+
+void InputField::SetFocused(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    Refresh();
 }
 
 void InputField::EndEdit() {
     auto listeners = onEndEdit;
+    for (auto& fn : listeners) fn(text_);
+}
+
+void InputField::Submit() {
+    auto listeners = onSubmit;
     for (auto& fn : listeners) fn(text_);
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "app/runtime.hpp"
+#include "tests/support/engine_holder.hpp"
 
 #include <chrono>
 #include <fstream>
@@ -7,7 +9,7 @@
 #include "account/api.hpp"
 #include "account/backend_settings.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/http/http_client.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "scenes/scene_catalog.hpp"
@@ -21,25 +23,24 @@ namespace {
 
 using namespace Match3::PrefKeys;
 
-Match3::BackendSettings SettingsFor(const std::string& baseUrl, double timeout = 30) {
+Scenes::GameSettings SettingsFor(const std::string& baseUrl, double timeout = 30) {
     std::ifstream in(std::string(MATCH3_SOURCE_DIR) + "/config/development.json");
-    auto s = Match3::BackendSettings::FromJson(nlohmann::json::parse(in));
-    s.development.baseUrl = baseUrl;
-    s.useLive = false;
-    s.timeoutSeconds = timeout;
+    auto s = Scenes::GameSettings::FromJson(nlohmann::json::parse(in));
+    s.backend.development.baseUrl = baseUrl;
+    s.backend.useLive = false;
+    s.backend.timeoutSeconds = timeout;
     return s;
 }
 
 class ApiTest : public ::testing::Test {
 protected:
     void Launch(const std::string& baseUrl, double timeout = 30) {
-        Match3::BackendSettings::SetCurrent(SettingsFor(baseUrl, timeout));
         engine.reset();
-        EngineConfig config;
+        App::RuntimeConfig config;
         config.prefs = &prefs;
         config.http = &http;
-        engine = std::make_unique<Engine>(config);
-        Scenes::RegisterAll(*engine);
+        engine.Make(config);
+        Scenes::RegisterAll(*engine, SettingsFor(baseUrl, timeout));
         engine->LoadScene("Match3");
         engine->Step(1.0 / 60);
         api = engine->Find("Api")->GetComponent<Match3::Api>();
@@ -64,7 +65,7 @@ protected:
 
     PreferenceStore prefs;
     HttpClient http;
-    std::unique_ptr<Engine> engine;
+    EngineHolder engine;
     Match3::Api* api = nullptr;
 };
 
@@ -140,6 +141,18 @@ TEST_F(ApiTest, FailedAnswersShowTheirMessageAndStoreNothing) {
         {"RegisterButton", "", "error_unknown", 5},
         {"LoginButton", "<html>gateway</html>", "error_unknown", 4},
         {"LoginButton", R"({"status":"success","data":{"id":"x","point":"lots"}})", "error_unknown", 4},
+        // A success that names no account, or numbers that do not fit, is no success.
+        {"RegisterButton", R"({"status":"success"})", "error_unknown", 4},
+        {"LoginButton", R"({"status":"success","data":{"id":"","username":"ABCDEFGH"}})", "error_unknown", 4},
+        {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","serveAds":1e20}})",
+         "error_unknown", 4},
+        {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","point":1e300}})",
+         "error_unknown", 4},
+        {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","point":-5}})",
+         "error_unknown", 4},
+        // An answer past the size limit is cut off and counts as none.
+        {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","email":")" +
+                            std::string(HttpClient::kMaxAnswerBytes, 'x') + R"("}})", "error_unknown", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " " + c.body);
@@ -151,7 +164,7 @@ TEST_F(ApiTest, FailedAnswersShowTheirMessageAndStoreNothing) {
         Press(c.button);
         ASSERT_TRUE(StepUntil([&] { return MessageShown(); }));
         EXPECT_EQ(MessageText(), TextOf(c.key));
-        EXPECT_FALSE(engine->Find("LoadingPanel")->activeSelf());
+        EXPECT_FALSE(engine->Find("BusyPanel")->activeSelf());
         EXPECT_TRUE(engine->Find("LoginPanel")->activeSelf()) << "the player can try again";
         EXPECT_FALSE(prefs.HasKey(kLoggedIn));
         EXPECT_FALSE(prefs.HasKey(kUserId));

@@ -1,6 +1,7 @@
 #include "tests/match3/board_fixture.hpp"
+#include "app/runtime.hpp"
 
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/ui/input.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "shell/pref_keys.hpp"
@@ -36,13 +37,13 @@ void BoardTest::SetUp() {
 }
 
 void BoardTest::Launch(std::uint64_t seed) {
-    EngineConfig config;
+    App::RuntimeConfig config;
     config.seed = seed;
     config.prefs = &prefs;
     config.audio = &audio;
     engine.reset();  // the old scene ends before the new engine starts
     audio.ClearEvents();
-    engine = std::make_unique<Engine>(config);
+    engine.Make(config);
     Scenes::RegisterAll(*engine);
     engine->LoadScene("Match3");
     Step();
@@ -108,5 +109,11 @@ void BoardTest::Swipe(int row, int column, Vec2 delta) {
 int BoardTest::CountRoots(const std::string& name) const {
     int n = 0;
     for (GameObject* r : engine->roots()) n += r->name == name;
+    return n;
+}
+
+int BoardTest::CountOnBoard(const std::string& name) const {
+    int n = 0;
+    for (GameObject* o : grid->gameObject().children()) n += o->name == name && !o->pendingDestroy();
     return n;
 }

@@ -2,6 +2,8 @@
 // A loaded "Match3" scene with a seeded generator, a signed-in player (no login panel) and the
 // headless audio recorder; helpers to set the board by letters and to press and swipe in pixels.
 #include <gtest/gtest.h>
+#include "app/runtime.hpp"
+#include "tests/support/engine_holder.hpp"
 
 #include <memory>
 #include <string>
@@ -43,11 +45,12 @@ protected:
         return audio.Count(clip, action);
     }
     int CountRoots(const std::string& name) const;
+    int CountOnBoard(const std::string& name) const;  // children of the board object with this name
     GameObject* Find(const std::string& name) const { return engine->Find(name); }
 
     double step = kStep;
     PreferenceStore prefs;
     HeadlessAudio audio;
-    std::unique_ptr<Engine> engine;
+    EngineHolder engine;
     Match3::MainGrid* grid = nullptr;
 };

@@ -1,4 +1,5 @@
 #include <set>
+#include "app/runtime.hpp"
 
 #include "match3/jewel_property.hpp"
 #include "platform/engine/log.hpp"
@@ -100,7 +101,8 @@ TEST(CustomGeneration, DimensionsDecideCellSizeAndTheCentringOffset) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
-        Engine engine;
+        App::Runtime runtime;
+        Engine& engine = runtime.engine();
         auto* g = LaunchCustom(engine, {c.rows, c.columns, c.gridSize});
         EXPECT_FLOAT_EQ(g->GetCellSize(), c.cell);
         EXPECT_EQ(g->gameObject().rect.anchoredPosition, c.offset);
@@ -112,7 +114,8 @@ TEST(CustomGeneration, DimensionsDecideCellSizeAndTheCentringOffset) {
 
 TEST(CustomGeneration, BadDimensionsOnlyLogAnError) {
     for (auto [rows, columns, size] : {std::tuple{10, 0, 700.0f}, {0, 10, 700.0f}, {10, 10, 0.0f}}) {
-        Engine engine;
+        App::Runtime runtime;
+        Engine& engine = runtime.engine();
         LogCapture log;
         auto* g = LaunchCustom(engine, {rows, columns, size});
         EXPECT_TRUE(log.Contains("Grid dimensions not set properly", LogLevel::Error));
@@ -130,9 +133,10 @@ TEST(CustomGeneration, TheStoredDifficultyPicksTheSetAndOthersMeanEasy) {
     for (const Case& c : cases) {
         PreferenceStore prefs;
         prefs.SetInt(Match3::PrefKeys::kDifficulty, c.difficulty);
-        EngineConfig config;
+        App::RuntimeConfig config;
         config.prefs = &prefs;
-        Engine engine(config);
+        App::Runtime runtime(config);
+        Engine& engine = runtime.engine();
         auto* g = LaunchCustom(engine, {});
         std::set<std::string> seen;
         for (const auto& row : g->ColorNames()) seen.insert(row.begin(), row.end());
@@ -143,9 +147,10 @@ TEST(CustomGeneration, TheStoredDifficultyPicksTheSetAndOthersMeanEasy) {
 TEST(CustomGeneration, TwoColoursMakeACheckerboardWithARandomCorner) {
     std::set<std::string> corners;
     for (std::uint64_t seed = 1; seed <= 12; ++seed) {
-        EngineConfig config;
+        App::RuntimeConfig config;
         config.seed = seed;
-        Engine engine(config);
+        App::Runtime runtime(config);
+        Engine& engine = runtime.engine();
         CustomBoard spec;
         spec.easy = {"x", "y"};
         auto b = LaunchCustom(engine, spec)->ColorNames();
@@ -158,7 +163,8 @@ TEST(CustomGeneration, TwoColoursMakeACheckerboardWithARandomCorner) {
 
 TEST(CustomGeneration, ASingleColourOrAnEmptySetEndsWithAnErrorInsteadOfHanging) {
     {
-        Engine engine;
+        App::Runtime runtime;
+        Engine& engine = runtime.engine();
         LogCapture log;
         CustomBoard spec;
         spec.easy = {"only"};
@@ -168,7 +174,8 @@ TEST(CustomGeneration, ASingleColourOrAnEmptySetEndsWithAnErrorInsteadOfHanging)
         EXPECT_TRUE(g->CheckInvariants().empty()) << "the board is still full";
     }
     {
-        Engine engine;
+        App::Runtime runtime;
+        Engine& engine = runtime.engine();
         LogCapture log;
         CustomBoard spec;
         spec.easy = {};
@@ -181,7 +188,8 @@ TEST(CustomGeneration, ASingleColourOrAnEmptySetEndsWithAnErrorInsteadOfHanging)
 }
 
 TEST(MatchTests, RunsPatternsAndDirections) {
-    Engine engine;
+    App::Runtime runtime;
+    Engine& engine = runtime.engine();
     auto* g = LaunchCustom(engine, {3, 4, 400, {"A", "B", "C", "D"}});
     auto set = [&](std::vector<std::string> topFirst) {
         for (int r = 0; r < 3; ++r)
@@ -203,7 +211,8 @@ TEST(MatchTests, RunsPatternsAndDirections) {
 
 TEST(MatchTests, TheGameOverTestAgreesWithTheRulesOnManyBoards) {
     for (auto [rows, columns] : {std::pair{10, 10}, std::pair{12, 13}, std::pair{14, 15}, std::pair{3, 4}}) {
-        Engine engine;
+        App::Runtime runtime;
+        Engine& engine = runtime.engine();
         auto* g = LaunchCustom(engine, {rows, columns, 700, {"a", "b"}});
         int withMove = 0, total = 0;
         for (int trial = 0; trial < 150; ++trial) {
@@ -222,6 +231,41 @@ TEST(MatchTests, TheGameOverTestAgreesWithTheRulesOnManyBoards) {
         }
         EXPECT_GT(withMove, 0);
         EXPECT_LT(withMove, total) << "both answers were tried";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Generation, EveryStartingBoardOffersAMoveOnEveryDifficulty) {
+    // About one freshly dealt board in a hundred on Medium and Hard has no move; such a game could
+    // never end. Each difficulty deals hundreds of boards here, so the re-deal is exercised.
+    for (int difficulty : {1, 2, 3}) {
+        SCOPED_TRACE("difficulty " + std::to_string(difficulty));
+        prefs.SetInt(Match3::PrefKeys::kDifficulty, difficulty);
+        int redealt = 0;
+        for (std::uint64_t seed = 1; seed <= 500; ++seed) {
+            LogCapture log;
+            Launch(seed);
+            auto b = grid->ColorNames();
+            ASSERT_TRUE(BoardHasMove(b)) << "seed " << seed;
+            if (log.ContainsSubstring("dealing it anew")) ++redealt;
+            for (int r = 0; r < 10; ++r)
+                for (int c = 0; c < 10; ++c) {
+                    if (c + 1 < 10) {
+                        ASSERT_NE(b[r][c], b[r][c + 1]) << seed;
+                    }
+                    if (r + 1 < 10) {
+                        ASSERT_NE(b[r][c], b[r + 1][c]) << seed;
+                    }
+                }
+            ASSERT_TRUE(grid->CheckInvariants().empty()) << grid->CheckInvariants();
+            ASSERT_EQ(grid->gameObject().children().size(), 200u) << "100 cells and 100 jewels; dropped deals are gone";
+        }
+        if (difficulty > 1) {
+            EXPECT_GT(redealt, 0);
+        }
     }
 }
 

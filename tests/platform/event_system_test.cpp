@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
+#include "app/runtime.hpp"
 
 #include "platform/engine/engine.hpp"
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/input.hpp"
 #include "platform/ui/widgets.hpp"
@@ -18,7 +19,7 @@ struct PressCounter : Component, PointerDownHandler {
     }
 };
 
-struct Dragged : Component, BeginDragHandler, DragHandler, EndDragHandler {
+struct Dragged : Component, BeginDragHandler, DragMoveHandler, EndDragHandler {
     int begin = 0, drags = 0, end = 0;
     void OnBeginDrag(const PointerEventData&) override { ++begin; }
     void OnDrag(const PointerEventData&) override { ++drags; }
@@ -33,14 +34,15 @@ struct DropZone : Component, DropHandler {
 class EventSystemTest : public ::testing::Test {
 protected:
     // Widgets are placed from the canvas centre (270, 480). Screen = canvas at scale 2 (1080 x 1920 pixels), to see that pixels are mapped to units.
-    EventSystemTest() : engine(Config()) { canvas = &Scenes::MakeCanvas(engine, "Canvas"); }
-    static EngineConfig Config() {
-        EngineConfig c;
+    EventSystemTest() : runtime(Config()) { canvas = &Scenes::MakeCanvas(engine, "Canvas"); }
+    static App::RuntimeConfig Config() {
+        App::RuntimeConfig c;
         c.screenSize = {1080, 1920};
         return c;
     }
     Vec2 Px(Vec2 canvasPoint) const { return engine.CanvasToScreen(canvasPoint); }
-    Engine engine;
+    App::Runtime runtime;
+    Engine& engine = runtime.engine();
     GameObject* canvas;
 };
 
@@ -132,7 +134,8 @@ TEST_F(EventSystemTest, TypingGoesToTheSelectedInputFieldUntilReturn) {
 }
 
 TEST(Input, FirstTouchPhasesAndMouseButtonsPerFrame) {
-    Engine engine;
+    App::Runtime runtime;
+    Engine& engine = runtime.engine();
     Input& in = engine.input();
     in.QueueTouch(0, TouchPhase::Began, {10, 10});
     in.QueueTouch(1, TouchPhase::Began, {90, 90});

@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/runtime.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 
@@ -36,6 +37,11 @@ Routine Guarded(bool* destroyed, int* reached) {
 
 Routine AwaitValue(Future<int> f, int* out) { *out = co_await f; }
 
+Routine WaitMany(int count, double seconds, double* endedAt) {
+    for (int i = 0; i < count; ++i) co_await Wait(seconds);
+    *endedAt = Engine::Current().time().time;
+}
+
 TEST(Routines, FirstStepRunsAtOnceAndTimedWaitsEndOnTheFrameThatReachesThem) {
     Engine engine;
     auto& host = engine.CreateObject("H").AddComponent<Host>();
@@ -49,6 +55,20 @@ TEST(Routines, FirstStepRunsAtOnceAndTimedWaitsEndOnTheFrameThatReachesThem) {
     engine.StepFrames(3);
     EXPECT_EQ(frames, (std::vector<std::uint64_t>{0, 3, 6}));
     EXPECT_EQ(host.RunningRoutines(), 0);
+}
+
+TEST(Routines, SuccessiveWaitsCarryWhatTheyOvershotSoTheirSumHoldsAtAnyFrameRate) {
+    // 0.03 s is not a whole number of frames at 60 or 144 Hz: a wait that restarted from the frame
+    // it resumed on would lose part of a frame each time (100 waits would take 4 s at 60 Hz).
+    for (double hz : {60.0, 144.0, 50.0}) {
+        SCOPED_TRACE(hz);
+        Engine engine;
+        auto& host = engine.CreateObject("H").AddComponent<Host>();
+        double endedAt = -1;
+        host.StartRoutine(WaitMany(100, 0.03, &endedAt));
+        engine.StepSeconds(3.5, 1.0 / hz);
+        EXPECT_NEAR(endedAt, 3.0, 1.0 / hz + 1e-9);
+    }
 }
 
 TEST(Routines, WaitZeroResumesOnTheNextFrameOnlyOncePerFrame) {
@@ -156,7 +176,8 @@ TEST(Timers, EndWithTheirOwner) {
 }
 
 TEST(Executor, WorkFromOtherThreadsRunsAtTheStartOfTheNextFrame) {
-    Engine engine;
+    App::Runtime runtime;  // the runtime drains the executor as the frame's first phase
+    Engine& engine = runtime.engine();
     int ran = 0;
     std::thread worker([&] { engine.executor().Post([&] { ++ran; }); });
     worker.join();

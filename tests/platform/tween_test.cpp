@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include "app/runtime.hpp"
 
 #include "platform/engine/engine.hpp"
 
 TEST(Tweens, MoveReachesTheTargetWithTheDefaultEaseAndCallsBack) {
-    Engine engine;
+    App::Runtime runtime;
+    Engine& engine = runtime.engine();
     GameObject& o = engine.CreateObject("O");
     Vec2 start = o.WorldPosition();
     Vec2 target = start + Vec2{100, 0};
@@ -21,7 +23,8 @@ TEST(Tweens, MoveReachesTheTargetWithTheDefaultEaseAndCallsBack) {
 }
 
 TEST(Tweens, ANewerMoveOfAnObjectWins) {
-    Engine engine;
+    App::Runtime runtime;
+    Engine& engine = runtime.engine();
     GameObject& o = engine.CreateObject("O");
     Vec2 start = o.WorldPosition();
     int first = 0, second = 0;
@@ -36,7 +39,8 @@ TEST(Tweens, ANewerMoveOfAnObjectWins) {
 }
 
 TEST(Tweens, AMoveOfADestroyedObjectIsDropped) {
-    Engine engine;
+    App::Runtime runtime;
+    Engine& engine = runtime.engine();
     GameObject& o = engine.CreateObject("O");
     int done = 0;
     engine.tweens().Move(o.ref(), {10, 10}, 0.4, kDefaultEase, [&] { ++done; });

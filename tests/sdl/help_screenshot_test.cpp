@@ -1,11 +1,12 @@
 #include <SDL_image.h>
+#include "app/runtime.hpp"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "assets/sprites.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "scenes/scene_catalog.hpp"
@@ -30,9 +31,10 @@ double Ink(SDL_Surface* s, SDL_Rect r) {
 TEST(HelpScreen, TheBengaliTextsAreDrawnOnThePanel) {
     PreferenceStore prefs;
     prefs.SetInt(Match3::PrefKeys::kLoggedIn, 1);
-    EngineConfig config;
+    App::RuntimeConfig config;
     config.prefs = &prefs;
-    Engine engine(config);
+    App::Runtime runtime(config);
+    Engine& engine = runtime.engine();
     Scenes::RegisterAll(engine);
     engine.LoadScene("Match3");
     engine.Step(1.0 / 60);

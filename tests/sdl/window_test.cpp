@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "app/frame_loop.hpp"
+#include "app/runtime.hpp"
 
 #include "assets/sprites.hpp"
 #include "platform/engine/engine.hpp"
@@ -30,15 +32,23 @@ void Click(const SdlWindow& window, Engine& engine, const GameObject& target) {
     }
 }
 
+void PressKey(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
 TEST(Window, OpensAtHomeAndItsButtonsChangeScenesThroughRealSdlInput) {
     SdlAudio audio;
     EXPECT_TRUE(audio.Open()) << "the dummy sound device opens";
     PreferenceStore prefs;
     prefs.SetInt(Match3::PrefKeys::kLoggedIn, 1);
-    EngineConfig config;
+    App::RuntimeConfig config;
     config.prefs = &prefs;
     config.audio = &audio;
-    Engine engine(config);
+    App::Runtime runtime(config);
+    Engine& engine = runtime.engine();
     Scenes::RegisterAll(engine);
     SdlWindow window;
     std::string error;
@@ -46,16 +56,30 @@ TEST(Window, OpensAtHomeAndItsButtonsChangeScenesThroughRealSdlInput) {
     hooks.sprite = Assets::DrawSprite;
     ASSERT_TRUE(window.Open("test", engine, hooks, error)) << error;
     engine.LoadScene("Home");
-    window.Run(engine, 3, nullptr);
+    App::RunFrames(runtime, window, {3, nullptr});
     EXPECT_GT(engine.screenSize().x, 0);
 
     Click(window, engine, *engine.Find("Match3"));
-    window.Run(engine, 4, nullptr);
+    App::RunFrames(runtime, window, {4, nullptr});
     ASSERT_EQ(engine.sceneName(), "Match3");
     EXPECT_TRUE(Match3::AudioManager::instance->sounds[0].source->isPlaying()) << "the music plays on the mixer";
 
     Click(window, engine, *engine.Find("HomeButton"));
-    window.Run(engine, 4, nullptr);
+    App::RunFrames(runtime, window, {4, nullptr});
+    EXPECT_EQ(engine.sceneName(), "Home");
+
+    // Escape closes the open panel first, then goes Home.
+    Click(window, engine, *engine.Find("Match3"));
+    App::RunFrames(runtime, window, {4, nullptr});
+    Click(window, engine, *engine.Find("HelpButton"));
+    App::RunFrames(runtime, window, {4, nullptr});
+    ASSERT_TRUE(engine.Find("HelpPanel")->activeSelf());
+    PressKey(SDLK_ESCAPE);
+    App::RunFrames(runtime, window, {3, nullptr});
+    EXPECT_FALSE(engine.Find("HelpPanel")->activeSelf());
+    EXPECT_EQ(engine.sceneName(), "Match3");
+    PressKey(SDLK_AC_BACK);
+    App::RunFrames(runtime, window, {3, nullptr});
     EXPECT_EQ(engine.sceneName(), "Home");
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "app/runtime.hpp"
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -10,18 +11,19 @@ namespace {
 
 class AudioManagerTest : public ::testing::Test {
 protected:
-    AudioManagerTest() : engine(Config(audio)) {
+    AudioManagerTest() : runtime(Config(audio)) {
         engine.RegisterScene("S", [](Engine& e) { Scenes::AddAudioManager(e); });
         engine.RegisterScene("T", [](Engine& e) { Scenes::AddAudioManager(e); });
         engine.LoadScene("S");
     }
-    static EngineConfig Config(HeadlessAudio& a) {
-        EngineConfig c;
+    static App::RuntimeConfig Config(HeadlessAudio& a) {
+        App::RuntimeConfig c;
         c.audio = &a;
         return c;
     }
     HeadlessAudio audio;
-    Engine engine;
+    App::Runtime runtime;
+    Engine& engine = runtime.engine();
 };
 
 TEST_F(AudioManagerTest, OneManagerSurvivesSceneLoadsWithTheSameSources) {
@@ -78,11 +80,33 @@ TEST_F(AudioManagerTest, LookupIsExactAndPauseOnlyPausesWhatPlays) {
 TEST(AudioManagerInstance, IsEmptyUntilAManagerExistsAndAfterItIsGone) {
     EXPECT_EQ(Match3::AudioManager::instance, nullptr);
     {
-        Engine engine;
+        App::Runtime runtime;
+        Engine& engine = runtime.engine();
         Scenes::AddAudioManager(engine);
         EXPECT_NE(Match3::AudioManager::instance, nullptr);
     }
     EXPECT_EQ(Match3::AudioManager::instance, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AudioManagerTest, TheHeadlessRecorderKeepsARecentHistoryAndCountsEverything) {
+    // A long bot run plays tens of thousands of sounds; the recorder must not keep them all.
+    auto* am = Match3::AudioManager::instance;
+    for (int i = 0; i < 20000; ++i) {
+        am->Play(i % 2 ? "match" : "wrong_match");
+        engine.Step(1.0 / 60);
+    }
+    EXPECT_EQ(audio.events().size(), HeadlessAudio::kHistory);
+    EXPECT_EQ(audio.Count("match", "play"), 10000);
+    EXPECT_EQ(audio.Count("wrong_match", "play"), 10000);
+    EXPECT_EQ(audio.events().back().clip, "match") << "the newest is kept";
+    EXPECT_NEAR(audio.events().back().time, engine.time().time - 1.0 / 60, 1e-6);
+    audio.ClearEvents();
+    EXPECT_EQ(audio.Count("match", "play"), 0);
+    EXPECT_TRUE(audio.events().empty());
 }
 
 }  // namespace

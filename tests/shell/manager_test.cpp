@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "app/runtime.hpp"
 
 #include <functional>
 #include <set>
@@ -45,9 +46,10 @@ bool FromAlphabet(const std::string& s) {
 
 TEST(Bootstrap, FreshInstallationGetsEveryDefaultAndThePrefilledLoginPanel) {
     PreferenceStore prefs;
-    EngineConfig config;
+    App::RuntimeConfig config;
     config.prefs = &prefs;
-    Engine engine(config);
+    App::Runtime runtime(config);
+    Engine& engine = runtime.engine();
     Board b = Launch(engine);
     for (const char* key : {kSound, kMusic, kInterestBasedAds, kCollectChocoBean, kGlobalSettingsFinished,
                             kMatch3SettingsFinished, kInitialScoringFinished, kDifficulty})
@@ -123,16 +125,18 @@ TEST(Bootstrap, GuardsLoginAndTheFreeHeartsRule) {
         SCOPED_TRACE(c.name);
         PreferenceStore prefs;
         c.before(prefs);
-        EngineConfig config;
+        App::RuntimeConfig config;
         config.prefs = &prefs;
-        Engine engine(config);
+        App::Runtime runtime(config);
+        Engine& engine = runtime.engine();
         Board b = Launch(engine);
         c.check(prefs, b);
     }
 }
 
 TEST(Bootstrap, RandomStringUsesOnlyTheAlphabet) {
-    Engine engine;
+    App::Runtime runtime;
+    Engine& engine = runtime.engine();
     auto& m = engine.CreateObject("M").AddComponent<Match3::Manager>();
     EXPECT_EQ(m.RandomString(0), "");
     std::set<char> seen;

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
+#include "app/runtime.hpp"
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/headless/headless_audio.hpp"
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
@@ -25,7 +26,8 @@ TEST(Launcher, OpensTheSceneNamedExactlyLikeThePressedButton) {
                  {"BLOCKPUZZLE", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        Engine engine;
+        App::Runtime runtime;
+        Engine& engine = runtime.engine();
         Scenes::RegisterAll(engine);
         engine.RegisterScene("Launcher", [&c](Engine& e) {
             GameObject& canvas = Scenes::MakeCanvas(e, "Canvas");
@@ -44,9 +46,10 @@ TEST(Launcher, OpensTheSceneNamedExactlyLikeThePressedButton) {
 TEST(Launcher, TheHomeSceneOpensTheBoardAndItsHomeButtonReturns) {
     PreferenceStore prefs;
     prefs.SetInt(Match3::PrefKeys::kLoggedIn, 1);
-    EngineConfig config;
+    App::RuntimeConfig config;
     config.prefs = &prefs;
-    Engine engine(config);
+    App::Runtime runtime(config);
+    Engine& engine = runtime.engine();
     Scenes::RegisterAll(engine);
     engine.LoadScene("Home");
     engine.Step(1.0 / 60);
@@ -68,7 +71,8 @@ TEST(Launcher, TheHomeSceneOpensTheBoardAndItsHomeButtonReturns) {
 TEST(Spinner, TurnsTwoHundredDegreesASecondClockwiseAtAnyFrameRate) {
     for (double fps : {60.0, 30.0}) {
         SCOPED_TRACE(fps);
-        Engine engine;
+        App::Runtime runtime;
+        Engine& engine = runtime.engine();
         GameObject& o = engine.CreateObject("Spinner");
         o.AddComponent<Match3::Loading>();
         engine.Step(1.0 / fps);
@@ -95,10 +99,11 @@ TEST(Toggler, ShowPausesAndHidePlaysTheMusicAsConfigured) {
         HeadlessAudio audio;
         PreferenceStore prefs;
         prefs.SetInt(Match3::PrefKeys::kMusic, c.music);
-        EngineConfig config;
+        App::RuntimeConfig config;
         config.audio = &audio;
         config.prefs = &prefs;
-        Engine engine(config);
+        App::Runtime runtime(config);
+        Engine& engine = runtime.engine();
         Scenes::AddAudioManager(engine);
         Match3::AudioManager::instance->Play("bg_music");
         GameObject& panel = engine.CreateObject("Panel");

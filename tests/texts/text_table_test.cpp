@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "app/runtime.hpp"
 
 #include <fstream>
 #include <set>
@@ -48,7 +49,8 @@ TEST(TextTable, TheMinimumIsPutInPlaceOfItsPlaceholder) {
 }
 
 TEST(TextTable, ButtonsGetTheirCaptionOnTheFirstLabelBelowThem) {
-    Engine engine;
+    App::Runtime runtime;
+    Engine& engine = runtime.engine();
     GameObject& canvas = Scenes::MakeCanvas(engine, "Canvas");
     Button& redeem = Scenes::MakeButton(canvas, "Redeem", "placeholder", {}, {200, 60});
     // The caption sits one level further down, under a decoration without a label.

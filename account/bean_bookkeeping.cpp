@@ -1,0 +1,29 @@
+#include "account/bean_bookkeeping.hpp"
+
+#include <algorithm>
+
+namespace Match3::Beans {
+
+int RewardPointFor(const std::string& advertiser, int current, const std::string& engineNetwork) {
+    if (advertiser == "Admob") return 15;
+    if (advertiser == "Facebook") return 10;
+    if (advertiser == "Chartboost") return 9;
+    if (!engineNetwork.empty() && advertiser == engineNetwork) return 9;
+    for (const char* name : {"AdColony", "Heyzap", "IronSource", "AppLovin", "MoPub"})
+        if (advertiser == name) return 8;
+    return current;  // "Vungle" and every unlisted network
+}
+
+float AfterVideo(float balance, int rewardPoint) {
+    float raised = balance + static_cast<float>(rewardPoint);
+    return raised + -0.05f;
+}
+
+float CreditAmount(float unsent, int capPerRequest) {
+    if (capPerRequest <= 0) return unsent;
+    return std::min(unsent, static_cast<float>(capPerRequest));
+}
+
+float UnsentAfterCredit(float unsent, float credited) { return std::max(0.0f, unsent - credited); }
+
+}  // namespace Match3::Beans

@@ -1,0 +1,26 @@
+#pragma once
+// The arithmetic of the two choco-bean balances (local and unsent), kept apart from the Api
+// component so that the crediting rule can be checked over long runs without a scene.
+// All balances are single-precision floats, as stored.
+#include <string>
+
+namespace Match3::Beans {
+
+/// The reward of one completed video served by `advertiser` (compared exactly, case included);
+/// a name the table does not list keeps `current`. `engineNetwork` is the name the engine maker's
+/// own ad network reports (empty: there is none).
+int RewardPointFor(const std::string& advertiser, int current, const std::string& engineNetwork = "");
+
+/// A balance after a completed video: (balance + rewardPoint) + (-0.05), in single precision, so
+/// that with the popup's 0.05 the video earns exactly rewardPoint.
+float AfterVideo(float balance, int rewardPoint);
+
+/// What one credit sends: the whole unsent balance, or the per-request cap when it is more
+/// (cap <= 0: no cap). The rest stays unsent and travels with the next credit.
+float CreditAmount(float unsent, int capPerRequest);
+
+/// The unsent balance once `credited` is on the server: what was earned meanwhile stays, never
+/// below 0.
+float UnsentAfterCredit(float unsent, float credited);
+
+}  // namespace Match3::Beans

@@ -1,0 +1,101 @@
+#include "scenes/earning_screens.hpp"
+
+#include "account/api.hpp"
+#include "match3/main_grid.hpp"
+#include "platform/ads/ad_mediation.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "scenes/ui_factory.hpp"
+#include "shell/loading.hpp"
+#include "texts/diamond_point.hpp"
+#include "texts/heart_score.hpp"
+#include "texts/taka.hpp"
+#include "texts/user_menu.hpp"
+
+namespace Scenes {
+
+namespace {
+const Color kInk = Color::Rgb(0x5A3A12);
+const Color kCream = Color::Rgb(0xFFF4DC);
+const Color kGold = Color::Rgb(0xF7C948);
+
+GameObject& Shade(GameObject& canvas, const std::string& name, Vec2 size) {
+    Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
+    MakePanel(shade.gameObject(), "Window", {}, size, kCream, "panel");
+    shade.gameObject().SetActive(false);
+    return shade.gameObject();
+}
+}  // namespace
+
+EarningHud AddEarningHud(GameObject& canvas) {
+    EarningHud hud;
+    // Beans (a bean icon, the amount beside it) and their worth in taka on one row under the
+    // scores, clear of "SCORE" and "BEST" and of the board.
+    MakePanel(canvas, "BeanIcon", {-215, 266}, {36, 36}, Color::White(), "bean").raycastTarget = false;
+    Text& beans = MakeLabel(canvas, "DiamondPointText", "", {-100, 266}, {190, 40}, 28, kGold);
+    beans.align = TextAlign::Left;
+    beans.gameObject().AddComponent<Match3::DiamondPoint>().diamondPointText = &beans;
+    Text& taka = MakeLabel(canvas, "TakaScoreText", "", {115, 266}, {150, 40}, 28, kGold);
+    taka.align = TextAlign::Right;
+    taka.gameObject().AddComponent<Match3::Taka>().TakaScoreText = &taka;
+    MakeLabel(canvas, "TakaLabel", "taka", {228, 266}, {64, 30}, 20, kGold).align = TextAlign::Left;
+    // The user menu is a person icon at the top right, where the help text points. Shown when the
+    // scene loads so that its UserMenu is created and decides.
+    Button& userMenu = MakeButton(canvas, "UserMenuButton", "", {212, 430}, {64, 56}, Color::Rgb(0x30A46C));
+    MakePanel(userMenu.gameObject(), "Icon", {}, {40, 40}, Color::White(), "person").raycastTarget = false;
+    userMenu.gameObject().AddComponent<Match3::UserMenu>();
+    hud.beans = &beans;
+    hud.userMenu = &userMenu;
+    return hud;
+}
+
+RewardPopup AddRewardPopup(GameObject& canvas) {
+    RewardPopup r;
+    GameObject& popup = Shade(canvas, "RewardPopup", {440, 420});
+    GameObject& window = *popup.FindChild("Window");
+    MakeLabel(window, "Title", "Choco beans!", {0, 150}, {400, 60}, 46, kInk);
+    MakeLabel(window, "Granted", "+0.05 for you. A video earns more.", {0, 95}, {400, 36}, 22, kInk);
+    MakePanel(window, "Bean", {0, 30}, {64, 64}, Color::White(), "jewel_orange");
+    Text& beans = MakeLabel(window, "DiamondPointText", "", {0, -30}, {400, 50}, 40, Color::Rgb(0x7B4A1E));
+    Button& video = MakeButton(window, "WatchVideoButton", "Watch a video", {0, -105}, {300, 72}, Color::Rgb(0x30A46C));
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, -175}, {200, 52}, Color::Rgb(0x8E5BD6));
+    r.popup = &popup;
+    r.beans = &beans;
+    r.video = &video;
+    r.close = &close;
+    return r;
+}
+
+GameObject& AddBusyPanel(GameObject& canvas) {
+    GameObject& busy = Shade(canvas, "BusyPanel", {260, 200});
+    GameObject& window = *busy.FindChild("Window");
+    Image& spinner = MakePanel(window, "Spinner", {0, 20}, {90, 90}, Color::Rgb(0x8E5BD6), "spinner");
+    spinner.gameObject().AddComponent<Match3::Loading>();
+    MakeLabel(window, "Text", "Please wait", {0, -60}, {240, 40}, 26, kInk);
+    return busy;
+}
+
+void AddHeartScore(GameObject& canvas) {
+    GameObject* label = canvas.FindChild("HeartScoreText");
+    Text* text = label ? label->GetComponent<Text>() : nullptr;
+    if (!text) return;
+    label->AddComponent<Match3::HeartScore>().heartScoreText = text;
+}
+
+void WireEarning(Engine& engine, const GameSettings& settings, Match3::Api& api, Match3::MainGrid& grid, const EarningHud& hud,
+                 const RewardPopup& reward, GameObject& busy) {
+    grid.rewardPopupUI = reward.popup->ref();
+    grid.diamondPointText = reward.beans;
+    api.loadingUI = busy.ref();
+    api.rewardPopupUI = reward.popup->ref();
+    api.userMenuButton = hud.userMenu;
+    api.diamondPointText = hud.beans;
+    api.adMediation = engine.Service<AdMediation>();
+    api.maxPointPerCredit = settings.creditCapPerRequest;
+    // The unanswered credit is device state: it lives beside the preferences.
+    if (!engine.prefs().file().empty())
+        api.pendingCreditFile = engine.prefs().file().parent_path() / "pending_credit.json";
+    reward.video->AddListener([&api] { api.ShowRewardedVideoAd(); });
+    reward.close->AddListener([&api] { api.CloseRewardPopup(); });
+}
+
+}  // namespace Scenes

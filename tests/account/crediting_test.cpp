@@ -1,0 +1,401 @@
+// Crediting choco beans after a rewarded video, against the real match3-server on loopback (a
+// relay in front of it where an answer must be slow or lost, a scripted server where the answer
+// must be one the real server would not give).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "account/api.hpp"
+#include "scenes/game_settings.hpp"
+#include "account/bean_bookkeeping.hpp"
+#include "account/pending_credit_file.hpp"
+#include "app/runtime.hpp"
+#include "platform/headless/headless_audio.hpp"
+#include "tests/support/input_steps.hpp"
+#include "platform/http/http_client.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "scenes/scene_catalog.hpp"
+#include "shell/pref_keys.hpp"
+#include "tests/server/server_fixture.hpp"
+#include "tests/support/engine_holder.hpp"
+#include "tests/support/relay_proxy.hpp"
+#include "tests/support/scripted_ad_mediation.hpp"
+#include "tests/support/scripted_http_server.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "texts/translate.hpp"
+
+namespace {
+
+using namespace Match3::PrefKeys;
+
+std::string UrlOf(unsigned short port) { return "http://127.0.0.1:" + std::to_string(port) + "/api/"; }
+
+// The Idempotency-Key header and the body of a raw request.
+std::pair<std::string, std::string> KeyAndBody(const std::string& request) {
+    std::smatch m;
+    std::string key = std::regex_search(request, m, std::regex("Idempotency-Key: ([^\r]*)\r\n")) ? m[1].str() : "";
+    auto at = request.find("\r\n\r\n");
+    return {key, at == std::string::npos ? "" : request.substr(at + 4)};
+}
+
+class Crediting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prefs = std::make_unique<PreferenceStore>(dir / "data" / "prefs.json");
+        Prepare();
+    }
+    // Past the first run, music on, collecting beans.
+    void Prepare() {
+        prefs->SetInt(kGlobalSettingsFinished, 1);
+        prefs->SetInt(kMatch3SettingsFinished, 1);
+        prefs->SetInt(kInitialScoringFinished, 1);
+        prefs->SetInt(kMusic, 1);
+        prefs->SetInt(kCollectChocoBean, 1);
+    }
+    void StartServer(const std::string& extra = "") { server = std::make_unique<ServerProcess>("sqlite", extra); }
+    // A signed-in player with an account on the server and the given balances.
+    void SignedIn(const std::string& name, float local, float unsent) {
+        TestClient client(server->port());
+        auto [id, user] = NewAccount(client, name);
+        prefs->SetInt(kLoggedIn, 1);
+        prefs->SetString(kUserId, id);
+        prefs->SetString(kUserUsername, user);
+        prefs->SetInt(kServeAds, 1);
+        prefs->SetFloat(kDiamondPoint, local);
+        prefs->SetFloat(kDiamondPointSaved, unsent);
+    }
+    void Launch(const std::string& baseUrl) {
+        auto s = Scenes::GameSettings::FromJson(
+            nlohmann::json::parse(std::ifstream(std::string(MATCH3_SOURCE_DIR) + "/config/development.json")));
+        s.backend.development.baseUrl = baseUrl;
+        s.backend.useLive = false;
+        s.backend.timeoutSeconds = 5;
+        App::RuntimeConfig config;
+        config.prefs = prefs.get();
+        config.audio = &audio;
+        engine.Make(config);
+        engine->Provide<AdMediation>(&ads);
+        Scenes::RegisterAll(*engine, s);
+        engine->LoadScene("Match3");
+        engine->Step(1.0 / 60);
+        api = engine->Find("Api")->GetComponent<Match3::Api>();
+    }
+    // What the board does when the counter is full: the popup opens with 0.05 beans.
+    void OpenPopup() {
+        prefs->SetFloat(kDiamondPoint, prefs->GetFloat(kDiamondPoint) + 0.05f);
+        prefs->SetFloat(kDiamondPointSaved, prefs->GetFloat(kDiamondPointSaved) + 0.05f);
+        engine->Find("RewardPopup")->SetActive(true);
+    }
+    // Presses the popup's video button; the video closes with the given outcome.
+    void Watch(const std::string& advertiser, bool completed = true) {
+        ads.Script({{completed, advertiser}});
+        Headless::Tap(*engine, Headless::ScreenCentre(*engine->Find("WatchVideoButton")));
+        ASSERT_TRUE(ads.Close()) << "the button asked for a video";
+    }
+    void PopupAndVideo(const std::string& advertiser = "Vungle") {
+        OpenPopup();
+        Watch(advertiser);
+    }
+    bool StepUntil(const std::function<bool()>& done, int seconds = 10) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            engine->Step(1.0 / 60);
+        }
+        return true;
+    }
+    bool CreditDone() {
+        return StepUntil([&] { return !api->IsCrediting(); });
+    }
+    bool Shown(const char* name) { return engine->Find(name)->activeInHierarchy(); }
+    std::string Message() { return engine->Find("MessagePanel")->GetComponentInChildren<::Text>()->text; }
+    std::string Text(const char* key) { return Match3::Translate::text.at(key); }
+    float ServerBalance() {
+        TestClient client(server->port());
+        auto r = client.Post("user/login", nlohmann::json{{"username", prefs->GetString(kUserUsername)},
+                                                          {"password", "PASSWORD1"}, {"method", "quick"}});
+        return r.json()["data"]["point"].get<float>();
+    }
+    // The game stops in order and starts again on the same data folder.
+    void Restart(const std::string& baseUrl) {
+        engine.reset();
+        prefs->Save();
+        prefs = std::make_unique<PreferenceStore>(dir / "data" / "prefs.json");
+        Launch(baseUrl);
+    }
+    float Local() { return prefs->GetFloat(kDiamondPoint); }
+    float Unsent() { return prefs->GetFloat(kDiamondPointSaved); }
+    std::filesystem::path PendingFile() { return dir / "data" / "pending_credit.json"; }
+
+    TempDir dir;
+    std::unique_ptr<PreferenceStore> prefs;
+    HeadlessAudio audio;
+    ScriptedAdMediation ads;
+    std::unique_ptr<ServerProcess> server;
+    EngineHolder engine;
+    Match3::Api* api = nullptr;
+};
+
+TEST(RewardTable, EveryNetworkNameIsComparedExactly) {
+    struct Case {
+        const char* name;
+        int reward;
+    } cases[] = {{"Admob", 15},     {"Facebook", 10}, {"Chartboost", 9}, {"Engine Ads", 9}, {"AdColony", 8},
+                 {"Heyzap", 8},     {"IronSource", 8}, {"AppLovin", 8},  {"MoPub", 8},      {"Vungle", 33},
+                 {"admob", 33},     {"", 33},         {"Unknown", 33}};
+    for (const Case& c : cases) EXPECT_EQ(Match3::Beans::RewardPointFor(c.name, 33, "Engine Ads"), c.reward) << c.name;
+    EXPECT_EQ(Match3::Beans::RewardPointFor("", 33), 33) << "no engine network: an empty name is just unlisted";
+}
+
+TEST_F(Crediting, VideosBelowTheThresholdRaiseBothBalancesByTheRewardAndSendNothing) {
+    ScriptedHttpServer silent;
+    prefs->SetInt(kLoggedIn, 1);
+    prefs->SetFloat(kDiamondPoint, 100.0f);
+    prefs->SetFloat(kDiamondPointSaved, 0.0f);
+    Launch(silent.baseUrl());
+    OpenPopup();
+    EXPECT_EQ(Local(), 100.05f);
+    Watch("Admob");
+    EXPECT_EQ(Local(), 115.0f);
+    EXPECT_EQ(Unsent(), 15.0f);
+    EXPECT_FALSE(Shown("RewardPopup"));
+    EXPECT_FALSE(Shown("BusyPanel"));
+    EXPECT_EQ(engine->Find("DiamondPointText")->GetComponent<::Text>()->text, "115");
+    EXPECT_GE(audio.Count("bg_music", "play"), 2) << "the music plays again";
+
+    // A network the table does not change keeps the reward that was set last; a new screen earns 50.
+    PopupAndVideo("Vungle");
+    EXPECT_EQ(api->rewardPoint, 15);
+    EXPECT_EQ(Unsent(), 30.0f);
+    Restart(silent.baseUrl());
+    PopupAndVideo("Vungle");
+    EXPECT_EQ(Unsent(), 80.0f);
+
+    // A video closed early keeps only the popup's 0.05 and leaves the reward alone.
+    api->rewardPoint = 15;
+    OpenPopup();
+    Watch("Facebook", false);
+    EXPECT_FLOAT_EQ(Unsent(), 80.05f);
+    EXPECT_EQ(api->rewardPoint, 15);
+    EXPECT_FALSE(Shown("RewardPopup"));
+
+    // No video to show: only the message, for three seconds and not red.
+    ads.available = false;
+    OpenPopup();
+    Headless::Tap(*engine, Headless::ScreenCentre(*engine->Find("WatchVideoButton")));
+    EXPECT_FALSE(ads.Showing());
+    EXPECT_TRUE(Shown("MessagePanel"));
+    EXPECT_EQ(Message(), Text("rewarded_video_loading"));
+    EXPECT_EQ(engine->Find("MessagePanel")->GetComponentInChildren<::Text>()->color, Color::Black());
+    EXPECT_TRUE(Shown("RewardPopup"));
+    EXPECT_FALSE(Shown("BusyPanel"));
+    engine->StepSeconds(3.05);
+    EXPECT_FALSE(Shown("MessagePanel"));
+    EXPECT_FLOAT_EQ(Unsent(), 80.1f);
+    EXPECT_TRUE(silent.received().empty());
+}
+
+TEST_F(Crediting, ReachingTheThresholdCreditsTheUnsentBalanceAndTheServersBalanceComesBack) {
+    StartServer();
+    SignedIn("CREDITOK1", 990.0f, 990.0f);
+    RelayProxy relay(server->port());
+    Launch(relay.baseUrl());
+    OpenPopup();
+    Watch("Facebook");
+    EXPECT_EQ(Unsent(), 1000.0f) << "(990.05 + 10) - 0.05 is exactly 1000 in single precision";
+    EXPECT_TRUE(api->IsCrediting());
+    EXPECT_TRUE(Shown("BusyPanel"));
+    EXPECT_TRUE(Shown("RewardPopup"));
+    ASSERT_TRUE(CreditDone());
+    EXPECT_EQ(Unsent(), 0.0f);
+    EXPECT_EQ(Local(), 1000.0f);
+    EXPECT_EQ(ServerBalance(), 1000.0f);
+    EXPECT_FALSE(Shown("BusyPanel"));
+    EXPECT_FALSE(Shown("RewardPopup"));
+    EXPECT_EQ(engine->Find("DiamondPointText")->GetComponent<::Text>()->text, "1000");
+    auto [key, body] = KeyAndBody(relay.requests().at(0));
+    EXPECT_TRUE(std::regex_match(key, std::regex("[0-9a-f]{32}"))) << key;
+    EXPECT_EQ(nlohmann::json::parse(body)["point"].get<float>(), 1000.0f);
+    EXPECT_FALSE(std::filesystem::exists(PendingFile()));
+}
+
+TEST_F(Crediting, ANewAccountsFirstCreditWithAVideoFitsTheCaps) {
+    // The development caps once refused 1251 + 50 as more than one request may carry, and every
+    // later credit only grew: the beans were stuck for good.
+    StartServer();
+    SignedIn("FIRSTCRED", 1251.0f, 1251.0f);
+    Launch(UrlOf(server->port()));
+    PopupAndVideo("Vungle");
+    ASSERT_TRUE(CreditDone());
+    EXPECT_EQ(ServerBalance(), 1301.0f);
+    EXPECT_EQ(Unsent(), 0.0f);
+    EXPECT_EQ(Local(), 1301.0f);
+}
+
+TEST_F(Crediting, ARefusalKeepsTheBeansUnsentAndShowsAnErrorAndTheNextVideoSendsThemAgain) {
+    StartServer();
+    SignedIn("REFUSED01", 1200.0f, 1200.0f);
+    std::string id = prefs->GetString(kUserId);
+    prefs->SetString(kUserId, std::string(32, '0'));  // the server refuses a wrong account id
+    Launch(UrlOf(server->port()));
+    PopupAndVideo();
+    ASSERT_TRUE(CreditDone());
+    EXPECT_EQ(Unsent(), 1250.0f);
+    EXPECT_EQ(Local(), 1250.0f);
+    EXPECT_TRUE(Shown("RewardPopup")) << "the popup stays open";
+    EXPECT_FALSE(Shown("BusyPanel"));
+    EXPECT_EQ(Message(), Text("error_unknown"));
+    EXPECT_EQ(engine->Find("MessagePanel")->GetComponentInChildren<::Text>()->color, (Color{255, 0, 0, 255}));
+    EXPECT_FALSE(std::filesystem::exists(PendingFile())) << "a refusal credited nothing: no key to repeat";
+    engine->StepSeconds(4.05);
+    EXPECT_FALSE(Shown("MessagePanel"));
+
+    prefs->SetString(kUserId, id);
+    Watch("Vungle");  // the popup is still open: (1250 + 50) - 0.05
+    ASSERT_TRUE(CreditDone());
+    EXPECT_NEAR(ServerBalance(), 1299.95f, 0.005f);
+    EXPECT_EQ(Unsent(), 0.0f);
+}
+
+TEST_F(Crediting, NoAnswerKeepsTheKeyAndTheNextAttemptSendsTheSameKeyAndAmountFirst) {
+    StartServer();
+    SignedIn("NOANSWER1", 1100.0f, 1100.0f);
+    ScriptedHttpServer empty;
+    empty.Answer("");  // an empty body, as from a failed connection
+    Launch(empty.baseUrl());
+    PopupAndVideo();
+    ASSERT_TRUE(CreditDone());
+    EXPECT_EQ(Message(), Text("error_unknown"));
+    EXPECT_EQ(Unsent(), 1150.0f);
+    ASSERT_TRUE(std::filesystem::exists(PendingFile()));
+    auto first = KeyAndBody("Idempotency-Key: " + Match3::PendingCreditFile(PendingFile()).Load()->key + "\r\n\r\n");
+
+    RelayProxy relay(server->port());
+    Restart(relay.baseUrl());
+    PopupAndVideo();
+    ASSERT_TRUE(CreditDone());
+    ASSERT_GE(relay.requests().size(), 1u);
+    auto again = KeyAndBody(relay.requests()[0]);
+    EXPECT_EQ(again.first, first.first);
+    EXPECT_EQ(nlohmann::json::parse(again.second)["point"].get<float>(), 1150.0f) << "the kept amount, not the grown one";
+    EXPECT_EQ(ServerBalance(), 1150.0f);
+    EXPECT_EQ(Unsent(), 50.0f) << "the second video's beans wait for the next credit";
+    EXPECT_EQ(Local(), 1200.0f);
+}
+
+TEST_F(Crediting, AnAnswerLostAfterTheServerCommittedIsNeverCountedTwiceAlsoAcrossARestart) {
+    StartServer();
+    SignedIn("LOSTANSW1", 1200.0f, 1200.0f);
+    auto relay = std::make_unique<RelayProxy>(server->port());
+    relay->Script({{RelayProxy::Fate::Drop}, {RelayProxy::Fate::Drop}});
+    Launch(relay->baseUrl());
+    PopupAndVideo();
+    ASSERT_TRUE(CreditDone());
+    EXPECT_EQ(ServerBalance(), 1250.0f) << "the server committed";
+    EXPECT_EQ(Unsent(), 1250.0f) << "the game never heard of it";
+    EXPECT_EQ(Message(), Text("error_unknown"));
+
+    PopupAndVideo();  // the second attempt is lost as well
+    ASSERT_TRUE(CreditDone());
+    Restart(relay->baseUrl());
+    PopupAndVideo();  // and the third, after a restart, comes through
+    ASSERT_TRUE(CreditDone());
+    auto requests = relay->requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (const auto& r : requests) EXPECT_EQ(KeyAndBody(r), KeyAndBody(requests[0])) << "one key, one body";
+    EXPECT_EQ(ServerBalance(), 1250.0f) << "credited once";
+    EXPECT_EQ(Unsent(), 100.0f);
+    EXPECT_EQ(Local(), ServerBalance() + Unsent());
+}
+
+TEST_F(Crediting, VideosCompletedWhileACreditWaitsTravelWithTheNextCredit) {
+    StartServer();
+    SignedIn("TWOWAIT01", 1000.0f, 1000.0f);
+    RelayProxy relay(server->port());
+    relay.Script({{RelayProxy::Fate::Pass, 1500}});
+    Launch(relay.baseUrl());
+    PopupAndVideo();
+    ASSERT_TRUE(api->IsCrediting());
+    // Two more videos close while the answer is on its way (the facade's callbacks come late).
+    for (int i = 0; i < 2; ++i) {
+        api->ShowRewardedVideoAd();
+        ASSERT_TRUE(ads.Close());
+        EXPECT_TRUE(api->IsCrediting());
+    }
+    ASSERT_TRUE(CreditDone());
+    EXPECT_EQ(relay.requests().size(), 1u) << "one crediting routine at a time";
+    EXPECT_EQ(ServerBalance(), 1050.0f);
+    float expected = Match3::Beans::AfterVideo(Match3::Beans::AfterVideo(1050.0f, 50), 50) - 1050.0f;
+    EXPECT_EQ(Unsent(), expected) << "neither lost nor hidden";
+    EXPECT_EQ(Local(), 1050.0f + expected);
+    EXPECT_FALSE(Shown("BusyPanel"));
+
+    prefs->SetFloat(kDiamondPointSaved, Unsent() + 900.0f);  // more play, then a video over the threshold
+    prefs->SetFloat(kDiamondPoint, Local() + 900.0f);
+    PopupAndVideo();
+    ASSERT_TRUE(CreditDone());
+    EXPECT_NEAR(ServerBalance(), 1050.0f + expected + 950.0f, 0.01);
+    EXPECT_EQ(Unsent(), 0.0f);
+}
+
+TEST_F(Crediting, LeavingTheBoardWhileACreditWaitsKeepsItsKeyForTheNextVisit) {
+    StartServer();
+    SignedIn("LEAVING01", 1200.0f, 1200.0f);
+    RelayProxy relay(server->port());
+    relay.Script({{RelayProxy::Fate::Pass, 800}});
+    Launch(relay.baseUrl());
+    PopupAndVideo();
+    ASSERT_TRUE(api->IsCrediting());
+    engine->LoadScene("Home");  // the routine ends with its screen; the server still commits
+    engine->Step(1.0 / 60);
+    ASSERT_TRUE(StepUntil([&] { return relay.answers().size() == 1; }));
+    EXPECT_EQ(Unsent(), 1250.0f);
+    engine->LoadScene("Match3");
+    engine->Step(1.0 / 60);
+    api = engine->Find("Api")->GetComponent<Match3::Api>();
+    EXPECT_FALSE(api->IsCrediting());
+    EXPECT_EQ(engine->Find("DiamondPointText")->GetComponent<::Text>()->text, "1250") << "shown at once";
+    PopupAndVideo();
+    ASSERT_TRUE(CreditDone());
+    ASSERT_EQ(relay.requests().size(), 2u);
+    EXPECT_EQ(KeyAndBody(relay.requests()[1]), KeyAndBody(relay.requests()[0]));
+    EXPECT_EQ(ServerBalance(), 1250.0f) << "replayed, not credited again";
+    EXPECT_EQ(Unsent(), 50.0f);
+    EXPECT_EQ(Local(), 1300.0f);
+}
+
+TEST_F(Crediting, MoreThanOneRequestMayCarryIsSentInPartsAndWhatIsLeftStaysUnsent) {
+    StartServer(R"({"creditCapPerRequest": 1300})");
+    SignedIn("CAPPARTS1", 2650.0f, 2650.0f);
+    RelayProxy relay(server->port());
+    Launch(relay.baseUrl());
+    api->maxPointPerCredit = 1300;
+    PopupAndVideo();
+    ASSERT_TRUE(CreditDone());
+    ASSERT_EQ(relay.requests().size(), 2u);
+    for (const auto& r : relay.requests()) EXPECT_EQ(nlohmann::json::parse(KeyAndBody(r).second)["point"], 1300.0);
+    EXPECT_NE(KeyAndBody(relay.requests()[0]).first, KeyAndBody(relay.requests()[1]).first);
+    EXPECT_EQ(ServerBalance(), 2600.0f);
+    EXPECT_EQ(Unsent(), 100.0f) << "below the threshold, it waits for the next video";
+    EXPECT_EQ(Local(), 2700.0f);
+}
+
+TEST_F(Crediting, ACreditAnsweredJustBeforeTheGameStoppedIsFinishedFromTheFileAtTheNextStart) {
+    prefs->SetFloat(kDiamondPoint, 1300.0f);
+    prefs->SetFloat(kDiamondPointSaved, 1300.0f);  // saved before the answer came
+    prefs->Save();
+    Match3::PendingCredit c{"0123456789abcdef0123456789abcdef", 1300.0f, "SOMEONE1", true, 2.5f, 1302.5f};
+    ASSERT_TRUE(Match3::PendingCreditFile(PendingFile()).Save(c));
+    ScriptedHttpServer silent;
+    Restart(silent.baseUrl());
+    EXPECT_EQ(Unsent(), 2.5f);
+    EXPECT_EQ(Local(), 1302.5f);
+    EXPECT_EQ(engine->Find("DiamondPointText")->GetComponent<::Text>()->text, "1302.5");
+    EXPECT_FALSE(std::filesystem::exists(PendingFile()));
+    EXPECT_TRUE(silent.received().empty()) << "nothing is sent again";
+}
+
+}  // namespace
