@@ -17,7 +17,7 @@ using Json = nlohmann::json;
 // Caps at this size keep every sum of hundredths far inside 64 bits.
 constexpr double kMaxBeans = 1e9;
 // Device-token numbers have three to five digits; the server keeps a digest of each.
-constexpr long long kMaxTokenNumber = 100000;
+constexpr long long kMinTokenNumber = 100, kMaxTokenNumber = 100000;
 
 struct Reader {
     const std::string& file;
@@ -94,12 +94,11 @@ Settings LoadSettings(const std::string& path) {
         if (!doc["deviceTokens"].contains(names[i]) || !doc["deviceTokens"][names[i]].is_object()) r.Fail(prefix, "is missing");
         const Json& t = doc["deviceTokens"][names[i]];
         std::string letter = r.Text(t, prefix + ".", "letter");
-        if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])))
-            r.Fail(prefix + ".letter", "must be one ASCII letter");
+        if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z') r.Fail(prefix + ".letter", "must be one capital letter A to Z");
         if (!t.contains("min")) r.Fail(prefix + ".min", "is missing");
         if (!t.contains("max")) r.Fail(prefix + ".max", "is missing");
-        long long min = r.Integer(t["min"], prefix + ".min", 0, kMaxTokenNumber - 1);
-        long long max = r.Integer(t["max"], prefix + ".max", 1, kMaxTokenNumber);
+        long long min = r.Integer(t["min"], prefix + ".min", kMinTokenNumber, kMaxTokenNumber - 1);
+        long long max = r.Integer(t["max"], prefix + ".max", kMinTokenNumber + 1, kMaxTokenNumber);
         if (min >= max) r.Fail(prefix, "has min " + std::to_string(min) + " not below max " + std::to_string(max) + " (the range is [min, max))");
         s.tokens[static_cast<std::size_t>(i)] = {letter[0], min, max};
     }

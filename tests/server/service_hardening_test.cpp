@@ -388,6 +388,8 @@ TEST(ServerSettings, OutOfRangeValuesAreRefusedNamingTheField) {
         {"deviceTokens.a", [](auto& c) { c["deviceTokens"]["a"]["min"] = 900, c["deviceTokens"]["a"]["max"] = 100; }},
         {"deviceTokens.f.max", [](auto& c) { c["deviceTokens"]["f"]["max"] = 100000000; }},
         {"deviceTokens.b.letter", [](auto& c) { c["deviceTokens"]["b"]["letter"] = ""; }},
+        {"deviceTokens.d.letter", [](auto& c) { c["deviceTokens"]["d"]["letter"] = "r"; }},
+        {"deviceTokens.a.min", [](auto& c) { c["deviceTokens"]["a"]["min"] = 5; }},
         {"deviceTokens.c", [](auto& c) { c["deviceTokens"]["c"]["max"] = 5000; }},
         {"deviceTokens.e.min", [](auto& c) { c["deviceTokens"]["e"].erase("min"); }},
         {"backend.development.keySecret", [](auto& c) { c["backend"]["development"]["keySecret"] = ""; }},
