@@ -293,10 +293,11 @@ void Api::Handle(Request request, Respond respond) {
         if (!c.idemKey.empty()) c.bodyHash = Md5Hex(c.request.body);  // only replays need it
         c.Release();
     }
-    (this->*(route->second))(*call);
+    (this->*(route->second))(call);
 }
 
-void Api::Register(Call& call) {
+void Api::Register(const std::shared_ptr<Call>& self) {
+    Call& call = *self;
     std::string username, password;
     if (!TextField(call.body, "username", username) || !TextField(call.body, "password", password))
         return call.Answer(ErrorReply(400, 4000, "username and password must be texts"));
@@ -305,7 +306,6 @@ void Api::Register(Call& call) {
     std::string source = call.request.source;
     call.Release();
     call.request.source = source;
-    auto self = std::make_shared<Call>(std::move(call));
     int limit = settings_.registrationsPerAddressPerHour;
     // The address's count and the name are checked before the costly hash is made.
     store_.Write(
@@ -362,14 +362,14 @@ struct LoginOutcome {
 };
 }  // namespace
 
-void Api::Login(Call& call) {
+void Api::Login(const std::shared_ptr<Call>& self) {
+    Call& call = *self;
     std::string username, password;
     if (!TextField(call.body, "username", username) || !TextField(call.body, "password", password))
         return call.Answer(ErrorReply(400, 4000, "username and password must be texts"));
     std::string source = call.request.source;
     call.Release();
     call.request.source = source;
-    auto self = std::make_shared<Call>(std::move(call));
     int limit = settings_.loginsPerAddressPerMinute;
     // An unknown user, a locked account and a wrong password get the same answer after the
     // same work: the same two units of work and one password verification.
@@ -422,14 +422,14 @@ void Api::Login(Call& call) {
         });
 }
 
-void Api::AddPoint(Call& call) {
+void Api::AddPoint(const std::shared_ptr<Call>& self) {
+    Call& call = *self;
     if (call.point > settings_.creditCapPerRequest) return call.Answer(ErrorReply(422, 4051, "too many points in one request"));
     long long amount = std::llround(call.point * 100.0);
     // A credit of nothing changes no balance but would store a row (and a key) for good.
     if (amount <= 0) return call.Answer(ErrorReply(400, 4001, "point must be at least 0.01"));
     long long dayCap = std::llround(settings_.creditCapPerDay * 100.0);
     if (amount > dayCap) return call.Answer(ErrorReply(422, 4052, "daily credit limit reached"));
-    auto self = std::make_shared<Call>(std::move(call));
     long long retention = settings_.idempotencyRetentionSeconds;
     // One statement on either store: SQLite commits it with the other waiting units; PostgreSQL
     // runs it in one round trip.
@@ -460,8 +460,7 @@ void Api::AddPoint(Call& call) {
         [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
 }
 
-void Api::Redeem(Call& call) {
-    auto self = std::make_shared<Call>(std::move(call));
+void Api::Redeem(const std::shared_ptr<Call>& self) {
     long long requested = std::llround(self->point * 100.0);
     long long minimum = settings_.redeemMinimum * 100;
     long long retention = settings_.idempotencyRetentionSeconds;
@@ -494,8 +493,7 @@ void Api::Redeem(Call& call) {
         [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
 }
 
-void Api::Transactions(Call& call) {
-    auto self = std::make_shared<Call>(std::move(call));
+void Api::Transactions(const std::shared_ptr<Call>& self) {
     store_.Read(
         [id = self->id, username = self->username](Db& db) {
             Account a = Owned(db, id, username, false);
@@ -508,8 +506,7 @@ void Api::Transactions(Call& call) {
         });
 }
 
-void Api::PublicTransactions(Call& call) {
-    auto self = std::make_shared<Call>(std::move(call));
+void Api::PublicTransactions(const std::shared_ptr<Call>& self) {
     std::string cached;
     {
         std::lock_guard<std::mutex> lock(publicMutex_);
@@ -537,14 +534,14 @@ void Api::PublicTransactions(Call& call) {
         });
 }
 
-void Api::UpdatePaymentOptions(Call& call) {
+void Api::UpdatePaymentOptions(const std::shared_ptr<Call>& self) {
+    Call& call = *self;
     if (call.paymentMethod.size() > 32 || call.paymentAccount.size() > 32)
         return call.Answer(ErrorReply(400, 4000, "payment method and account are at most 32 characters"));
     if (!PlainText(call.paymentMethod))
         return call.Answer(ErrorReply(400, 4000, "the payment method is a word of letters and digits, such as bkash"));
     if (HasControlCharacters(call.paymentAccount))
         return call.Answer(ErrorReply(400, 4000, "the payment account holds a control character"));
-    auto self = std::make_shared<Call>(std::move(call));
     store_.Write(
         [id = self->id, username = self->username, method = self->paymentMethod, account = self->paymentAccount,
          source = self->request.source](Db& db) {

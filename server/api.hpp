@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -41,19 +42,19 @@ public:
 
 private:
     bool Authenticate(const Call& call) const;
-    void Register(Call& call);
-    void Login(Call& call);
-    void AddPoint(Call& call);
-    void Redeem(Call& call);
-    void Transactions(Call& call);
-    void PublicTransactions(Call& call);
-    void UpdatePaymentOptions(Call& call);
+    void Register(const std::shared_ptr<Call>& call);
+    void Login(const std::shared_ptr<Call>& call);
+    void AddPoint(const std::shared_ptr<Call>& call);
+    void Redeem(const std::shared_ptr<Call>& call);
+    void Transactions(const std::shared_ptr<Call>& call);
+    void PublicTransactions(const std::shared_ptr<Call>& call);
+    void UpdatePaymentOptions(const std::shared_ptr<Call>& call);
 
     Settings settings_;
     Store& store_;
     HashPool& hashing_;
     DeviceTokens tokens_;
-    std::map<std::string, void (Api::*)(Call&), std::less<>> routes_;
+    std::map<std::string, void (Api::*)(const std::shared_ptr<Call>&), std::less<>> routes_;
 
     // The public list is the same for every player: read at most once per publicListCacheMs.
     std::mutex publicMutex_;
