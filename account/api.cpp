@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/backend_settings.hpp"
 #include "account/bean_bookkeeping.hpp"
 #include "account/records.hpp"
 #include "platform/engine/engine.hpp"
@@ -16,23 +15,15 @@
 
 namespace Match3 {
 
-Api::Api() {
-    const auto& s = BackendSettings::Current();
-    apiHost = s.live.baseUrl;
-    apiKeyId = s.live.keyId;
-    apiKeySecret = s.live.keySecret;
-}
-
 void Api::Awake() { Log::Info("Api: created"); }
 
 void Api::Start() {
     pending_ = PendingCreditFile(pendingCreditFile);
     RecoverPendingCredit();
     if (live) return;
-    const auto& dev = BackendSettings::Current().development;
-    apiHost = dev.baseUrl;
-    apiKeyId = dev.keyId;
-    apiKeySecret = dev.keySecret;
+    apiHost = developmentApiHost;
+    apiKeyId = developmentApiKeyId;
+    apiKeySecret = developmentApiKeySecret;
 }
 
 void Api::OnEnable() {
@@ -77,7 +68,7 @@ Future<std::string> Api::BackendRequest(const std::string& endpoint, const std::
         {"X-Api-f", prefs.GetString(PrefKeys::kDeviceTokens[5])},
     };
     headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
-    return gameObject().engine().http().Post(apiHost + endpoint, body, headers, BackendSettings::Current().timeoutSeconds);
+    return gameObject().engine().http().Post(apiHost + endpoint, body, headers, requestTimeoutSeconds);
 }
 
 bool Api::ValidateForm() {

@@ -19,6 +19,12 @@ class Api : public Component {
 public:
     // Fields in their declared order; the production values come from the settings file.
     bool live = true;
+    // What Start switches to when `live` is false, and how long a request may take; from the
+    // settings file like the production values.
+    std::string developmentApiHost;
+    std::string developmentApiKeyId;
+    std::string developmentApiKeySecret;
+    double requestTimeoutSeconds = 30;
     std::string apiHost;
     std::string apiKeyId;
     std::string apiKeySecret;
@@ -57,7 +63,7 @@ public:
     std::filesystem::path pendingCreditFile;  // device-state file for an unanswered credit; empty: memory only
     std::string engineAdNetworkName;        // the name the engine maker's ad network reports; empty: none
 
-    Api();
+
     void Awake() override;
     void Start() override;
     void OnEnable() override;

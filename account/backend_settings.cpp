@@ -4,13 +4,6 @@
 
 namespace Match3 {
 
-namespace {
-BackendSettings& Stored() {
-    static BackendSettings settings;
-    return settings;
-}
-}  // namespace
-
 BackendSettings BackendSettings::FromJson(const nlohmann::json& doc) {
     BackendSettings s;
     try {
@@ -36,8 +29,5 @@ BackendSettings BackendSettings::FromJson(const nlohmann::json& doc) {
     }
     return s;
 }
-
-const BackendSettings& BackendSettings::Current() { return Stored(); }
-void BackendSettings::SetCurrent(const BackendSettings& settings) { Stored() = settings; }
 
 }  // namespace Match3

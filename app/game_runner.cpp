@@ -4,15 +4,17 @@
 #include <cstdio>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <random>
-#include <thread>
 
-#include "account/backend_settings.hpp"
 #include "app/auto_player.hpp"
 #include "app/data_dir.hpp"
+#include "app/frame_loop.hpp"
 #include "app/game_state_fields.hpp"
 #include "app/runtime.hpp"
+#include "app/script_player.hpp"
 #include "app/settings.hpp"
 #include "app/stand_in_ad_mediation.hpp"
 #include "app/state_dump.hpp"
@@ -21,6 +23,7 @@
 #include "platform/prefs/preference_store.hpp"
 #include "assets/sprites.hpp"
 #include "platform/headless/headless_audio.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_window.hpp"
@@ -59,8 +62,9 @@ int RunGame(const Options& options) {
         std::cerr << "match3: " << error << "\n";
         return 2;
     }
+    Scenes::GameSettings gameSettings;
     try {
-        Match3::BackendSettings::SetCurrent(Match3::BackendSettings::FromJson(*settings));
+        gameSettings = Scenes::GameSettings::FromJson(*settings);
     } catch (const std::exception& e) {
         std::cerr << "match3: " << settingsPath << ": " << e.what() << "\n";
         return 2;
@@ -74,6 +78,25 @@ int RunGame(const Options& options) {
                       << "'; the scenes are Home, Match3, BlockPuzzle, BubbleShooter, FlappyBirdPink\n";
             return 2;
         }
+    }
+
+    // A script is read whole before anything runs, so that a bad line changes nothing.
+    std::unique_ptr<ScriptPlayer> script;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script, std::ios::binary);
+        if (!in) {
+            std::cerr << "match3: cannot open the script " << options.script << "\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        auto commands = ParseScript(text.str(), error);
+        if (!commands) {
+            std::cerr << "match3: " << options.script << ": " << error << "\n";
+            return 2;
+        }
+        RenderHooks scriptHooks{Assets::DrawSprite, Texts::BijoyToUnicode};
+        script = std::make_unique<ScriptPlayer>(std::move(*commands), scriptHooks, Match3StateFields);
     }
 
     // From here on Ctrl+C and SIGTERM end the run in order (the preferences are saved).
@@ -101,9 +124,11 @@ int RunGame(const Options& options) {
     config.audio = audio.get();
     Runtime runtime(config);
     Engine& engine = runtime.engine();
-    Scenes::RegisterAll(engine);
+    Scenes::RegisterAll(engine, gameSettings);
 
     std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<HeadlessBackend> headless;
+    PlatformBackend* backend = nullptr;
     if (!options.headless) {
         window = std::make_unique<SdlWindow>();
         if (!window->Open("Jewel Match", engine, hooks, error)) {
@@ -117,6 +142,20 @@ int RunGame(const Options& options) {
                   std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                            g_processStart).count()) +
                   " ms after the start");
+        backend = window.get();
+    } else {
+        // A run without a frame limit, a bot or a script has nobody to go faster for: real time.
+        bool realTime = options.frames < 0 && !options.autoplay && !script;
+        headless = std::make_unique<HeadlessBackend>(realTime);
+        if (script) {
+            ScriptPlayer* player = script.get();
+            // After the last line the run ends, unless a frame limit says how long it lasts.
+            bool untilFrames = options.frames >= 0;
+            headless->beforeFrame = [player, untilFrames](Engine& e) {
+                return player->BeforeFrame(e) || (untilFrames && player->finished() && player->exitStatus() == 0);
+            };
+        }
+        backend = headless.get();
     }
     // The autoplay watches videos; without a facade of the runtime's it gets a stand-in.
     std::unique_ptr<StandInAdMediation> standInAds;
@@ -128,24 +167,13 @@ int RunGame(const Options& options) {
     if (options.autoplay) AddAutoPlayer(engine, options.games);
 
     auto started = std::chrono::steady_clock::now();
-    long long frame = 0;
+    LoopLimits limits;
+    limits.frames = options.frames;
+    limits.stop = [] { return g_stopSignal.load(); };
+    long long frame = RunFrames(runtime, *backend, limits);
     if (window) {
-        frame = window->Run(engine, options.frames, [] { return g_stopSignal.load(); });
         double ms = std::chrono::duration<double, std::milli>(window->firstFrameTime() - g_processStart).count();
         Log::Info("first frame shown " + std::to_string(ms) + " ms after the start");
-    } else {
-        const double step = 1.0 / 60.0;
-        // A run without a frame limit or a bot has nobody to go faster for: keep it to real time.
-        bool paced = options.frames < 0 && !options.autoplay;
-        auto next = started;
-        for (; options.frames < 0 || frame < options.frames; ++frame) {
-            if (g_stopSignal || engine.quitRequested()) break;
-            engine.Step(step);
-            if (paced) {
-                next += std::chrono::microseconds(16667);
-                std::this_thread::sleep_until(next);
-            }
-        }
     }
     if (options.autoplay) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -153,8 +181,8 @@ int RunGame(const Options& options) {
                     seconds > 0 ? static_cast<double>(frame) / seconds : 0.0);
     }
 
-    int status = 0;
-    if (!prefs.Save()) status = 1;
+    int status = script ? script->exitStatus() : 0;
+    if (!prefs.Save() && status == 0) status = 1;
     if (!options.screenshot.empty() && !SaveScreenshot(engine, hooks, options.screenshot, error)) {
         std::cerr << "match3: cannot write the screenshot " << options.screenshot << ": " << error << "\n";
         status = 1;

@@ -29,7 +29,9 @@ Options:
   --seed N            seed of the game's random generator (repeatable headless runs)
   --autoplay          a built-in player that uses the normal input path
   --games K           with --autoplay: exit once the K-th game-over panel has been shown
-  --dump-state FILE   at exit, write the scene, board, scores and preferences as JSON
+  --script FILE       headless, with input from a script (wait, click, type, swipe, screenshot,
+                      dump, expect-text, expect-active; see the README)
+  --dump-state FILE   at exit, write the scene, board, scores, preferences and objects as JSON
   --screenshot FILE   at exit, write a PNG of the last frame
   --log FILE          append the debug log to FILE instead of standard error
   --help              this text
@@ -94,6 +96,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "--games needs a whole number of games, 1 or more (got '" + v + "')";
                 return std::nullopt;
             }
+        } else if (a == "--script") {
+            if (!value(a, o.script)) return std::nullopt;
+            o.headless = true;
         } else if (a == "--dump-state") {
             if (!value(a, o.dumpState)) return std::nullopt;
         } else if (a == "--screenshot") {

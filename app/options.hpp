@@ -15,6 +15,7 @@ struct Options {
     std::optional<unsigned long long> seed;
     bool autoplay = false;
     int games = 0;           // with autoplay: exit after this many game-over panels; 0: no limit
+    std::string script;      // scripted input; implies headless
     std::string dumpState;
     std::string screenshot;
     std::string logFile;

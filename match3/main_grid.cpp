@@ -1,6 +1,5 @@
 #include "match3/main_grid.hpp"
 
-#include <array>
 #include <string>
 
 #include "match3/jewel_property.hpp"
@@ -15,26 +14,7 @@ namespace Match3 {
 
 namespace {
 
-constexpr float kSwipeThreshold = 0.906f;
 constexpr int kMaxRepicks = 256;  // far beyond any set with two usable colours (see GetNonSimilarJewel)
-const char* const kDirectionNames[4] = {"Up", "Down", "Left", "Right"};
-constexpr int kOpposite[4] = {1, 0, 3, 2};
-constexpr int kNeighbour[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};  // (row, column) step per direction
-
-struct Pattern {
-    const char* name;
-    int r1, c1, r2, c2;
-};
-// The moves that complete a line, per direction, as two cells relative to the starting cell.
-constexpr Pattern kPatterns[16] = {
-    {"U1", 1, -1, 1, 1},  {"U2", 1, 1, 1, 2},   {"U3", 1, -1, 1, -2}, {"U4", 2, 0, 3, 0},
-    {"D1", -1, -1, -1, 1}, {"D2", -1, 1, -1, 2}, {"D3", -1, -1, -1, -2}, {"D4", -2, 0, -3, 0},
-    {"L1", 1, -1, -1, -1}, {"L2", 0, -2, 0, -3}, {"L3", 1, -1, 2, -1},  {"L4", -1, -1, -2, -1},
-    {"R1", 1, 1, -1, 1},  {"R2", 0, 2, 0, 3},   {"R3", 1, 1, 2, 1},   {"R4", -1, 1, -2, 1},
-};
-// Test order for any other direction value: U1, D1, L1, R1, then the rest of each direction.
-constexpr int kAnyOrder[16] = {0, 4, 8, 12, 1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15};
-
 JewelProperty* Prop(GameObject* o) { return o ? o->GetComponent<JewelProperty>() : nullptr; }
 
 void Debug(const std::string& line) { Log::Info(line); }
@@ -42,27 +22,13 @@ bool DebugOn() { return Log::Enabled(LogLevel::Info); }
 
 }  // namespace
 
-int DirectionIndex(const std::string& d) {
-    for (int i = 0; i < 4; ++i)
-        if (d == kDirectionNames[i]) return i;
-    return -1;
-}
-
 // --- scene start and generation ------------------------------------------------------------
 
 void MainGrid::Start() {
     int n = rows > 0 && columns > 0 ? rows * columns : 0;
     cells.assign(static_cast<std::size_t>(n), ObjectRef{});
     jewels.assign(static_cast<std::size_t>(n), ObjectRef{});
-    stride_ = (columns > 0 ? columns : 0) + 2 * kPad;
-    colorGrid_.assign(static_cast<std::size_t>(((rows > 0 ? rows : 0) + 2 * kPad) * stride_), 0);
-    bitboard_.Clear();
-    useBitboard_ = ColorBitboard::Fits(rows, columns);
-    patternOffsets_.clear();
-    for (const Pattern& p : kPatterns) {
-        patternOffsets_.push_back(p.r1 * stride_ + p.c1);
-        patternOffsets_.push_back(p.r2 * stride_ + p.c2);
-    }
+    rules_.Reset(rows, columns);
 
     GenerateGrid();
     SetupJewels();
@@ -191,11 +157,7 @@ void MainGrid::PutJewel(int row, int column, GameObject* jewel) {
     SetCachedColor(row, column, p ? p->colorId() : 0);
 }
 
-void MainGrid::SetCachedColor(int row, int column, std::uint16_t color) {
-    std::uint16_t& cached = colorGrid_[static_cast<std::size_t>(Padded(row, column))];
-    if (useBitboard_) bitboard_.Change(row, column, cached, color);
-    cached = color;
-}
+void MainGrid::SetCachedColor(int row, int column, std::uint16_t color) { rules_.SetColor(row, column, color); }
 
 void MainGrid::OnJewelColorChanged(const JewelProperty& jewel) {
     if (JewelAt(jewel.row(), jewel.column()) == &jewel.gameObject())
@@ -238,71 +200,18 @@ std::string MainGrid::CheckInvariants() const {
 
 // --- match tests -----------------------------------------------------------------------------
 
-bool MainGrid::HorizontalMatchId(int row, int column, std::uint16_t color) const {
-    const std::uint16_t* g = &colorGrid_[static_cast<std::size_t>(Padded(row, column))];
-    int count = 0;
-    for (int k = 1; k <= column && g[-k] == color; ++k) ++count;
-    for (int k = 1; column + k < columns && g[k] == color; ++k) ++count;
-    return count > 1;
-}
-
-bool MainGrid::VerticalMatchId(int row, int column, std::uint16_t color) const {
-    const std::uint16_t* g = &colorGrid_[static_cast<std::size_t>(Padded(row, column))];
-    int count = 0;
-    for (int k = 1; row + k < rows && g[k * stride_] == color; ++k) ++count;
-    for (int k = 1; k <= row && g[-k * stride_] == color; ++k) ++count;
-    return count > 1;
-}
-
-bool MainGrid::IsSwapableId(int row, int column, std::uint16_t color, int direction) const {
-    // The padding holds 0, which is no colour, so cells off the board never match.
-    const std::uint16_t* g = &colorGrid_[static_cast<std::size_t>(Padded(row, column))];
-    const int* off = patternOffsets_.data();
-    if (direction >= 0) {
-        for (int i = direction * 4; i < direction * 4 + 4; ++i)
-            if (g[off[2 * i]] == color && g[off[2 * i + 1]] == color) return true;
-        return false;
-    }
-    for (int i : kAnyOrder)
-        if (g[off[2 * i]] == color && g[off[2 * i + 1]] == color) return true;
-    return false;
-}
-
 bool MainGrid::HorizontalMatch(int row, int column, const std::string& color) const {
-    return InsideBoard(row, column) && HorizontalMatchId(row, column, JewelProperty::FindColor(color));
+    return InsideBoard(row, column) && rules_.HorizontalMatch(row, column, JewelProperty::FindColor(color));
 }
 bool MainGrid::VerticalMatch(int row, int column, const std::string& color) const {
-    return InsideBoard(row, column) && VerticalMatchId(row, column, JewelProperty::FindColor(color));
+    return InsideBoard(row, column) && rules_.VerticalMatch(row, column, JewelProperty::FindColor(color));
 }
 bool MainGrid::IsSwapable(int row, int column, const std::string& color, const std::string& swipeDirection) const {
     return InsideBoard(row, column) &&
-           IsSwapableId(row, column, JewelProperty::FindColor(color), DirectionIndex(swipeDirection));
+           rules_.IsSwapable(row, column, JewelProperty::FindColor(color), DirectionIndex(swipeDirection));
 }
 
-bool MainGrid::FindMove(std::string* how) const {
-    if (rows < 1 || colorGrid_.empty()) return false;
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            std::uint16_t color = ColorAt(row, column);
-            if (color == 0) continue;  // an empty cell (only with an empty template set)
-            const char* test = nullptr;
-            if (HorizontalMatchId(row, column, color))
-                test = "HorizontalMatch";
-            else if (VerticalMatchId(row, column, color))
-                test = "VerticalMatch";
-            else if (IsSwapableId(row, column, color, -1))
-                test = "IsSwapable";
-            if (test) {
-                if (how) *how = std::string("Match available: ") + test + " at (" + std::to_string(row) + ", " +
-                                std::to_string(column) + ")";
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool MainGrid::AnyMoveLeft() const { return useBitboard_ ? bitboard_.AnyMove() : FindMove(nullptr); }
+bool MainGrid::AnyMoveLeft() const { return rules_.AnyMove(); }
 
 bool MainGrid::MatchAvailable() const {
     bool found = AnyMoveLeft();
@@ -338,29 +247,24 @@ void MainGrid::DetectSwipe() {
     if (!release) return;
     _secondPressPos = position;
     _currentSwipe = _secondPressPos - _firstPressPos;
-    if (_currentSwipe.Length() < MinSwipeLength) return;
-    _currentSwipe = _currentSwipe.Normalized();
+    SwipeClass swipe = ClassifySwipe(_currentSwipe.x, _currentSwipe.y, MinSwipeLength);
+    if (swipe.kind == SwipeKind::TooShort) return;
+    _currentSwipe = {swipe.x, swipe.y};
     if (DebugOn()) Debug("Swipe " + std::to_string(_currentSwipe.x) + ", " + std::to_string(_currentSwipe.y));
 
-    using D = GetCardinalDirections;
-    if (_currentSwipe.Dot(D::Up) > kSwipeThreshold) return CheckMatch("Up");
-    if (_currentSwipe.Dot(D::Down) > kSwipeThreshold) return CheckMatch("Down");
-    if (_currentSwipe.Dot(D::Left) > kSwipeThreshold) return CheckMatch("Left");
-    if (_currentSwipe.Dot(D::Right) > kSwipeThreshold) return CheckMatch("Right");
-    // A diagonal swipe is no move.
-    if (_currentSwipe.Dot(D::UpRight) > kSwipeThreshold) return Debug("Swipe.UpRight");
-    if (_currentSwipe.Dot(D::UpLeft) > kSwipeThreshold) return Debug("Swipe.UpLeft");
-    if (_currentSwipe.Dot(D::DownLeft) > kSwipeThreshold) return Debug("Swipe.DownLeft");
-    if (_currentSwipe.Dot(D::DownRight) > kSwipeThreshold) return Debug("Swipe.DownRight");
-}
-
-bool MainGrid::AcceptsId(int row, int column, int d) const {
-    int row2 = row + kNeighbour[d][0], column2 = column + kNeighbour[d][1];
-    std::uint16_t color = ColorAt(row, column), color2 = ColorAt(row2, column2);
-    bool sameAxisLine = d >= 2 ? HorizontalMatchId(row, column, color) : VerticalMatchId(row, column, color);
-    if (color2 == color && sameAxisLine) return true;
-    if (IsSwapableId(row, column, color, d)) return true;
-    return IsSwapableId(row2, column2, color2, kOpposite[d]);
+    switch (swipe.kind) {
+        case SwipeKind::Up: return CheckMatch("Up");
+        case SwipeKind::Down: return CheckMatch("Down");
+        case SwipeKind::Left: return CheckMatch("Left");
+        case SwipeKind::Right: return CheckMatch("Right");
+        // A diagonal swipe is no move.
+        case SwipeKind::UpRight: return Debug("Swipe.UpRight");
+        case SwipeKind::UpLeft: return Debug("Swipe.UpLeft");
+        case SwipeKind::DownLeft: return Debug("Swipe.DownLeft");
+        case SwipeKind::DownRight: return Debug("Swipe.DownRight");
+        case SwipeKind::TooShort:
+        case SwipeKind::None: return;
+    }
 }
 
 bool MainGrid::WouldAccept(int row, int column, const std::string& swipeDirection) const {

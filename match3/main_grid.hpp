@@ -2,12 +2,14 @@
 // Match3::MainGrid: the match-3 board on the board object. It lays out the cells, fills the board
 // without touching equal colours, turns swipes into moves, clears the one line a move makes,
 // refills the columns, scores by difficulty and ends the game when no move is left.
+// The rules on colours alone (line tests, move patterns, the search for a move, swipe classes)
+// are BoardRules'; this component keeps the scene objects in step with them.
 // Board coordinates are [row, column] with row 0 at the bottom. Main thread only.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "match3/color_bitboard.hpp"
+#include "match3/board_rules.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/object_ref.hpp"
 #include "platform/engine/prefab.hpp"
@@ -136,28 +138,15 @@ private:
     void DisplayBestScore();
     Routine ScoreUpdater();
 
-    // Colour cache: ids of the jewels' colours on a grid padded by three cells of "no jewel" on
-    // every side, so that the tests need no bounds checks.
-    static constexpr int kPad = 3;
+    // The rules keep the jewels' colour ids; these are their answers under the board's own names.
     int Index(int row, int column) const { return row * columns + column; }
-    int Padded(int row, int column) const { return (row + kPad) * stride_ + (column + kPad); }
     void PutJewel(int row, int column, GameObject* jewel);
     void SetCachedColor(int row, int column, std::uint16_t color);
-    std::uint16_t ColorAt(int row, int column) const { return colorGrid_[Padded(row, column)]; }
-    bool HorizontalMatchId(int row, int column, std::uint16_t color) const;
-    bool VerticalMatchId(int row, int column, std::uint16_t color) const;
-    bool IsSwapableId(int row, int column, std::uint16_t color, int direction) const;
-    bool AcceptsId(int row, int column, int direction) const;
-    bool FindMove(std::string* how) const;
+    std::uint16_t ColorAt(int row, int column) const { return rules_.ColorAt(row, column); }
+    bool AcceptsId(int row, int column, int direction) const { return rules_.Accepts(row, column, direction); }
+    bool FindMove(std::string* how) const { return rules_.FindMove(how); }
 
-    int stride_ = 0;
-    std::vector<std::uint16_t> colorGrid_;
-    std::vector<int> patternOffsets_;  // 16 pattern pairs as padded-index offsets
-    ColorBitboard bitboard_;           // the same colours as masks, for the game-over test
-    bool useBitboard_ = false;         // the board fits the masks
+    BoardRules rules_;  // the colour of every cell, as ids
 };
-
-/// Direction index of "Up", "Down", "Left", "Right" (0..3), or -1 for anything else.
-int DirectionIndex(const std::string& swipeDirection);
 
 }  // namespace Match3

@@ -1,7 +1,6 @@
 #include "scenes/earning_screens.hpp"
 
 #include "account/api.hpp"
-#include "account/backend_settings.hpp"
 #include "match3/main_grid.hpp"
 #include "platform/ads/ad_mediation.hpp"
 #include "platform/prefs/preference_store.hpp"
@@ -82,7 +81,6 @@ void WireEarning(Engine& engine, Match3::Api& api, Match3::MainGrid& grid, const
     api.userMenuButton = hud.userMenu;
     api.diamondPointText = hud.beans;
     api.adMediation = engine.Service<AdMediation>();
-    api.maxPointPerCredit = Match3::BackendSettings::Current().creditCapPerRequest;
     // The unanswered credit is device state: it lives beside the preferences.
     if (!engine.prefs().file().empty())
         api.pendingCreditFile = engine.prefs().file().parent_path() / "pending_credit.json";

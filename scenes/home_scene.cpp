@@ -14,7 +14,7 @@ void AddHomeButton(GameObject& canvas) {
     home.AddListener([&goHome] { goHome.OnClickHomeButton(); });
 }
 
-void BuildHome(Engine& engine) {
+void BuildHome(Engine& engine, const GameSettings& settings) {
     AddAudioManager(engine);
     GameObject& canvas = MakeCanvas(engine, "Canvas");
     MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x2A1B3D), "background");
@@ -30,7 +30,7 @@ void BuildHome(Engine& engine) {
     MakeLabel(canvas, "Subtitle", "Swap jewels, line up three", {0, 185}, {500, 40}, 26, Color::Rgb(0xD8CCF0));
     // The first-run defaults are written wherever the game starts; signing in happens on the
     // board's screen, so this Manager has no login panel.
-    engine.CreateObject("Manager", &canvas).AddComponent<Match3::Manager>();
+    AddManager(canvas, settings);
 
     auto& launcher = engine.CreateObject("Launcher", &canvas).AddComponent<MultiApps::Controller>();
     float y = 60;

@@ -1,7 +1,6 @@
 #include <string>
 
 #include "account/api.hpp"
-#include "account/backend_settings.hpp"
 #include "match3/game_over_script.hpp"
 #include "match3/jewel_burst.hpp"
 #include "match3/jewel_property.hpp"
@@ -48,7 +47,7 @@ GameObject& Popup(GameObject& canvas, const std::string& name, Vec2 size) {
 
 }  // namespace
 
-void BuildMatch3(Engine& engine) {
+void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     AddAudioManager(engine);
     GameObject& canvas = MakeCanvas(engine, "Canvas");
     MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x2A1B3D), "background");
@@ -186,8 +185,18 @@ void BuildMatch3(Engine& engine) {
 
     GameObject& apiObject = engine.CreateObject("Api", &canvas);
     auto& api = apiObject.AddComponent<Match3::Api>();
-    api.live = Match3::BackendSettings::Current().useLive;
+    const Match3::BackendSettings& backend = gameSettings.backend;
+    api.live = backend.useLive;
+    api.apiHost = backend.live.baseUrl;
+    api.apiKeyId = backend.live.keyId;
+    api.apiKeySecret = backend.live.keySecret;
+    api.developmentApiHost = backend.development.baseUrl;
+    api.developmentApiKeyId = backend.development.keyId;
+    api.developmentApiKeySecret = backend.development.keySecret;
+    api.requestTimeoutSeconds = backend.timeoutSeconds;
+    api.minReeemPoint = gameSettings.redeemMinimum;
     WireEarning(engine, api, grid, earningHud, rewardPopup, busy);
+    api.maxPointPerCredit = backend.creditCapPerRequest;
     api.messageUI = messagePanel.gameObject().ref();
     api.message = &messageText;
     api.loginUI = login.ref();
@@ -197,8 +206,8 @@ void BuildMatch3(Engine& engine) {
     loginButton.AddListener([&api] { api.Login(); });
     loginClose.AddListener([&api] { api.HideLoginUI(); });
 
-    GameObject& managerObject = engine.CreateObject("Manager", &canvas);
-    auto& manager = managerObject.AddComponent<Match3::Manager>();
+    AddManager(canvas, gameSettings);
+    auto& manager = *canvas.FindChild("Manager")->GetComponent<Match3::Manager>();
     manager.loginUI = login.ref();
     manager.username = &user;
     manager.password = &pass;

@@ -3,15 +3,21 @@
 #include "assets/sounds.hpp"
 #include "platform/engine/engine.hpp"
 #include "shell/audio_manager.hpp"
+#include "shell/manager.hpp"
 
 namespace Scenes {
 
-void RegisterAll(Engine& engine) {
-    engine.RegisterScene("Home", BuildHome);
-    engine.RegisterScene("Match3", BuildMatch3);
+void RegisterAll(Engine& engine, const GameSettings& settings) {
+    engine.RegisterScene("Home", [settings](Engine& e) { BuildHome(e, settings); });
+    engine.RegisterScene("Match3", [settings](Engine& e) { BuildMatch3(e, settings); });
     engine.RegisterScene("BlockPuzzle", BuildEmptyScene);
     engine.RegisterScene("BubbleShooter", BuildEmptyScene);
     engine.RegisterScene("FlappyBirdPink", BuildEmptyScene);
+}
+
+void AddManager(GameObject& canvas, const GameSettings& settings) {
+    auto& manager = canvas.engine().CreateObject("Manager", &canvas).AddComponent<Match3::Manager>();
+    manager.deviceTokenRanges = settings.backend.tokens;
 }
 
 void AddAudioManager(Engine& engine) {

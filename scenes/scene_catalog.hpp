@@ -1,14 +1,19 @@
 #pragma once
 // The scenes of the game, registered by name: "Home", "Match3", "BlockPuzzle", "BubbleShooter",
 // "FlappyBirdPink".
+#include "scenes/game_settings.hpp"
+
 class Engine;
 class GameObject;
 
 namespace Scenes {
-void RegisterAll(Engine& engine);
+/// Registers every scene; the builders copy what they need of `settings` into their components.
+void RegisterAll(Engine& engine, const GameSettings& settings = {});
 // Each builder lays out one scene into the engine (called by the engine on load).
-void BuildHome(Engine& engine);
-void BuildMatch3(Engine& engine);
+void BuildHome(Engine& engine, const GameSettings& settings);
+void BuildMatch3(Engine& engine, const GameSettings& settings);
+/// The first-run bootstrap and device tokens; every scene with an account has one.
+void AddManager(GameObject& canvas, const GameSettings& settings);
 void BuildEmptyScene(Engine& engine);
 /// The "Home" button (top left) that returns to the home scene.
 void AddHomeButton(GameObject& canvas);

@@ -1,8 +1,6 @@
 #include "shell/manager.hpp"
 
-#include <openssl/evp.h>
-
-#include "account/backend_settings.hpp"
+#include "platform/crypto/md5.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
@@ -23,26 +21,14 @@ std::string Manager::RandomString(int length) {
     return s;
 }
 
-std::string Manager::CreateMD5(const std::string& input) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(input.data(), input.size(), digest, &length, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
+std::string Manager::CreateMD5(const std::string& input) { return Crypto::Md5Hex(input); }
 
 void Manager::Start() {
     PreferenceStore& prefs = gameObject().engine().prefs();
     if (prefs.GetInt(PrefKeys::kApiEssentialSettingsFinished) != 0) return;
     prefs.SetInt(PrefKeys::kApiEssentialSettingsFinished, 1);
-    const auto& tokens = BackendSettings::Current().tokens;
     for (int i = 0; i < 6; ++i) {
-        const auto& t = tokens[static_cast<std::size_t>(i)];
+        const DeviceTokenRange& t = deviceTokenRanges[static_cast<std::size_t>(i)];
         // The numbers only identify an installation; the OS generator is as good as any here.
         std::uint32_t span = t.max > t.min ? static_cast<std::uint32_t>(t.max - t.min) : 1u;
         int number = t.min + static_cast<int>(SecureRandom::Below(span));

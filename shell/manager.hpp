@@ -1,6 +1,7 @@
 #pragma once
 // Match3::Manager: the first-run bootstrap (its creation step) and the random credentials that
 // prefill the login panel for a player who is not signed in.
+#include <array>
 #include <string>
 
 #include "platform/engine/component.hpp"
@@ -9,8 +10,16 @@
 
 namespace Match3 {
 
+/// How one device token is made: its letter and the half-open range [min, max) of its number.
+struct DeviceTokenRange {
+    char letter = 'A';
+    int min = 100, max = 1000;
+};
+
 class Manager : public Component {
 public:
+    /// Tokens a to f; settings shared with the backend, copied in by the scene.
+    std::array<DeviceTokenRange, 6> deviceTokenRanges{};
     ObjectRef loginUI;          // the login panel (scene)
     Ref<InputField> username;   // its user-name field (scene)
     Ref<InputField> password;   // its password field (scene)

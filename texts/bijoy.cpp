@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/system/utf8.hpp"
+
 namespace Texts {
 
 extern const char* const kBijoyMapTsv;
@@ -22,42 +24,6 @@ struct Rule {
 constexpr char32_t kHasanta = 0x09CD, kNukta = 0x09BC, kZwj = 0x200D, kZwnj = 0x200C;
 constexpr char32_t kReph = 0xE000;  // stands for র্ from © until it is placed
 constexpr char32_t kE = 0x09C7, kAa = 0x09BE, kAuMark = 0x09D7;
-
-std::u32string Decode(const std::string& s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-        for (int k = 1; k < n && i + static_cast<std::size_t>(k) < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-        out.push_back(cp);
-        i += static_cast<std::size_t>(n);
-    }
-    return out;
-}
-
-std::string Encode(const std::u32string& s) {
-    std::string out;
-    for (char32_t cp : s) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
 
 Kind KindOf(const std::string& k) {
     static const std::map<std::string, Kind> kinds = {
@@ -88,7 +54,7 @@ const Table& Rules() {
             std::stringstream ls(line);
             for (std::string col; std::getline(ls, col, '\t');) cols.push_back(col);
             if (cols.size() < 3 || cols[0].empty()) continue;
-            std::u32string from = Decode(cols[0]), to = Decode(cols[1]);
+            std::u32string from = Utf8::Decode(cols[0]), to = Utf8::Decode(cols[1]);
             Kind kind = KindOf(cols[2]);
             if (kind == Kind::Preclean) {
                 t.preclean.emplace_back(from, to);
@@ -260,7 +226,7 @@ bool IsPlaceholderChar(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' 
 std::string BijoyToUnicode(const std::string& bijoy) {
     // Placeholders (capitals and digits joined by underscores, as INT_NUMBER) are cut out first
     // and put back unchanged: Bijoy uses every Latin letter for a Bengali one.
-    std::u32string text = Decode(bijoy), out, pending;
+    std::u32string text = Utf8::Decode(bijoy), out, pending;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t j = i;
         bool underscore = false;
@@ -277,7 +243,7 @@ std::string BijoyToUnicode(const std::string& bijoy) {
         pending.push_back(text[i++]);
     }
     out += Convert(pending);
-    return Encode(out);
+    return Utf8::Encode(out);
 }
 
 }  // namespace Texts

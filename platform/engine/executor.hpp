@@ -2,6 +2,7 @@
 // Work handed to the main loop from other threads. Post() may be called from any thread; the
 // engine drains the queue at the start of each frame by swapping it out, so work posted while the
 // queue is drained runs on the next frame.
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -14,5 +15,6 @@ public:
 
 private:
     std::mutex mutex_;
+    std::atomic<bool> pending_{false};  // queue_ may hold work
     std::vector<std::function<void()>> queue_;
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/engine/log.hpp"
+#include "platform/system/utf8.hpp"
 
 namespace {
 std::string FirstExisting(std::initializer_list<const char*> paths) {
@@ -12,16 +13,6 @@ std::string FirstExisting(std::initializer_list<const char*> paths) {
     return {};
 }
 
-// Decodes one UTF-8 code point at s[i], advancing i.
-char32_t Next(const std::string& s, std::size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < n && i + static_cast<std::size_t>(k) < s.size(); ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-    i += static_cast<std::size_t>(n);
-    return cp;
-}
 }  // namespace
 
 SdlText::SdlText() {
@@ -75,7 +66,7 @@ std::vector<SdlText::Run> SdlText::SplitByScript(const std::string& utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         std::size_t start = i;
-        char32_t cp = Next(utf8, i);
+        char32_t cp = Utf8::Next(utf8, i);
         bool bengali = (cp >= 0x0980 && cp <= 0x09FF) || cp == 0x200C || cp == 0x200D || cp == 0x0964 || cp == 0x0965;
         // Spaces and punctuation join the run they stand in.
         bool neutral = cp == ' ' || cp == ',' || cp == '.' || cp == '?' || cp == '!';

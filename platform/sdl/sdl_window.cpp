@@ -6,9 +6,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
-#include "platform/ui/event_system.hpp"
 #include "platform/ui/input.hpp"
-#include "platform/ui/widgets.hpp"
 
 SdlWindow::~SdlWindow() {
     ui_.reset();
@@ -80,7 +78,8 @@ Vec2 SdlWindow::ToScreen(Engine& engine, int x, int y) const {
     return {static_cast<float>(x) * sx, px.y - static_cast<float>(y) * sy};
 }
 
-void SdlWindow::Pump(Engine& engine, bool& quit) {
+bool SdlWindow::PumpEvents(Engine& engine) {
+    bool quit = false;
     Input& in = engine.input();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -123,53 +122,50 @@ void SdlWindow::Pump(Engine& engine, bool& quit) {
             default: break;
         }
     }
+    return !quit;
 }
 
 namespace {
+constexpr double kStep = 1.0 / 60.0;
 constexpr double kIdleStep = 0.1;
+}  // namespace
+
+double SdlWindow::FrameDelta() {
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 now = SDL_GetPerformanceCounter();
+    bool first = last_ == 0;
+    double dt = first ? kStep : std::min(kIdleStep, static_cast<double>(now - last_) / static_cast<double>(freq));
+    last_ = now;
+    if (first) next_ = now;
+    return dt;
 }
 
-long long SdlWindow::Run(Engine& engine, long long frames, const std::function<bool()>& stop) {
-    const double step = 1.0 / 60.0;
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    Uint64 next = last;
-    long long frame = 0;
-    int idleFrames = 0;
-    bool quit = false;
-    for (; frames < 0 || frame < frames; ++frame) {
-        Pump(engine, quit);
-        if (quit || engine.quitRequested() || (stop && stop())) break;
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = std::min(kIdleStep, static_cast<double>(now - last) / static_cast<double>(freq));
-        last = now;
-        engine.Step(frame == 0 ? step : dt);
-
-        // Typing goes to a selected input field; the on-screen keyboard follows it on phones.
-        GameObject* sel = engine.events().selected().Get();
-        bool wantText = sel && sel->GetComponent<InputField>();
-        if (wantText != textInput_) {
-            textInput_ = wantText;
-            wantText ? SDL_StartTextInput() : SDL_StopTextInput();
-        }
-        bool drew = ui_->Draw(engine);
-        if (drew) SDL_RenderPresent(renderer_);
-        if (frame == 0) firstFrameTime_ = std::chrono::steady_clock::now();
-
-        // While the picture stands still and nobody touches the game, frames come ten times a
-        // second instead of sixty (input still wakes the loop at once; game time stays true, as
-        // every frame steps by the time that really passed). A run of a set number of frames keeps
-        // the full rate.
-        idleFrames = drew || engine.input().anyEventThisFrame() ? 0 : idleFrames + 1;
-        double wait = idleFrames > 30 && frames < 0 ? kIdleStep : step;
-        next += static_cast<Uint64>(wait * static_cast<double>(freq));
-        Uint64 after = SDL_GetPerformanceCounter();
-        if (next > after) {
-            int ms = static_cast<int>((next - after) * 1000 / freq);
-            if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
-        } else {
-            next = after;  // fell behind: do not try to catch up
-        }
+bool SdlWindow::Present(Engine& engine) {
+    bool drew = ui_->Draw(engine);
+    if (drew) SDL_RenderPresent(renderer_);
+    if (!presented_) {
+        presented_ = true;
+        firstFrameTime_ = std::chrono::steady_clock::now();
     }
-    return frame;
+    return drew;
+}
+
+void SdlWindow::SetTextInput(bool on) {
+    if (on == textInput_) return;
+    textInput_ = on;
+    on ? SDL_StartTextInput() : SDL_StopTextInput();
+}
+
+void SdlWindow::WaitForNextFrame(bool idle) {
+    // Idle frames come ten times a second instead of sixty; input still wakes the wait at once,
+    // and game time stays true because every frame steps by the time that really passed.
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    next_ += static_cast<Uint64>((idle ? kIdleStep : kStep) * static_cast<double>(freq));
+    Uint64 after = SDL_GetPerformanceCounter();
+    if (next_ > after) {
+        int ms = static_cast<int>((next_ - after) * 1000 / freq);
+        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+    } else {
+        next_ = after;  // fell behind: do not try to catch up
+    }
 }

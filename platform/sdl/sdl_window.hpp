@@ -1,40 +1,43 @@
 #pragma once
-// The desktop window: a portrait canvas scaled to fit the window (keeping its aspect), mouse,
+// The desktop backend: a window with the portrait canvas scaled to fit (keeping its aspect), mouse,
 // touch and keyboard text mapped to the engine's input model (bottom-left origin), frames paced
-// to 60 a second (10 while nothing moves), and drawing only when the picture changed. Main thread
-// only.
+// to 60 a second (10 while idle), and drawing only when the picture changed. Main thread only.
 #include <SDL.h>
 
 #include <chrono>
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/engine/platform_backend.hpp"
 #include "platform/engine/vec2.hpp"
 #include "platform/sdl/ui_renderer.hpp"
 
 class Engine;
 
-class SdlWindow {
+class SdlWindow : public PlatformBackend {
 public:
     SdlWindow() = default;
-    ~SdlWindow();
+    ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     /// Opens the window (the software renderer unless MATCH3_RENDERER names another). False with
     /// `error` set when there is no display.
     bool Open(const std::string& title, Engine& engine, RenderHooks hooks, std::string& error);
-    /// Runs frames until the window is closed, the engine asks to quit, `stop` answers true, or
-    /// `frames` frames have run (-1: no limit). Returns the frames run.
-    long long Run(Engine& engine, long long frames, const std::function<bool()>& stop);
+    bool PumpEvents(Engine& engine) override;
+    /// The real time since the last frame (1/60 s for the first), at most 0.1 s.
+    double FrameDelta() override;
+    bool Present(Engine& engine) override;
+    bool WantsIdle() const override { return true; }
+    void SetTextInput(bool on) override;
+    void WaitForNextFrame(bool idle) override;
     /// The size of the window in its own coordinates (those of its mouse events).
     SDL_Point WindowSize() const;
     /// When the first frame was shown (the epoch if none was).
     std::chrono::steady_clock::time_point firstFrameTime() const { return firstFrameTime_; }
 
 private:
-    void Pump(Engine& engine, bool& quit);
     Vec2 ToScreen(Engine& engine, int x, int y) const;
 
     SDL_Window* window_ = nullptr;
@@ -42,4 +45,6 @@ private:
     std::unique_ptr<UiRenderer> ui_;
     std::chrono::steady_clock::time_point firstFrameTime_{};
     bool textInput_ = false;
+    bool presented_ = false;
+    std::uint64_t last_ = 0, next_ = 0;
 };

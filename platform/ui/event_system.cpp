@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/engine/engine.hpp"
+#include "platform/system/utf8.hpp"
 #include "platform/ui/input.hpp"
 #include "platform/ui/widgets.hpp"
 
@@ -46,6 +47,11 @@ GameObject* EventSystem::Raycast(Vec2 screenPixels) const {
     GameObject* best = nullptr;  // later in drawing order is on top
     for (GameObject* r : engine_.roots()) RaycastInto(r, canvas, best);
     return best;
+}
+
+bool EventSystem::wantsTextInput() const {
+    GameObject* o = selected_.Get();
+    return o && o->GetComponent<InputField>();
 }
 
 void EventSystem::SetSelected(ObjectRef object) {
@@ -140,11 +146,7 @@ void EventSystem::FeedText() {
     if (!field || !field->interactable) return;
     std::string value = field->text() + in.text();
     for (EditKey k : in.keys()) {
-        if (k == EditKey::Backspace && !value.empty()) {
-            // drop one UTF-8 code point
-            while (!value.empty() && (static_cast<unsigned char>(value.back()) & 0xC0) == 0x80) value.pop_back();
-            if (!value.empty()) value.pop_back();
-        }
+        if (k == EditKey::Backspace) Utf8::PopBack(value);
     }
     field->SetText(value);
     for (EditKey k : in.keys())

@@ -16,6 +16,8 @@ public:
     GameObject* Raycast(Vec2 screenPixels) const;
 
     ObjectRef selected() const { return selected_; }
+    /// Whether typing has somewhere to go: the selected object is an input field.
+    bool wantsTextInput() const;
     /// Changes the selected object; an input field that loses the selection ends its edit.
     void SetSelected(ObjectRef object);
 

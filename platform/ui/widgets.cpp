@@ -13,13 +13,7 @@ void Button::Click() {
 }
 
 void InputField::SetText(const std::string& value) {
-    std::string v = value;
-    if (characterLimit > 0) {
-        while (Utf8::Length(v) > static_cast<std::size_t>(characterLimit)) {
-            do v.pop_back(); while (!v.empty() && (static_cast<unsigned char>(v.back()) & 0xC0) == 0x80);
-            if (!v.empty() && (static_cast<unsigned char>(v.back()) & 0xC0) == 0xC0) v.pop_back();
-        }
-    }
+    std::string v = characterLimit > 0 ? Utf8::Truncate(value, static_cast<std::size_t>(characterLimit)) : value;
     if (v == text_) return;
     text_ = v;
     Refresh();

@@ -9,7 +9,7 @@
 #include "account/api.hpp"
 #include "account/backend_settings.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/http/http_client.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "scenes/scene_catalog.hpp"
@@ -23,25 +23,24 @@ namespace {
 
 using namespace Match3::PrefKeys;
 
-Match3::BackendSettings SettingsFor(const std::string& baseUrl, double timeout = 30) {
+Scenes::GameSettings SettingsFor(const std::string& baseUrl, double timeout = 30) {
     std::ifstream in(std::string(MATCH3_SOURCE_DIR) + "/config/development.json");
-    auto s = Match3::BackendSettings::FromJson(nlohmann::json::parse(in));
-    s.development.baseUrl = baseUrl;
-    s.useLive = false;
-    s.timeoutSeconds = timeout;
+    auto s = Scenes::GameSettings::FromJson(nlohmann::json::parse(in));
+    s.backend.development.baseUrl = baseUrl;
+    s.backend.useLive = false;
+    s.backend.timeoutSeconds = timeout;
     return s;
 }
 
 class ApiTest : public ::testing::Test {
 protected:
     void Launch(const std::string& baseUrl, double timeout = 30) {
-        Match3::BackendSettings::SetCurrent(SettingsFor(baseUrl, timeout));
         engine.reset();
         App::RuntimeConfig config;
         config.prefs = &prefs;
         config.http = &http;
         engine.Make(config);
-        Scenes::RegisterAll(*engine);
+        Scenes::RegisterAll(*engine, SettingsFor(baseUrl, timeout));
         engine->LoadScene("Match3");
         engine->Step(1.0 / 60);
         api = engine->Find("Api")->GetComponent<Match3::Api>();

@@ -14,12 +14,12 @@
 #include "account/pending_credit_file.hpp"
 #include "app/runtime.hpp"
 #include "platform/headless/headless_audio.hpp"
-#include "platform/headless/headless_input.hpp"
 #include "platform/http/http_client.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "shell/pref_keys.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/input_steps.hpp"
 #include "tests/support/engine_holder.hpp"
 #include "tests/support/relay_proxy.hpp"
 #include "tests/support/scripted_ad_mediation.hpp"
@@ -73,13 +73,14 @@ protected:
         s.development.baseUrl = baseUrl;
         s.useLive = false;
         s.timeoutSeconds = 5;
-        Match3::BackendSettings::SetCurrent(s);
+        Scenes::GameSettings settings;
+        settings.backend = s;
         App::RuntimeConfig config;
         config.prefs = prefs.get();
         config.audio = &audio;
         engine.Make(config);
         engine->Provide<AdMediation>(&ads);
-        Scenes::RegisterAll(*engine);
+        Scenes::RegisterAll(*engine, settings);
         engine->LoadScene("Match3");
         engine->Step(1.0 / 60);
         api = engine->Find("Api")->GetComponent<Match3::Api>();

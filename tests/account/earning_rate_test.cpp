@@ -134,7 +134,8 @@ TEST(EarningRate, ADayAtTheFastestRateIsCreditedInFullByTheRealService) {
     auto s = Match3::BackendSettings::FromJson(Settings());
     s.development.baseUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/api/";
     s.useLive = false;
-    Match3::BackendSettings::SetCurrent(s);
+    Scenes::GameSettings settings;
+    settings.backend = s;
     PreferenceStore prefs;
     prefs.SetInt(kGlobalSettingsFinished, 1);
     prefs.SetInt(kLoggedIn, 1);
@@ -150,7 +151,7 @@ TEST(EarningRate, ADayAtTheFastestRateIsCreditedInFullByTheRealService) {
     config.prefs = &prefs;
     engine.Make(config);
     engine->Provide<AdMediation>(&ads);
-    Scenes::RegisterAll(*engine);
+    Scenes::RegisterAll(*engine, settings);
     engine->LoadScene("Match3");
     engine->Step(1.0 / 60);
     auto* api = engine->Find("Api")->GetComponent<Match3::Api>();

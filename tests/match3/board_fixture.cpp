@@ -1,7 +1,7 @@
 #include "tests/match3/board_fixture.hpp"
 #include "app/runtime.hpp"
 
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/ui/input.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "shell/pref_keys.hpp"

@@ -1,5 +1,5 @@
 #include "match3/game_over_script.hpp"
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "shell/pref_keys.hpp"
 #include "tests/match3/board_fixture.hpp"
 

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/input.hpp"
 #include "shell/pref_keys.hpp"
@@ -238,7 +238,7 @@ TEST_F(Moves, SoundsFollowTheSoundFlag) {
     EXPECT_EQ(Count("wrong_match") + Count("match"), 0);
 }
 
-TEST_F(Moves, ASwipeDuringTheRefillSlidesToWhereTheJewelsAreThen) {
+TEST_F(Moves, ASwipeDuringTheRefillSlidesEachJewelToItsNewCell) {
     Put(board, 3, 4, 'Y');
     Put(board, 4, 3, 'Y');
     Put(board, 4, 5, 'Y');

@@ -1,7 +1,7 @@
 #include "match3/jewel_property.hpp"
 #include "app/runtime.hpp"
 #include "match3/settings.hpp"
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "shell/pref_keys.hpp"
 #include "tests/match3/board_fixture.hpp"
 #include "platform/ui/event_system.hpp"
@@ -50,7 +50,8 @@ TEST_F(Scoring, PointsDependOnTheDifficultyReadAtEachJewel) {
 }
 
 TEST_F(Scoring, TheShownScoreCountsUpOnePointEvery3Hundredths) {
-    step = 0.01;  // 0.03 s is then exactly three frames
+    // At 60 frames a second 0.03 s is 1.8 frames: the count keeps its pace only because each wait
+    // carries what the one before overshot.
     Launch();
     prefs.SetInt(kDifficulty, 2);
     PrepareLine();

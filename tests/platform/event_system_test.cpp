@@ -2,7 +2,7 @@
 #include "app/runtime.hpp"
 
 #include "platform/engine/engine.hpp"
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/input.hpp"
 #include "platform/ui/widgets.hpp"

@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/runtime.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 
@@ -175,7 +176,8 @@ TEST(Timers, EndWithTheirOwner) {
 }
 
 TEST(Executor, WorkFromOtherThreadsRunsAtTheStartOfTheNextFrame) {
-    Engine engine;
+    App::Runtime runtime;  // the runtime drains the executor as the frame's first phase
+    Engine& engine = runtime.engine();
     int ran = 0;
     std::thread worker([&] { engine.executor().Post([&] { ++ran; }); });
     worker.join();

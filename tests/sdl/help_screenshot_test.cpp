@@ -6,7 +6,7 @@
 
 #include "assets/sprites.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/headless/headless_input.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "scenes/scene_catalog.hpp"

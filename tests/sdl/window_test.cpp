@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "app/frame_loop.hpp"
 #include "app/runtime.hpp"
 
 #include "assets/sprites.hpp"
@@ -48,16 +49,16 @@ TEST(Window, OpensAtHomeAndItsButtonsChangeScenesThroughRealSdlInput) {
     hooks.sprite = Assets::DrawSprite;
     ASSERT_TRUE(window.Open("test", engine, hooks, error)) << error;
     engine.LoadScene("Home");
-    window.Run(engine, 3, nullptr);
+    App::RunFrames(runtime, window, {3, nullptr});
     EXPECT_GT(engine.screenSize().x, 0);
 
     Click(window, engine, *engine.Find("Match3"));
-    window.Run(engine, 4, nullptr);
+    App::RunFrames(runtime, window, {4, nullptr});
     ASSERT_EQ(engine.sceneName(), "Match3");
     EXPECT_TRUE(Match3::AudioManager::instance->sounds[0].source->isPlaying()) << "the music plays on the mixer";
 
     Click(window, engine, *engine.Find("HomeButton"));
-    window.Run(engine, 4, nullptr);
+    App::RunFrames(runtime, window, {4, nullptr});
     EXPECT_EQ(engine.sceneName(), "Home");
 }
 
