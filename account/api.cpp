@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/bean_bookkeeping.hpp"
 #include "account/records.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"

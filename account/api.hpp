@@ -63,7 +63,6 @@ public:
     std::filesystem::path pendingCreditFile;  // device-state file for an unanswered credit; empty: memory only
     std::string engineAdNetworkName;        // the name the engine maker's ad network reports; empty: none
 
-
     void Awake() override;
     void Start() override;
     void OnEnable() override;

@@ -22,8 +22,6 @@ BackendSettings BackendSettings::FromJson(const nlohmann::json& doc) {
             s.tokens[static_cast<std::size_t>(i)] = {letter.empty() ? 'A' : letter[0], t.at("min").get<int>(),
                                                      t.at("max").get<int>()};
         }
-        if (doc.contains("server") && doc["server"].is_object())
-            s.creditCapPerRequest = doc["server"].value("creditCapPerRequest", s.creditCapPerRequest);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(std::string("the settings file lacks backend settings: ") + e.what());
     }

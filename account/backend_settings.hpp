@@ -17,9 +17,6 @@ struct BackendSettings {
     bool useLive = true;          // what the scene's Api takes for its `live` field; absent: production
     double timeoutSeconds = 30;
     std::array<DeviceTokenRange, 6> tokens{};
-    /// The service's per-request credit cap ("server.creditCapPerRequest", the service's own
-    /// default when absent): the client never asks for more in one credit.
-    int creditCapPerRequest = 1500;
 
     /// Reads the "backend" and "deviceTokens" blocks; throws std::runtime_error naming a problem.
     static BackendSettings FromJson(const nlohmann::json& settings);

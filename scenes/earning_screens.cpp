@@ -72,7 +72,7 @@ GameObject& AddBusyPanel(GameObject& canvas) {
     return busy;
 }
 
-void WireEarning(Engine& engine, Match3::Api& api, Match3::MainGrid& grid, const EarningHud& hud,
+void WireEarning(Engine& engine, const GameSettings& settings, Match3::Api& api, Match3::MainGrid& grid, const EarningHud& hud,
                  const RewardPopup& reward, GameObject& busy) {
     grid.rewardPopupUI = reward.popup->ref();
     grid.diamondPointText = reward.beans;
@@ -81,6 +81,7 @@ void WireEarning(Engine& engine, Match3::Api& api, Match3::MainGrid& grid, const
     api.userMenuButton = hud.userMenu;
     api.diamondPointText = hud.beans;
     api.adMediation = engine.Service<AdMediation>();
+    api.maxPointPerCredit = settings.creditCapPerRequest;
     // The unanswered credit is device state: it lives beside the preferences.
     if (!engine.prefs().file().empty())
         api.pendingCreditFile = engine.prefs().file().parent_path() / "pending_credit.json";

@@ -4,6 +4,7 @@
 // request runs. Called by the Match3 scene builder in drawing order (later is on top).
 #include "platform/engine/engine.hpp"
 #include "platform/ui/widgets.hpp"
+#include "scenes/game_settings.hpp"
 
 namespace Match3 {
 class Api;
@@ -31,7 +32,7 @@ RewardPopup AddRewardPopup(GameObject& canvas);
 GameObject& AddBusyPanel(GameObject& canvas);
 /// Hands the parts to the board and the Api, with the crediting settings and the engine's ad
 /// mediation facade (none provided: no video is ever available).
-void WireEarning(Engine& engine, Match3::Api& api, Match3::MainGrid& grid, const EarningHud& hud,
+void WireEarning(Engine& engine, const GameSettings& settings, Match3::Api& api, Match3::MainGrid& grid, const EarningHud& hud,
                  const RewardPopup& reward, GameObject& busy);
 
 }  // namespace Scenes

@@ -12,6 +12,11 @@ GameSettings GameSettings::FromJson(const nlohmann::json& doc) {
         if (!v.is_number_integer()) throw std::runtime_error("server.redeemMinimum must be an integer");
         s.redeemMinimum = v.get<int>();
     }
+    if (doc.contains("server") && doc["server"].contains("creditCapPerRequest")) {
+        const auto& v = doc["server"]["creditCapPerRequest"];
+        if (!v.is_number()) throw std::runtime_error("server.creditCapPerRequest must be a number");
+        s.creditCapPerRequest = static_cast<int>(v.get<double>());
+    }
     return s;
 }
 

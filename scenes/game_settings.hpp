@@ -11,6 +11,9 @@ namespace Scenes {
 struct GameSettings {
     Match3::BackendSettings backend;
     int redeemMinimum = 5000;  // the server's minimum as well
+    /// The server's per-request credit cap ("server.creditCapPerRequest"; the server's own default
+    /// when absent): the client never asks for more in one credit.
+    int creditCapPerRequest = 1500;
 
     /// Reads the settings file's document; throws std::runtime_error naming what is wrong.
     static GameSettings FromJson(const nlohmann::json& doc);

@@ -195,8 +195,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     api.developmentApiKeySecret = backend.development.keySecret;
     api.requestTimeoutSeconds = backend.timeoutSeconds;
     api.minReeemPoint = gameSettings.redeemMinimum;
-    WireEarning(engine, api, grid, earningHud, rewardPopup, busy);
-    api.maxPointPerCredit = backend.creditCapPerRequest;
+    WireEarning(engine, gameSettings, api, grid, earningHud, rewardPopup, busy);
     api.messageUI = messagePanel.gameObject().ref();
     api.message = &messageText;
     api.loginUI = login.ref();

@@ -2,13 +2,14 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "shell/pref_keys.hpp"
 #include "texts/balance_format.hpp"
 
 namespace Match3 {
 
 void DiamondPoint::Start() {
     if (Text* t = diamondPointText.Get())
-        t->text = BalanceText(gameObject().engine().prefs().GetFloat("MATCH3_API_DIAMOND_POINT"));
+        t->text = BalanceText(gameObject().engine().prefs().GetFloat(PrefKeys::kDiamondPoint));
 }
 
 }  // namespace Match3

@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "shell/pref_keys.hpp"
 #include "texts/balance_format.hpp"
 
 namespace Match3 {
@@ -16,7 +17,7 @@ double Taka::TakaValue(float balance) const {
 
 void Taka::Bdt() {
     if (Text* t = TakaScoreText.Get())
-        t->text = TakaText(TakaValue(gameObject().engine().prefs().GetFloat("MATCH3_API_DIAMOND_POINT")));
+        t->text = TakaText(TakaValue(gameObject().engine().prefs().GetFloat(PrefKeys::kDiamondPoint)));
 }
 
 }  // namespace Match3

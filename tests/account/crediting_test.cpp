@@ -9,17 +9,17 @@
 #include <regex>
 
 #include "account/api.hpp"
-#include "account/backend_settings.hpp"
+#include "scenes/game_settings.hpp"
 #include "account/bean_bookkeeping.hpp"
 #include "account/pending_credit_file.hpp"
 #include "app/runtime.hpp"
 #include "platform/headless/headless_audio.hpp"
+#include "tests/support/input_steps.hpp"
 #include "platform/http/http_client.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "shell/pref_keys.hpp"
 #include "tests/server/server_fixture.hpp"
-#include "tests/support/input_steps.hpp"
 #include "tests/support/engine_holder.hpp"
 #include "tests/support/relay_proxy.hpp"
 #include "tests/support/scripted_ad_mediation.hpp"
@@ -68,19 +68,17 @@ protected:
         prefs->SetFloat(kDiamondPointSaved, unsent);
     }
     void Launch(const std::string& baseUrl) {
-        auto s = Match3::BackendSettings::FromJson(
+        auto s = Scenes::GameSettings::FromJson(
             nlohmann::json::parse(std::ifstream(std::string(MATCH3_SOURCE_DIR) + "/config/development.json")));
-        s.development.baseUrl = baseUrl;
-        s.useLive = false;
-        s.timeoutSeconds = 5;
-        Scenes::GameSettings settings;
-        settings.backend = s;
+        s.backend.development.baseUrl = baseUrl;
+        s.backend.useLive = false;
+        s.backend.timeoutSeconds = 5;
         App::RuntimeConfig config;
         config.prefs = prefs.get();
         config.audio = &audio;
         engine.Make(config);
         engine->Provide<AdMediation>(&ads);
-        Scenes::RegisterAll(*engine, settings);
+        Scenes::RegisterAll(*engine, s);
         engine->LoadScene("Match3");
         engine->Step(1.0 / 60);
         api = engine->Find("Api")->GetComponent<Match3::Api>();

@@ -16,7 +16,7 @@
 #include <set>
 
 #include "account/api.hpp"
-#include "account/backend_settings.hpp"
+#include "scenes/game_settings.hpp"
 #include "account/bean_bookkeeping.hpp"
 #include "app/runtime.hpp"
 #include "platform/prefs/preference_store.hpp"
@@ -69,7 +69,7 @@ TEST(EarningRate, AWeekAtTheFastestRateWithOutagesAndLostAnswersLeavesNoBeanStuc
     ServiceModel service;
     service.capPerRequest = cfg["server"]["creditCapPerRequest"].get<double>();
     service.capPerDay = cfg["server"]["creditCapPerDay"].get<double>();
-    const int capPerRequest = Match3::BackendSettings::FromJson(cfg).creditCapPerRequest;
+    const int capPerRequest = Scenes::GameSettings::FromJson(cfg).creditCapPerRequest;
     ASSERT_GT(service.capPerDay, kDay / kCycleSeconds * kBestReward + 1301) << "a day at the fastest rate must fit";
 
     // A new account: 1251 on the device, nothing on the service.
@@ -131,11 +131,9 @@ TEST(EarningRate, ADayAtTheFastestRateIsCreditedInFullByTheRealService) {
     ServerProcess server("sqlite");
     TestClient client(server.port());
     auto [id, user] = NewAccount(client, "FASTEST01");
-    auto s = Match3::BackendSettings::FromJson(Settings());
-    s.development.baseUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/api/";
-    s.useLive = false;
-    Scenes::GameSettings settings;
-    settings.backend = s;
+    auto s = Scenes::GameSettings::FromJson(Settings());
+    s.backend.development.baseUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/api/";
+    s.backend.useLive = false;
     PreferenceStore prefs;
     prefs.SetInt(kGlobalSettingsFinished, 1);
     prefs.SetInt(kLoggedIn, 1);
@@ -151,7 +149,7 @@ TEST(EarningRate, ADayAtTheFastestRateIsCreditedInFullByTheRealService) {
     config.prefs = &prefs;
     engine.Make(config);
     engine->Provide<AdMediation>(&ads);
-    Scenes::RegisterAll(*engine, settings);
+    Scenes::RegisterAll(*engine, s);
     engine->LoadScene("Match3");
     engine->Step(1.0 / 60);
     auto* api = engine->Find("Api")->GetComponent<Match3::Api>();
@@ -179,6 +177,20 @@ TEST(EarningRate, ADayAtTheFastestRateIsCreditedInFullByTheRealService) {
     float unsent = prefs.GetFloat(kDiamondPointSaved);
     EXPECT_LT(unsent, static_cast<float>(kThreshold));
     EXPECT_NEAR(onServer + unsent, earned, 1.0) << videos << " videos";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EarningSettings, ASettingsFileWithoutUseLiveMeansProductionAndTheCapsComeFromTheServerBlock) {
+    nlohmann::json cfg = Settings();
+    EXPECT_FALSE(Scenes::GameSettings::FromJson(cfg).backend.useLive) << "the development file says so";
+    cfg["backend"].erase("useLive");
+    EXPECT_TRUE(Scenes::GameSettings::FromJson(cfg).backend.useLive);
+    EXPECT_EQ(Scenes::GameSettings::FromJson(cfg).creditCapPerRequest, cfg["server"]["creditCapPerRequest"].get<int>());
+    cfg.erase("server");
+    EXPECT_EQ(Scenes::GameSettings::FromJson(cfg).creditCapPerRequest, 1500) << "the service's own default";
 }
 
 }  // namespace
