@@ -107,7 +107,7 @@ Routine Api::RegisterRoutine() {
     }
     std::optional<LoginResponse> answer = ParseLoginResponse(body);
     Log::Info("Api: register answered " + (answer ? answer->status : std::string("something unreadable")));
-    if (answer && answer->status == "success") {
+    if (answer && answer->status == "success" && IsCompleteAccount(*answer)) {
         PreferenceStore& prefs = gameObject().engine().prefs();
         prefs.SetInt(PrefKeys::kLoggedIn, 1);
         prefs.SetString(PrefKeys::kUserId, answer->data.id);
@@ -142,7 +142,7 @@ Routine Api::LoginRoutine() {
     }
     std::optional<LoginResponse> answer = ParseLoginResponse(body);
     Log::Info("Api: login answered " + (answer ? answer->status : std::string("something unreadable")));
-    if (answer && answer->status == "success") {
+    if (answer && answer->status == "success" && IsCompleteAccount(*answer)) {
         PreferenceStore& prefs = gameObject().engine().prefs();
         const DataInLoginResponse& d = answer->data;
         prefs.SetInt(PrefKeys::kLoggedIn, 1);

@@ -18,7 +18,8 @@ struct BackendSettings {
     double timeoutSeconds = 30;
     std::array<DeviceTokenRange, 6> tokens{};
 
-    /// Reads the "backend" and "deviceTokens" blocks; throws std::runtime_error naming a problem.
+    /// Reads and checks the "backend" and "deviceTokens" blocks; throws std::runtime_error whose
+    /// message names the field at fault and what it must be.
     static BackendSettings FromJson(const nlohmann::json& settings);
 };
 

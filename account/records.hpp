@@ -32,7 +32,11 @@ struct LoginResponse {
 
 std::string ToJson(const UserFormData& form);
 std::string ToJson(const RequestParams& params);
-/// nullopt when the body is not a JSON object or a present field has the wrong type.
+/// nullopt when the body is not a JSON object or a present field has the wrong type or a number
+/// that does not fit its field.
 std::optional<LoginResponse> ParseLoginResponse(const std::string& body);
+/// Whether a successful registration or login answer carries an account the game can keep: an id,
+/// a user name, a balance of at least 0 and serveAds 0 or 1. Anything less counts as a failure.
+bool IsCompleteAccount(const LoginResponse& answer);
 
 }  // namespace Match3

@@ -3,13 +3,15 @@
 #include "platform/audio/audio_backend.hpp"
 #include "platform/headless/headless_audio.hpp"
 #include "platform/http/http_client.hpp"
+#include "platform/physics2d/physics2d_world.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/input.hpp"
 
 namespace App {
 
-Runtime::Runtime(RuntimeConfig config) : input_(std::make_unique<Input>()) {
+Runtime::Runtime(RuntimeConfig config)
+    : input_(std::make_unique<Input>()), physics_(std::make_unique<Physics2DWorld>()) {
     if (!config.prefs) ownedPrefs_ = std::make_unique<PreferenceStore>();
     if (!config.audio) ownedAudio_ = std::make_unique<HeadlessAudio>();
     if (!config.http) ownedHttp_ = std::make_unique<HttpClient>();
@@ -29,6 +31,7 @@ Runtime::Runtime(RuntimeConfig config) : input_(std::make_unique<Input>()) {
     e.Provide<PreferenceStore>(prefs_);
     e.Provide<AudioBackend>(audio_);
     e.Provide<HttpClient>(http_);
+    e.Provide<Physics2DWorld>(physics_.get());
     audio_->SetClock([&e] { return e.time().time; });
 
     e.AddFramePhase(FrameStage::Begin, "executor", [&e] { e.executor().Drain(); });
@@ -36,6 +39,7 @@ Runtime::Runtime(RuntimeConfig config) : input_(std::make_unique<Input>()) {
     e.AddFramePhase(FrameStage::Begin, "input", [this] { input_->BeginFrame(); });
     e.AddFramePhase(FrameStage::Begin, "ui-events", [this] { events_->Process(); });
     e.AddFramePhase(FrameStage::End, "tweens", [&e] { e.tweens().Tick(e.time().deltaTime); });
+    e.AddFramePhase(FrameStage::End, "physics", [this, &e] { physics_->Step(e.time().deltaTime); });
     e.AddFramePhase(FrameStage::End, "prefs-flush", [this] { prefs_->FlushIfDue(); });
     e.AddFramePhase(FrameStage::End, "present", [this] {
         if (present_) present_();

@@ -5,7 +5,8 @@
 //
 //   Begin: executor (work posted from other threads), http (finished requests), input (the
 //          events the backend queued), ui-events (press, drag, click, typing)
-//   End:   tweens, prefs-flush (at most once a second), present (the backend's presenter)
+//   End:   tweens, physics (2-D bodies, fixed steps), prefs-flush (at most once a second),
+//          present (the backend's presenter)
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ class EventSystem;
 class HttpClient;
 class Input;
 class PreferenceStore;
+class Physics2DWorld;
 
 namespace App {
 
@@ -43,6 +45,7 @@ public:
     PreferenceStore& prefs() { return *prefs_; }
     AudioBackend& audio() { return *audio_; }
     HttpClient& http() { return *http_; }
+    Physics2DWorld& physics() { return *physics_; }
 
     /// What the "present" phase calls at the end of every frame (drawing, in a window).
     void SetPresenter(std::function<void()> present) { present_ = std::move(present); }
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<AudioBackend> ownedAudio_;
     std::unique_ptr<HttpClient> ownedHttp_;
     std::unique_ptr<Input> input_;
+    std::unique_ptr<Physics2DWorld> physics_;
     PreferenceStore* prefs_;
     AudioBackend* audio_;
     HttpClient* http_;

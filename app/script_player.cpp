@@ -126,6 +126,11 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& source,
             c.path = TakeWord(rest);
             if (c.path.empty() || (rest != "0" && rest != "1")) return bad("expect-active takes an object path and 0 or 1");
             c.text = rest;
+        } else if (verb == "drag") {
+            c.kind = ScriptCommand::Drag;
+            c.path = TakeWord(rest);
+            c.text = TakeWord(rest);
+            if (c.path.empty() || c.text.empty() || !rest.empty()) return bad("drag takes two object paths");
         } else if (verb == "swipe") {
             c.kind = ScriptCommand::Swipe;
             std::string row = TakeWord(rest), column = TakeWord(rest), dir = rest;
@@ -211,6 +216,17 @@ bool ScriptPlayer::Start(Engine& engine, const ScriptCommand& c) {
             float reach = grid->GetCellSize() * jewel->WorldScale().x * engine.canvasScale() * 0.8f;
             Vec2 to = from + c.direction * reach;
             gesture_ = {{0, from}, {1, Lerp(from, to, 0.5f)}, {2, to}};
+            return true;
+        }
+        case ScriptCommand::Drag: {
+            GameObject* target = FindByPath(engine, c.text);
+            if (!o || !o->activeInHierarchy()) return Fail(c, "no shown object " + c.path + " to drag", 3);
+            if (!target || !target->activeInHierarchy()) return Fail(c, "no shown object " + c.text + " to drag onto", 3);
+            // Several steps, so that the drag starts past the threshold and is followed as a finger would.
+            Vec2 from = Headless::ScreenCentre(*o), to = Headless::ScreenCentre(*target);
+            gesture_ = {{0, from}};
+            for (int i = 1; i <= 6; ++i) gesture_.push_back({1, Lerp(from, to, static_cast<float>(i) / 6.0f)});
+            gesture_.push_back({2, to});
             return true;
         }
         case ScriptCommand::Screenshot: {

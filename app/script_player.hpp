@@ -5,6 +5,7 @@
 //   click PATH                    press and release at the centre of the shown object PATH
 //   type PATH TEXT                select the input field, replace its text, end the edit
 //   swipe ROW COL up|down|left|right   on the match-3 board
+//   drag FROM TO                  press at the centre of FROM, move in steps, release over TO
 //   screenshot FILE | dump FILE   the picture / the state dump, now
 //   expect-text PATH TEXT | expect-active PATH 0|1
 // PATH is an object's path from its scene root ("Canvas/LoginPanel/Window/CloseButton"), its name,
@@ -26,7 +27,7 @@ class GameObject;
 namespace App {
 
 struct ScriptCommand {
-    enum Kind { Wait, Click, Type, Swipe, Screenshot, Dump, ExpectText, ExpectActive } kind;
+    enum Kind { Wait, Click, Type, Swipe, Drag, Screenshot, Dump, ExpectText, ExpectActive } kind;
     int line = 0;
     double seconds = 0;
     std::string path, text;  // the object, and the text / file / wanted value

@@ -1,5 +1,7 @@
 #include "assets/sprites.hpp"
 
+#include "assets/prototype_sprites.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -224,7 +226,7 @@ bool DrawSprite(const std::string& name, int w, int h, std::vector<std::uint32_t
         }
         return true;
     }
-    return false;
+    return DrawPrototypeSprite(name, w, h, out);
 }
 
 }  // namespace Assets

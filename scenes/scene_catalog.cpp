@@ -10,9 +10,9 @@ namespace Scenes {
 void RegisterAll(Engine& engine, const GameSettings& settings) {
     engine.RegisterScene("Home", [settings](Engine& e) { BuildHome(e, settings); });
     engine.RegisterScene("Match3", [settings](Engine& e) { BuildMatch3(e, settings); });
-    engine.RegisterScene("BlockPuzzle", BuildEmptyScene);
-    engine.RegisterScene("BubbleShooter", BuildEmptyScene);
-    engine.RegisterScene("FlappyBirdPink", BuildEmptyScene);
+    engine.RegisterScene("BlockPuzzle", BuildBlockPuzzle);
+    engine.RegisterScene("BubbleShooter", BuildBubbleShooter);
+    engine.RegisterScene("FlappyBirdPink", BuildFlappyBirdPink);
 }
 
 void AddManager(GameObject& canvas, const GameSettings& settings) {

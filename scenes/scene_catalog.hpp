@@ -15,6 +15,9 @@ void BuildMatch3(Engine& engine, const GameSettings& settings);
 /// The first-run bootstrap and device tokens; every scene with an account has one.
 void AddManager(GameObject& canvas, const GameSettings& settings);
 void BuildEmptyScene(Engine& engine);
+void BuildBlockPuzzle(Engine& engine);
+void BuildFlappyBirdPink(Engine& engine);
+void BuildBubbleShooter(Engine& engine);
 /// The "Home" button (top left) that returns to the home scene.
 void AddHomeButton(GameObject& canvas);
 /// The audio manager object with the four named sounds; every scene brings one (copies destroy

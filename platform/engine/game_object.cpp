@@ -45,6 +45,16 @@ void GameObject::SetParent(GameObject* newParent) {
         engine_->DeactivateSubtree(*this);
 }
 
+void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
+    if (!keepWorldPosition) {
+        SetParent(newParent);
+        return;
+    }
+    Vec2 world = WorldPosition();
+    SetParent(newParent);
+    SetWorldPosition(world);
+}
+
 int GameObject::SiblingIndex() const {
     const auto& list = parent_ ? parent_->children_ : engine_->roots_;
     auto it = std::find(list.begin(), list.end(), this);

@@ -34,6 +34,9 @@ public:
     const std::vector<GameObject*>& children() const { return children_; }
     /// Moves the object under newParent (nullptr: a root of the scene), as its last child.
     void SetParent(GameObject* newParent);
+    /// As SetParent; with keepWorldPosition the object stays where it is on the canvas (its
+    /// anchored position is recomputed for the new parent; its own scale is kept as it is).
+    void SetParent(GameObject* newParent, bool keepWorldPosition);
     int SiblingIndex() const;
     void SetAsLastSibling();
     /// The first direct child with this name, or nullptr.

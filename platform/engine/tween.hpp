@@ -7,13 +7,16 @@
 #include "platform/engine/object_ref.hpp"
 #include "platform/engine/vec2.hpp"
 
-enum class Ease { Linear, OutQuad, InOutQuad, OutBack };
+enum class Ease { Linear, OutQuad, InOutQuad, OutBack, InBounce, OutBounce, InOutBounce };
 constexpr Ease kDefaultEase = Ease::OutQuad;
 
+/// The eased progress for t in [0, 1] (clamped): 0 at t = 0 and 1 at t = 1.
 float ApplyEase(Ease ease, float t);
 
 class TweenRunner {
 public:
+    /// Moves object from where it is now to worldTarget; onComplete runs once when it arrives
+    /// (in the tween pass, after every move of that frame has advanced).
     void Move(ObjectRef object, Vec2 worldTarget, double seconds, Ease ease = kDefaultEase,
               std::function<void()> onComplete = {});
     void Cancel(ObjectRef object);

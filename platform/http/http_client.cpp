@@ -18,8 +18,12 @@ struct HttpClient::Impl {
 };
 
 namespace {
+// Appends to the answer; an answer past the limit ends the transfer as a failure (curl reports a
+// write error), so a broken or hostile server cannot fill the memory.
 size_t Collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* response = static_cast<std::string*>(user);
+    if (response->size() + size * count > HttpClient::kMaxAnswerBytes) return 0;
+    response->append(data, size * count);
     return size * count;
 }
 }  // namespace
@@ -71,7 +75,9 @@ Future<std::string> HttpClient::Post(const std::string& url, const std::string& 
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    if (timeoutSeconds > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
+    // A request always ends: a time-out that is not a sensible number falls back to the default.
+    if (!(timeoutSeconds > 0 && timeoutSeconds <= kMaxTimeoutSeconds)) timeoutSeconds = kDefaultTimeoutSeconds;
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
     curl_multi_add_handle(multi_, e);
     transfers_[e] = std::move(t);
     Poll();

@@ -14,6 +14,10 @@
 class HttpClient {
 public:
     using Headers = std::vector<std::pair<std::string, std::string>>;
+    /// An answer longer than this is cut off and counts as a failure (the empty text).
+    static constexpr std::size_t kMaxAnswerBytes = 1 << 20;
+    /// Time-outs outside (0, kMaxTimeoutSeconds] are replaced by the default.
+    static constexpr double kMaxTimeoutSeconds = 300, kDefaultTimeoutSeconds = 30;
 
     HttpClient();
     ~HttpClient();

@@ -80,44 +80,63 @@ void PreferenceStore::DeleteKey(const std::string& key) {
     if (values_.erase(key)) dirty_ = true;
 }
 
+namespace {
+// One stored entry ({"int": 3}, {"float": 0.5}, {"string": "x"}); false when it cannot be read.
+bool ReadEntry(const nlohmann::json& entry, PreferenceStore::Value& out) {
+    if (!entry.is_object() || entry.size() != 1) return false;
+    const auto& [kind, v] = *entry.items().begin();
+    if (kind == "int" && v.is_number_integer()) {
+        auto i = v.get<long long>();
+        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
+        out = static_cast<int>(i);
+    } else if (kind == "float" && v.is_number()) {
+        out = static_cast<float>(v.get<double>());
+    } else if (kind == "float" && v.is_string()) {  // nan / inf, which JSON cannot hold
+        out = std::strtof(v.get<std::string>().c_str(), nullptr);
+    } else if (kind == "string" && v.is_string()) {
+        out = v.get<std::string>();
+    } else {
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 void PreferenceStore::Load() {
     std::error_code ec;
     if (file_.empty() || !std::filesystem::exists(file_, ec)) return;
     std::ifstream in(file_, std::ios::binary);
-    std::stringstream buf;
-    buf << in.rdbuf();
-    std::map<std::string, Value> loaded;
-    std::string problem;
-    try {
-        auto doc = nlohmann::json::parse(buf.str());
-        if (!doc.is_object() || doc.value("format", "") != kFormat || !doc.contains("values") ||
-            !doc["values"].is_object())
-            throw std::runtime_error("not a preference file");
-        for (auto& [key, entry] : doc["values"].items()) {
-            if (!entry.is_object() || entry.size() != 1) throw std::runtime_error("bad entry " + key);
-            const auto& [kind, v] = *entry.items().begin();
-            if (kind == "int" && v.is_number_integer()) {
-                auto i = v.get<long long>();
-                if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
-                    throw std::runtime_error("int out of range for " + key);
-                loaded[key] = static_cast<int>(i);
-            } else if (kind == "float" && v.is_number()) {
-                loaded[key] = static_cast<float>(v.get<double>());
-            } else if (kind == "float" && v.is_string()) {  // nan / inf, which JSON cannot hold
-                loaded[key] = std::strtof(v.get<std::string>().c_str(), nullptr);
-            } else if (kind == "string" && v.is_string()) {
-                loaded[key] = v.get<std::string>();
-            } else {
-                throw std::runtime_error("bad entry " + key);
-            }
-        }
-    } catch (const std::exception& e) {
-        problem = e.what();
-    }
-    if (problem.empty()) {
-        values_ = std::move(loaded);
+    if (!in) {
+        SetAside("cannot be opened: " + std::string(std::strerror(errno)), "the game starts with defaults");
         return;
     }
+    std::stringstream buf;
+    buf << in.rdbuf();
+    auto doc = nlohmann::json::parse(buf.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || doc.value("format", "") != kFormat || !doc.contains("values") ||
+        !doc["values"].is_object()) {
+        SetAside(doc.is_discarded() ? "could not be read (not JSON)" : "could not be read (not a preference file)",
+                 "the game starts with defaults");
+        return;
+    }
+    // Every entry that reads is kept: one bad entry must not cost the others (the account id among
+    // them is the device's only credential).
+    std::string dropped;
+    for (auto& [key, entry] : doc["values"].items()) {
+        Value v;
+        if (ReadEntry(entry, v))
+            values_[key] = std::move(v);
+        else
+            dropped += (dropped.empty() ? "" : ", ") + key;
+    }
+    if (dropped.empty()) return;
+    SetAside("has entries that could not be read (" + dropped + ")",
+             values_.empty() ? "the game starts with defaults" : "the other entries are kept");
+    dirty_ = true;  // the next save writes the readable entries back
+}
+
+void PreferenceStore::SetAside(const std::string& problem, const std::string& outcome) {
+    std::error_code ec;
     setAside_ = file_;
     setAside_ += ".unreadable-" + Timestamp();
     for (int n = 1; std::filesystem::exists(setAside_, ec); ++n) {
@@ -125,8 +144,8 @@ void PreferenceStore::Load() {
         setAside_ += ".unreadable-" + Timestamp() + "-" + std::to_string(n);
     }
     std::filesystem::rename(file_, setAside_, ec);
-    Log::Warning("The preference file " + file_.string() + " could not be read (" + problem +
-                 "); it was kept as " + setAside_.string() + " and the game starts with defaults");
+    Log::Warning("The preference file " + file_.string() + " " + problem + "; it was kept as " + setAside_.string() +
+                 " and " + outcome);
 }
 
 bool PreferenceStore::Save() {

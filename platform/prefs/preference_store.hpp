@@ -39,6 +39,8 @@ public:
 
 private:
     void Load();
+    // Moves the file out of the way under a new name and logs why (`problem`) and what follows.
+    void SetAside(const std::string& problem, const std::string& outcome);
     void Set(const std::string& key, Value v);
 
     std::filesystem::path file_;

@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include "platform/engine/engine.hpp"
+#include "platform/ui/canvas_group.hpp"
 #include "platform/ui/widgets.hpp"
 
 namespace {
 constexpr std::size_t kTextCacheLimit = 512;
 
-SDL_Color ToSdl(Color c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+SDL_Color ToSdl(Color c, float alpha) {
+    return SDL_Color{c.r, c.g, c.b, static_cast<std::uint8_t>(std::lround(c.a * std::clamp(alpha, 0.0f, 1.0f)))};
+}
 bool SameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 int Bucket(int v) { return std::max(4, (v + 3) / 4 * 4); }
 }  // namespace
@@ -31,13 +34,15 @@ void UiRenderer::RebuildNodes(Engine& engine) {
     nodes_.clear();
     auto visit = [&](auto&& self, GameObject& o, int parent) -> void {
         int index = static_cast<int>(nodes_.size());
-        nodes_.push_back({&o, o.GetComponent<Image>(), o.GetComponent<Text>(), o.GetComponent<Button>(), parent, 0});
+        nodes_.push_back({&o, o.GetComponent<Image>(), o.GetComponent<Text>(), o.GetComponent<Button>(),
+                          o.GetComponent<CanvasGroup>(), parent, 0});
         for (GameObject* child : o.children()) self(self, *child, index);
         nodes_[static_cast<std::size_t>(index)].end = static_cast<int>(nodes_.size());
     };
     for (GameObject* r : engine.roots()) visit(visit, *r, -1);
     worldPos_.resize(nodes_.size());
     worldScale_.resize(nodes_.size());
+    worldAlpha_.resize(nodes_.size());
     nodesVersion_ = engine.structureVersion();
 }
 
@@ -56,15 +61,19 @@ void UiRenderer::Collect(Engine& engine, std::vector<Item>& out) {
         // World position and scale from the parent's, computed once per object per frame.
         const RectTransform& r = o.rect;
         Vec2 origin = canvas * r.anchor, parentScale{1.0f, 1.0f};
+        float alpha = 1.0f;
         if (n.parent >= 0) {
             auto p = static_cast<std::size_t>(n.parent);
             parentScale = worldScale_[p];
+            alpha = worldAlpha_[p];
             origin = ChildOrigin(worldPos_[p], parentScale, nodes_[p].object->rect, r.anchor);
         }
         Vec2 world = origin + r.anchoredPosition * parentScale;
         Vec2 scale = parentScale * r.scale;
         worldPos_[i] = world;
         worldScale_[i] = scale;
+        if (n.group) alpha *= std::clamp(n.group->alpha, 0.0f, 1.0f);
+        worldAlpha_[i] = alpha;
         ++i;
         if (!n.image && !n.text) continue;
 
@@ -79,12 +88,14 @@ void UiRenderer::Collect(Engine& engine, std::vector<Item>& out) {
             if (n.button && !n.button->interactable)
                 tint = Color{static_cast<std::uint8_t>(tint.r * 0.6), static_cast<std::uint8_t>(tint.g * 0.6),
                              static_cast<std::uint8_t>(tint.b * 0.6), tint.a};
-            if (tint.a != 0 && dst.w > 0 && dst.h > 0)
-                out.push_back({img->sprite.empty() ? Item::Fill : Item::Sprite, img->sprite, dst, angle, ToSdl(tint)});
+            SDL_Color c = ToSdl(tint, alpha);
+            if (c.a != 0 && dst.w > 0 && dst.h > 0)
+                out.push_back({img->sprite.empty() ? Item::Fill : Item::Sprite, img->sprite, dst, angle, c});
         }
         if (const Text* t = n.text) {
-            if (t->text.empty() || t->color.a == 0) continue;
-            Item item{Item::Label, t->legacyBengali ? LegacyText(t->text) : t->text, dst, angle, ToSdl(t->color)};
+            SDL_Color c = ToSdl(t->color, alpha);
+            if (t->text.empty() || c.a == 0) continue;
+            Item item{Item::Label, t->legacyBengali ? LegacyText(t->text) : t->text, dst, angle, c};
             item.px = std::max(6, static_cast<int>(std::lround(t->fontSize * scale.y * canvasScale)));
             item.bold = t->bold;
             item.align = t->align == TextAlign::Left ? 0 : t->align == TextAlign::Right ? 2 : 1;

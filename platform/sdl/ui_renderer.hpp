@@ -1,6 +1,7 @@
 #pragma once
 // Draws the engine's UI tree with an SDL renderer: images (sprites from a sprite source, or plain
-// rectangles), text labels and buttons, in tree order, with rotation, tint and alpha. Draw() skips
+// rectangles), text labels and buttons, in tree order, with rotation, tint, alpha and the alpha of
+// the UI groups above them. Draw() skips
 // the work when the picture is the same as last time, so an idle screen costs almost nothing.
 // Main thread only.
 #include <SDL.h>
@@ -19,6 +20,7 @@ class GameObject;
 class Button;
 class Image;
 class Text;
+class CanvasGroup;
 
 struct RenderHooks {
     /// Pixels (0xAARRGGBB) of a named sprite at a size; false for an unknown name.
@@ -60,6 +62,7 @@ private:
         Image* image;
         Text* text;
         Button* button;  // drawn dimmed while not interactable
+        CanvasGroup* group;  // fades the subtree
         int parent;   // index, or -1 for a root
         int end;      // one past the last node of this subtree
     };
@@ -79,6 +82,7 @@ private:
     std::vector<Node> nodes_;
     std::uint64_t nodesVersion_ = ~0ull;
     std::vector<Vec2> worldPos_, worldScale_;
+    std::vector<float> worldAlpha_;
     std::vector<Item> items_, last_;
     bool drawnOnce_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/system/utf8.hpp"
+#include "platform/ui/canvas_group.hpp"
 #include "platform/ui/input.hpp"
 #include "platform/ui/widgets.hpp"
 
@@ -33,6 +34,7 @@ void Send(GameObject* start, Fn fn) {
 
 void RaycastInto(GameObject* o, Vec2 canvas, GameObject*& best) {
     if (!o->activeSelf() || o->pendingDestroy()) return;
+    if (auto* group = o->GetComponent<CanvasGroup>(); group && !group->blocksRaycasts) return;
     if (auto* g = o->GetComponent<Graphic>(); g && g->raycastTarget) {
         Vec2 bl, size;
         o->WorldRect(bl, size);
@@ -93,13 +95,16 @@ void EventSystem::Press(Vec2 position) {
     pressPosition_ = lastPosition_ = position;
     GameObject* hit = Raycast(position);
     pressHit_ = hit ? hit->ref() : ObjectRef{};
-    PointerEventData e{position, position, {}, hit, hit};
-    Send<PointerDownHandler>(hit, [&](PointerDownHandler& h) { h.OnPointerDown(e); });
+    GameObject* down = FindHandler<PointerDownHandler>(hit);
     GameObject* click = FindHandler<PointerClickHandler>(hit);
-    clickTarget_ = click ? click->ref() : ObjectRef{};
-    GameObject* drag = FindHandler<DragHandler>(hit);
+    GameObject* drag = FindHandler<DragMoveHandler>(hit);
     if (!drag) drag = FindHandler<BeginDragHandler>(hit);
+    GameObject* target = down ? down : click;
+    pressTarget_ = target ? target->ref() : ObjectRef{};
+    clickTarget_ = click ? click->ref() : ObjectRef{};
     dragTarget_ = drag ? drag->ref() : ObjectRef{};
+    PointerEventData e{position, position, {}, hit, hit, target, drag};
+    Send<PointerDownHandler>(hit, [&](PointerDownHandler& h) { h.OnPointerDown(e); });
     if (!click) SetSelected({});
 }
 
@@ -109,13 +114,13 @@ void EventSystem::Move(Vec2 position) {
     if (!pressed_) return;
     GameObject* drag = dragTarget_.Get();
     if (!drag) return;
-    PointerEventData e{position, pressPosition_, delta, Raycast(position), pressHit_.Get()};
+    PointerEventData e{position, pressPosition_, delta, Raycast(position), pressHit_.Get(), pressTarget_.Get(), drag};
     if (!dragging_) {
         if ((position - pressPosition_).Length() < dragThreshold) return;
         dragging_ = true;
         Send<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.OnBeginDrag(e); });
     }
-    if ((drag = dragTarget_.Get())) Send<DragHandler>(drag, [&](DragHandler& h) { h.OnDrag(e); });
+    if ((drag = dragTarget_.Get())) Send<DragMoveHandler>(drag, [&](DragMoveHandler& h) { h.OnDrag(e); });
 }
 
 void EventSystem::Release(Vec2 position) {
@@ -123,7 +128,8 @@ void EventSystem::Release(Vec2 position) {
     if (position.x != lastPosition_.x || position.y != lastPosition_.y) Move(position);
     pressed_ = false;
     GameObject* hit = Raycast(position);
-    PointerEventData e{position, pressPosition_, position - lastPosition_, hit, pressHit_.Get()};
+    PointerEventData e{position,         pressPosition_,     position - lastPosition_, hit, pressHit_.Get(),
+                       pressTarget_.Get(), dragTarget_.Get()};
     if (GameObject* pressed = pressHit_.Get())
         Send<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
     if (dragging_) {

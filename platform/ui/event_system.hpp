@@ -12,7 +12,8 @@ public:
 
     /// Called by the engine once per frame after the input of the frame is applied.
     void Process();
-    /// The topmost shown raycast target under a screen point, or nullptr.
+    /// The topmost shown raycast target under a screen point, or nullptr. Graphics under a UI group
+    /// that lets rays pass are skipped.
     GameObject* Raycast(Vec2 screenPixels) const;
 
     ObjectRef selected() const { return selected_; }
@@ -34,5 +35,5 @@ private:
     bool pressed_ = false;
     bool dragging_ = false;
     Vec2 pressPosition_, lastPosition_;
-    ObjectRef pressHit_, clickTarget_, dragTarget_;
+    ObjectRef pressHit_, pressTarget_, clickTarget_, dragTarget_;
 };

@@ -12,6 +12,8 @@ struct PointerEventData {
     Vec2 delta;                            // movement since the previous event
     GameObject* hit = nullptr;             // topmost raycast target under the pointer (may be null)
     GameObject* pressHit = nullptr;        // what the press hit
+    GameObject* pressTarget = nullptr;     // the object whose handler took the press (pointer down, else click)
+    GameObject* dragTarget = nullptr;      // the object whose handlers take the drag (may be null)
 };
 
 class PointerDownHandler {
@@ -34,9 +36,10 @@ public:
     virtual ~BeginDragHandler() = default;
     virtual void OnBeginDrag(const PointerEventData& e) = 0;
 };
-class DragHandler {
+/// Each movement of the pointer during a drag.
+class DragMoveHandler {
 public:
-    virtual ~DragHandler() = default;
+    virtual ~DragMoveHandler() = default;
     virtual void OnDrag(const PointerEventData& e) = 0;
 };
 class EndDragHandler {

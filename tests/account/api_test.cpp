@@ -141,6 +141,18 @@ TEST_F(ApiTest, FailedAnswersShowTheirMessageAndStoreNothing) {
         {"RegisterButton", "", "error_unknown", 5},
         {"LoginButton", "<html>gateway</html>", "error_unknown", 4},
         {"LoginButton", R"({"status":"success","data":{"id":"x","point":"lots"}})", "error_unknown", 4},
+        // A success that names no account, or numbers that do not fit, is no success.
+        {"RegisterButton", R"({"status":"success"})", "error_unknown", 4},
+        {"LoginButton", R"({"status":"success","data":{"id":"","username":"ABCDEFGH"}})", "error_unknown", 4},
+        {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","serveAds":1e20}})",
+         "error_unknown", 4},
+        {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","point":1e300}})",
+         "error_unknown", 4},
+        {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","point":-5}})",
+         "error_unknown", 4},
+        // An answer past the size limit is cut off and counts as none.
+        {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","email":")" +
+                            std::string(HttpClient::kMaxAnswerBytes, 'x') + R"("}})", "error_unknown", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " " + c.body);

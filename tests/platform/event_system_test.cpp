@@ -19,7 +19,7 @@ struct PressCounter : Component, PointerDownHandler {
     }
 };
 
-struct Dragged : Component, BeginDragHandler, DragHandler, EndDragHandler {
+struct Dragged : Component, BeginDragHandler, DragMoveHandler, EndDragHandler {
     int begin = 0, drags = 0, end = 0;
     void OnBeginDrag(const PointerEventData&) override { ++begin; }
     void OnDrag(const PointerEventData&) override { ++drags; }

@@ -74,6 +74,41 @@ TEST(PreferenceStore, AnUnreadableFileIsKeptAsideAndDefaultsAreUsed) {
     }
 }
 
+TEST(PreferenceStore, ABadEntryCostsOnlyItselfAndIsNamedInTheWarning) {
+    TempDir dir;
+    const std::string body =
+        R"({"format":"match3-preferences","version":1,"values":{)"
+        R"("MATCH3_API_USER_ID":{"string":"0123456789abcdef0123456789abcdef"},"BAD_INT":{"int":"one"},)"
+        R"("MATCH3_SCORE":{"int":120},"BAD_KIND":{"colour":3},"HUGE":{"int":99999999999},"F":{"float":0.25}}})";
+    { std::ofstream(dir / "prefs.json") << body; }
+    LogCapture log;
+    PreferenceStore s(dir / "prefs.json");
+    EXPECT_EQ(s.GetString("MATCH3_API_USER_ID"), "0123456789abcdef0123456789abcdef") << "the account survives";
+    EXPECT_EQ(s.GetInt("MATCH3_SCORE"), 120);
+    EXPECT_EQ(s.GetFloat("F"), 0.25f);
+    EXPECT_EQ(s.values().size(), 3u);
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.ContainsSubstring("BAD_INT, BAD_KIND, HUGE"));
+    ASSERT_FALSE(s.setAside().empty());
+    std::ifstream kept(s.setAside());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), body) << "the original is kept as it was";
+    ASSERT_TRUE(s.Save());
+    PreferenceStore again(dir / "prefs.json");
+    EXPECT_EQ(again.values().size(), 3u);
+    EXPECT_TRUE(again.setAside().empty()) << "the rewritten file reads cleanly";
+}
+
+TEST(PreferenceStore, AFileThatCannotBeOpenedIsReportedAsSuch) {
+    if (geteuid() == 0) GTEST_SKIP() << "root opens any file";
+    TempDir dir;
+    { std::ofstream(dir / "prefs.json") << R"({"format":"match3-preferences","version":1,"values":{}})"; }
+    std::filesystem::permissions(dir / "prefs.json", std::filesystem::perms::none);
+    LogCapture log;
+    PreferenceStore s(dir / "prefs.json");
+    EXPECT_TRUE(log.ContainsSubstring("cannot be opened"));
+    EXPECT_FALSE(log.ContainsSubstring("could not be read"));
+}
+
 TEST(PreferenceStore, FlushSavesOnlyAChangedStoreAndOnlyWhenDue) {
     TempDir dir;
     PreferenceStore s(dir / "prefs.json");
@@ -92,17 +127,30 @@ TEST(PreferenceStore, AKillDuringHeavyWritingLeavesALoadableFile) {
     TempDir dir;
     auto file = dir / "prefs.json";
     for (int round = 0; round < 5; ++round) {
+        // The child reports its first save, so that a slow machine still kills it mid-writing.
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(ready[0]);
             PreferenceStore s(file);
             for (int i = s.GetInt("counter") + 1;; ++i) {
                 s.SetInt("counter", i);
                 s.SetString("text", std::string(static_cast<std::size_t>(i % 500), 'x'));
                 s.SetFloat("half", static_cast<float>(i) / 2.0f);
                 s.Save();
+                if (ready[1] >= 0) {
+                    (void)!write(ready[1], "s", 1);
+                    close(ready[1]);
+                    ready[1] = -1;
+                }
             }
         }
+        close(ready[1]);
+        char saved = 0;
+        ASSERT_EQ(read(ready[0], &saved, 1), 1) << "the writer saved once";
+        close(ready[0]);
         usleep(20000 + 15000 * round);
         kill(child, SIGKILL);
         int status = 0;

@@ -1,0 +1,5 @@
+#include "blockpuzzle/block.hpp"
+
+void Block::Start() {}
+
+void Block::Update() {}

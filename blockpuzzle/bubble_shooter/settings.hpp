@@ -1,0 +1,13 @@
+#pragma once
+// BubbleShooter::Settings: a placeholder of the bubble-shooter experiment; its steps do nothing.
+#include "platform/engine/component.hpp"
+
+namespace BubbleShooter {
+
+class Settings : public Component {
+public:
+    void Start() override;
+    void Update() override;
+};
+
+}  // namespace BubbleShooter

@@ -1,0 +1,5 @@
+#include "blockpuzzle/grid.hpp"
+
+void Grid::Start() {}
+
+void Grid::Update() {}
