@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/scroll_view.hpp"
 #include "platform/ui/widgets.hpp"
 
 namespace {
@@ -20,7 +21,7 @@ int Bucket(int v) { return std::max(4, (v + 3) / 4 * 4); }
 bool UiRenderer::Item::operator==(const Item& o) const {
     return kind == o.kind && key == o.key && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w &&
            dst.h == o.dst.h && angle == o.angle && SameColor(color, o.color) && px == o.px && bold == o.bold &&
-           align == o.align;
+           align == o.align && clip.x == o.clip.x && clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h;
 }
 
 UiRenderer::UiRenderer(SDL_Renderer* renderer, RenderHooks hooks) : renderer_(renderer), hooks_(std::move(hooks)) {}
@@ -35,7 +36,7 @@ void UiRenderer::RebuildNodes(Engine& engine) {
     auto visit = [&](auto&& self, GameObject& o, int parent) -> void {
         int index = static_cast<int>(nodes_.size());
         nodes_.push_back({&o, o.GetComponent<Image>(), o.GetComponent<Text>(), o.GetComponent<Button>(),
-                          o.GetComponent<CanvasGroup>(), parent, 0});
+                          o.GetComponent<CanvasGroup>(), o.GetComponent<ScrollView>() != nullptr, parent, 0});
         for (GameObject* child : o.children()) self(self, *child, index);
         nodes_[static_cast<std::size_t>(index)].end = static_cast<int>(nodes_.size());
     };
@@ -43,6 +44,7 @@ void UiRenderer::RebuildNodes(Engine& engine) {
     worldPos_.resize(nodes_.size());
     worldScale_.resize(nodes_.size());
     worldAlpha_.resize(nodes_.size());
+    worldClip_.resize(nodes_.size());
     nodesVersion_ = engine.structureVersion();
 }
 
@@ -62,10 +64,12 @@ void UiRenderer::Collect(Engine& engine, std::vector<Item>& out) {
         const RectTransform& r = o.rect;
         Vec2 origin = canvas * r.anchor, parentScale{1.0f, 1.0f};
         float alpha = 1.0f;
+        SDL_Rect clip{0, 0, -1, -1};
         if (n.parent >= 0) {
             auto p = static_cast<std::size_t>(n.parent);
             parentScale = worldScale_[p];
             alpha = worldAlpha_[p];
+            clip = worldClip_[p];
             origin = ChildOrigin(worldPos_[p], parentScale, nodes_[p].object->rect, r.anchor);
         }
         Vec2 world = origin + r.anchoredPosition * parentScale;
@@ -74,14 +78,19 @@ void UiRenderer::Collect(Engine& engine, std::vector<Item>& out) {
         worldScale_[i] = scale;
         if (n.group) alpha *= std::clamp(n.group->alpha, 0.0f, 1.0f);
         worldAlpha_[i] = alpha;
-        ++i;
-        if (!n.image && !n.text) continue;
-
         Vec2 size = r.size * scale;
         Vec2 bl = world - r.pivot * size;
         Vec2 p0 = engine.CanvasToScreen(bl), p1 = engine.CanvasToScreen(bl + size);
         SDL_Rect dst{static_cast<int>(std::lround(p0.x)), screenH - static_cast<int>(std::lround(p1.y)),
                      static_cast<int>(std::lround(p1.x - p0.x)), static_cast<int>(std::lround(p1.y - p0.y))};
+        if (n.clips) {
+            SDL_Rect inner = dst;
+            if (clip.w >= 0 && !SDL_IntersectRect(&clip, &dst, &inner)) inner = SDL_Rect{dst.x, dst.y, 0, 0};
+            clip = inner;
+        }
+        worldClip_[i] = clip;
+        ++i;
+        if (!n.image && !n.text) continue;
         double angle = -r.rotation;
         if (const Image* img = n.image) {
             Color tint = img->color;
@@ -90,7 +99,8 @@ void UiRenderer::Collect(Engine& engine, std::vector<Item>& out) {
                              static_cast<std::uint8_t>(tint.b * 0.6), tint.a};
             SDL_Color c = ToSdl(tint, alpha);
             if (c.a != 0 && dst.w > 0 && dst.h > 0)
-                out.push_back({img->sprite.empty() ? Item::Fill : Item::Sprite, img->sprite, dst, angle, c});
+                out.push_back({img->sprite.empty() ? Item::Fill : Item::Sprite, img->sprite, dst, angle, c, 0, false, 1,
+                               worldClip_[i - 1]});
         }
         if (const Text* t = n.text) {
             SDL_Color c = ToSdl(t->color, alpha);
@@ -99,6 +109,7 @@ void UiRenderer::Collect(Engine& engine, std::vector<Item>& out) {
             item.px = std::max(6, static_cast<int>(std::lround(t->fontSize * scale.y * canvasScale)));
             item.bold = t->bold;
             item.align = t->align == TextAlign::Left ? 0 : t->align == TextAlign::Right ? 2 : 1;
+            item.clip = worldClip_[i - 1];
             out.push_back(std::move(item));
         }
     }
@@ -185,7 +196,13 @@ void UiRenderer::Render(const std::vector<Item>& items) {
     SDL_SetRenderDrawColor(renderer_, 12, 8, 20, 255);
     SDL_RenderClear(renderer_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_Rect clip{0, 0, -1, -1};
     for (const Item& item : items) {
+        if (item.clip.w >= 0 && !SDL_HasIntersection(&item.clip, &item.dst)) continue;  // scrolled out of view
+        if (item.clip.x != clip.x || item.clip.y != clip.y || item.clip.w != clip.w || item.clip.h != clip.h) {
+            clip = item.clip;
+            SDL_RenderSetClipRect(renderer_, clip.w >= 0 ? &clip : nullptr);
+        }
         switch (item.kind) {
             case Item::Fill:
                 SDL_SetRenderDrawColor(renderer_, item.color.r, item.color.g, item.color.b, item.color.a);
@@ -215,6 +232,7 @@ void UiRenderer::Render(const std::vector<Item>& items) {
             }
         }
     }
+    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 bool UiRenderer::Draw(Engine& engine, bool force) {

@@ -50,6 +50,7 @@ private:
         int px = 0;       // text size in pixels
         bool bold = false;
         int align = 1;    // 0 left, 1 centre, 2 right
+        SDL_Rect clip{0, 0, -1, -1};  // drawn only inside (a scroll view's viewport); w < 0: anywhere
         bool operator==(const Item& o) const;
     };
     struct Texture {
@@ -63,6 +64,7 @@ private:
         Text* text;
         Button* button;  // drawn dimmed while not interactable
         CanvasGroup* group;  // fades the subtree
+        bool clips;          // a scroll view: its subtree is drawn inside its rectangle only
         int parent;   // index, or -1 for a root
         int end;      // one past the last node of this subtree
     };
@@ -83,6 +85,7 @@ private:
     std::uint64_t nodesVersion_ = ~0ull;
     std::vector<Vec2> worldPos_, worldScale_;
     std::vector<float> worldAlpha_;
+    std::vector<SDL_Rect> worldClip_;  // the clip of each node's subtree (w < 0: none)
     std::vector<Item> items_, last_;
     bool drawnOnce_ = false;
 };
