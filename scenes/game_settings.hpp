@@ -14,6 +14,9 @@ struct GameSettings {
     /// The server's per-request credit cap ("server.creditCapPerRequest"; the server's own default
     /// when absent): the client never asks for more in one credit.
     int creditCapPerRequest = 1500;
+    /// The support address of the feedback mail ("support.email"): an address of letters,
+    /// digits and . _ % + - around one @, so that it can stand unescaped in a mailto address.
+    std::string supportEmail = "support@jewelmatch.example";
 
     /// Reads the settings file's document; throws std::runtime_error naming what is wrong.
     static GameSettings FromJson(const nlohmann::json& doc);
