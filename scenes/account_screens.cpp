@@ -210,7 +210,8 @@ AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& tran
     Text& beans = MakeLabel(aw, "DiamondPointText", "", {100, 90}, {260, 40}, 28, Color::Rgb(0x7B4A1E));
     beans.bold = true;
     Text& taka = MakeLabel(aw, "TakaScoreText", "", {60, 50}, {180, 34}, 22, kInk);
-    MakeLabel(aw, "TakaLabel", "taka", {185, 50}, {70, 34}, 20, kInk);
+    taka.align = TextAlign::Right;
+    MakeLabel(aw, "TakaLabel", " taka", {185, 50}, {70, 34}, 20, kInk).align = TextAlign::Left;
     taka.gameObject().AddComponent<Match3::Taka>().TakaScoreText = &taka;
     Button& redeem = MakeButton(aw, "AccountRedeemButton", "", {0, -25}, {320, 66}, kGreen);
     Button& mine = MakeButton(aw, "MyTransactionsButton", "", {0, -105}, {320, 62}, kBlue);
