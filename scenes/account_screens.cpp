@@ -123,7 +123,7 @@ ListPanel MakeListPanel(GameObject& canvas, const std::string& name, Ref<Text>& 
     GameObject& window = *panel.FindChild("Window");
     title = &Bengali(window, "Title", {0, 395}, {460, 50}, 30, true);
     intro = &Bengali(window, "Intro", {0, 335}, {460, 60}, 19);
-    float top = 290;
+    float top = 282;
     if (columnHeads) {
         const struct {
             const char* text;

@@ -135,11 +135,11 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
 
     // Help screens, filled from the text table.
     auto& translation = canvas.AddComponent<Match3::UITranslation>();
-    AddHelpPanel(canvas, translation, helpButton);
 
     // The choco-bean balance, the user menu and the reward popup.
     EarningHud earningHud = AddEarningHud(canvas);
     RewardPopup rewardPopup = AddRewardPopup(canvas);
+    AddHelpPanel(canvas, translation, helpButton);
     AccountScreens accountScreens = AddAccountScreens(canvas, translation);
 
     // Login panel: shown by the bootstrap while the player is not signed in.
