@@ -76,6 +76,7 @@ void Api::CompleteMethod(bool completed, const std::string& advertiser) {
         return;
     }
     rewardPoint = Beans::RewardPointFor(advertiser, rewardPoint, engineAdNetworkName);
+    Log::Info("Api: video reward " + std::to_string(rewardPoint));
     PreferenceStore& prefs = gameObject().engine().prefs();
     prefs.SetFloat(PrefKeys::kDiamondPoint, Beans::AfterVideo(prefs.GetFloat(PrefKeys::kDiamondPoint), rewardPoint));
     prefs.SetFloat(PrefKeys::kDiamondPointSaved,

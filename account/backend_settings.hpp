@@ -14,7 +14,7 @@ struct BackendSettings {
         std::string baseUrl, keyId, keySecret;
     };
     Endpoint live, development;
-    bool useLive = true;          // what the scene's Api takes for its `live` field; absent: production
+    bool useLive = true;          // what the scene's Api takes for its `live` field
     double timeoutSeconds = 30;
     std::array<DeviceTokenRange, 6> tokens{};
 

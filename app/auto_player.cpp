@@ -5,6 +5,7 @@
 #include <string>
 
 #include "match3/main_grid.hpp"
+#include "platform/ads/video_overlay.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/headless/headless_input.hpp"
@@ -72,6 +73,22 @@ bool AutoPlayer::TapButtonIn(const char* panel, const char* button) {
 void AutoPlayer::Update() {
     if (gesture_ != Gesture::None) return StepGesture();
     Engine& e = gameObject().engine();
+    // A rewarded video covers the screen: watch it to the end, then press its close control.
+    if (videos && videos->Busy()) {
+        if (!videos->Ended()) return;
+        if (!videoCounted_) {
+            videoCounted_ = true;
+            ++videosWatched_;
+            std::printf("video %d: watched to the end\n", videosWatched_);
+            std::fflush(stdout);
+        }
+        if (GameObject* close = videos->CloseControl()) {
+            Vec2 at = Headless::ScreenCentre(*close);
+            BeginGesture(at, at);
+        }
+        return;
+    }
+    videoCounted_ = false;
     GameObject* boardObject = Cached("Board");
     auto* grid = boardObject ? boardObject->GetComponent<Match3::MainGrid>() : nullptr;
 
@@ -108,6 +125,20 @@ void AutoPlayer::Update() {
         if (TapButtonIn("RewardPopup", button)) return;
     } else {
         videoWatched_ = false;
+    }
+
+    // Once a game, a little into it, ask for free hearts.
+    if (heartsBoard_ != boardObject->ref().generation) {
+        heartsBoard_ = boardObject->ref().generation;
+        heartsAt_ = e.time().time + freeHeartsAfter;
+    }
+    if (heartsAt_ >= 0 && e.time().time >= heartsAt_ && !grid->IsGameOverPopupShown()) {
+        heartsAt_ = -1.0;
+        if (GameObject* b = ShownChild("FreeHeartsButton")) {
+            Vec2 at = Headless::ScreenCentre(*b);
+            BeginGesture(at, at);
+            return;
+        }
     }
 
     if (grid->IsGameOverPopupShown()) {

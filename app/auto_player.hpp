@@ -13,6 +13,7 @@
 #include "platform/engine/vec2.hpp"
 
 class Engine;
+class VideoOverlay;
 
 namespace Match3 {
 class MainGrid;
@@ -30,6 +31,8 @@ public:
     int games = 0;                  // stop after this many game-over panels; 0: never
     double secondsBetweenMoves = 0.45;
     double refusedMoveShare = 0.1;  // share of swipes that try a move the board refuses
+    double freeHeartsAfter = 5.0;   // seconds into each game when the free-hearts button is pressed
+    VideoOverlay* videos = nullptr; // the rewarded-video overlay: watched to the end, then closed
 
     void Awake() override;
     void Update() override;
@@ -37,6 +40,7 @@ public:
     const std::vector<GameResult>& results() const { return results_; }
     int invariantViolations() const { return violations_; }
     int acceptedSwipes() const { return acceptedSwipes_; }
+    int videosWatched() const { return videosWatched_; }
 
 private:
     enum class Gesture { None, Pressed, Moved };
@@ -56,6 +60,10 @@ private:
     std::uint32_t registeredFor_ = 0;  // generation of the login panel the player signed up on
     double registerAt_ = 0.0;  // generation of the board whose game-over was counted
     int movesThisGame_ = 0;
+    std::uint32_t heartsBoard_ = 0;    // generation of the board the free-hearts press was planned for
+    double heartsAt_ = -1.0;           // when to press it (negative: pressed)
+    bool videoCounted_ = false;
+    int videosWatched_ = 0;
     int acceptedSwipes_ = 0;
     int violations_ = 0;
     bool checkPending_ = false;

@@ -16,8 +16,8 @@
 #include "app/runtime.hpp"
 #include "app/script_player.hpp"
 #include "app/settings.hpp"
-#include "app/stand_in_ad_mediation.hpp"
 #include "app/state_dump.hpp"
+#include "platform/ads/desktop_ads.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
@@ -26,6 +26,7 @@
 #include "platform/headless/headless_backend.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/sdl_url_opener.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "texts/bijoy.hpp"
@@ -117,11 +118,20 @@ int RunGame(const Options& options) {
         audio = std::make_unique<HeadlessAudio>();
     }
 
-    PreferenceStore prefs(PrefsFile(DataDir(options.dataDir)));
+    std::filesystem::path dataDir = DataDir(options.dataDir);
+    PreferenceStore prefs(PrefsFile(dataDir));
+    SdlUrlOpener desktopUrls;
     RuntimeConfig config;
     config.seed = options.seed ? *options.seed : std::random_device{}();
     config.prefs = &prefs;
     config.audio = audio.get();
+    if (!options.headless) config.urls = &desktopUrls;
+    config.ads = gameSettings.adBackend;
+    config.adConsentFile = dataDir / "ad_mediation.json";
+    // Headless nobody sits at the screen: a simulated viewer closes each video as its outcome
+    // says, unless the autoplay bot watches it and presses the close control itself.
+    config.adViewer = options.headless && !options.autoplay ? VideoOverlay::Viewer::Simulated
+                                                            : VideoOverlay::Viewer::Player;
     Runtime runtime(config);
     Engine& engine = runtime.engine();
     Scenes::RegisterAll(engine, gameSettings);
@@ -157,14 +167,8 @@ int RunGame(const Options& options) {
         }
         backend = headless.get();
     }
-    // The autoplay watches videos; without a facade of the runtime's it gets a stand-in.
-    std::unique_ptr<StandInAdMediation> standInAds;
-    if (options.autoplay && !engine.Service<AdMediation>()) {
-        standInAds = std::make_unique<StandInAdMediation>(engine);
-        engine.Provide<AdMediation>(standInAds.get());
-    }
     engine.LoadScene(scene);
-    if (options.autoplay) AddAutoPlayer(engine, options.games);
+    if (options.autoplay) AddAutoPlayer(engine, options.games).videos = &runtime.ads().overlay();
 
     auto started = std::chrono::steady_clock::now();
     LoopLimits limits;

@@ -1,7 +1,9 @@
 #include "app/runtime.hpp"
 
+#include "platform/ads/desktop_ads.hpp"
 #include "platform/audio/audio_backend.hpp"
 #include "platform/headless/headless_audio.hpp"
+#include "platform/headless/headless_url_opener.hpp"
 #include "platform/http/http_client.hpp"
 #include "platform/physics2d/physics2d_world.hpp"
 #include "platform/prefs/preference_store.hpp"
@@ -18,6 +20,8 @@ Runtime::Runtime(RuntimeConfig config)
     prefs_ = config.prefs ? config.prefs : ownedPrefs_.get();
     audio_ = config.audio ? config.audio : ownedAudio_.get();
     http_ = config.http ? config.http : ownedHttp_.get();
+    if (!config.urls) ownedUrls_ = std::make_unique<HeadlessUrlOpener>();
+    urls_ = config.urls ? config.urls : ownedUrls_.get();
 
     EngineConfig ec;
     ec.seed = config.seed;
@@ -31,6 +35,7 @@ Runtime::Runtime(RuntimeConfig config)
     e.Provide<PreferenceStore>(prefs_);
     e.Provide<AudioBackend>(audio_);
     e.Provide<HttpClient>(http_);
+    e.Provide<UrlOpener>(urls_);
     e.Provide<Physics2DWorld>(physics_.get());
     audio_->SetClock([&e] { return e.time().time; });
 
@@ -38,6 +43,8 @@ Runtime::Runtime(RuntimeConfig config)
     e.AddFramePhase(FrameStage::Begin, "http", [this] { http_->Poll(); });
     e.AddFramePhase(FrameStage::Begin, "input", [this] { input_->BeginFrame(); });
     e.AddFramePhase(FrameStage::Begin, "ui-events", [this] { events_->Process(); });
+    ads_ = std::make_unique<DesktopAds>(e, config.ads, config.adConsentFile, config.seed, config.adViewer);
+    ads_->Attach(e);  // the "ads" phase
     e.AddFramePhase(FrameStage::End, "tweens", [&e] { e.tweens().Tick(e.time().deltaTime); });
     e.AddFramePhase(FrameStage::End, "physics", [this, &e] { physics_->Step(e.time().deltaTime); });
     e.AddFramePhase(FrameStage::End, "prefs-flush", [this] { prefs_->FlushIfDue(); });

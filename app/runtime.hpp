@@ -4,13 +4,17 @@
 // order below. The window and the headless run build one; so do the tests. Main thread only.
 //
 //   Begin: executor (work posted from other threads), http (finished requests), input (the
-//          events the backend queued), ui-events (press, drag, click, typing)
+//          events the backend queued), ui-events (press, drag, click, typing), ads (the video
+//          on screen, the ads SDK's due events raised on its worker, the facade's loads)
 //   End:   tweens, physics (2-D bodies, fixed steps), prefs-flush (at most once a second),
 //          present (the backend's presenter)
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "platform/ads/ad_behaviour.hpp"
+#include "platform/ads/video_overlay.hpp"
 #include "platform/engine/engine.hpp"
 
 class AudioBackend;
@@ -18,6 +22,8 @@ class EventSystem;
 class HttpClient;
 class Input;
 class PreferenceStore;
+class DesktopAds;
+class UrlOpener;
 class Physics2DWorld;
 
 namespace App {
@@ -29,6 +35,10 @@ struct RuntimeConfig {
     PreferenceStore* prefs = nullptr;  // not owned; nullptr: an in-memory store owned by the runtime
     AudioBackend* audio = nullptr;     // not owned; nullptr: a headless recorder owned by the runtime
     HttpClient* http = nullptr;        // not owned; nullptr: one owned by the runtime
+    UrlOpener* urls = nullptr;         // not owned; nullptr: a headless recorder owned by the runtime
+    AdBehaviour ads;                   // how the desktop ads SDK and facade behave
+    std::filesystem::path adConsentFile;  // where the facade keeps consent; empty: in memory
+    VideoOverlay::Viewer adViewer = VideoOverlay::Viewer::Simulated;
 };
 
 class Runtime {
@@ -45,6 +55,10 @@ public:
     PreferenceStore& prefs() { return *prefs_; }
     AudioBackend& audio() { return *audio_; }
     HttpClient& http() { return *http_; }
+    /// The desktop ads SDK and facade (also engine.Service<MobileAds::MobileAdsSdk>() and
+    /// engine.Service<AdMediation>()).
+    DesktopAds& ads() { return *ads_; }
+    UrlOpener& urls() { return *urls_; }
     Physics2DWorld& physics() { return *physics_; }
 
     /// What the "present" phase calls at the end of every frame (drawing, in a window).
@@ -54,6 +68,8 @@ private:
     std::unique_ptr<PreferenceStore> ownedPrefs_;
     std::unique_ptr<AudioBackend> ownedAudio_;
     std::unique_ptr<HttpClient> ownedHttp_;
+    std::unique_ptr<UrlOpener> ownedUrls_;
+    UrlOpener* urls_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<Physics2DWorld> physics_;
     PreferenceStore* prefs_;
@@ -61,6 +77,7 @@ private:
     HttpClient* http_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<EventSystem> events_;
+    std::unique_ptr<DesktopAds> ads_;  // after the engine: outlives the scene, which owns its ads
     std::function<void()> present_;
 };
 

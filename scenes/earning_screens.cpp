@@ -28,16 +28,13 @@ GameObject& Shade(GameObject& canvas, const std::string& name, Vec2 size) {
 
 EarningHud AddEarningHud(GameObject& canvas) {
     EarningHud hud;
-    // Beans and their worth in taka on one line under the scores, the free hearts beside them.
-    Text& beans = MakeLabel(canvas, "DiamondPointText", "", {-150, 262}, {220, 40}, 28, kGold);
-    MakeLabel(canvas, "BeansLabel", "beans", {-150, 232}, {220, 24}, 18, kGold);
+    // Beans and their worth in taka on one line under the scores.
+    Text& beans = MakeLabel(canvas, "DiamondPointText", "", {-120, 262}, {220, 40}, 28, kGold);
+    MakeLabel(canvas, "BeansLabel", "beans", {-120, 232}, {220, 24}, 18, kGold);
     beans.gameObject().AddComponent<Match3::DiamondPoint>().diamondPointText = &beans;
-    Text& taka = MakeLabel(canvas, "TakaScoreText", "", {20, 262}, {140, 40}, 28, kGold);
-    MakeLabel(canvas, "TakaLabel", "taka", {20, 232}, {140, 24}, 18, kGold);
+    Text& taka = MakeLabel(canvas, "TakaScoreText", "", {120, 262}, {220, 40}, 28, kGold);
+    MakeLabel(canvas, "TakaLabel", "taka", {120, 232}, {220, 24}, 18, kGold);
     taka.gameObject().AddComponent<Match3::Taka>().TakaScoreText = &taka;
-    Text& hearts = MakeLabel(canvas, "HeartScoreText", "", {180, 262}, {120, 40}, 28, Color::Rgb(0xFF6B81));
-    MakeLabel(canvas, "HeartLabel", "hearts", {180, 232}, {120, 24}, 18, Color::Rgb(0xFF6B81));
-    hearts.gameObject().AddComponent<Match3::HeartScore>().heartScoreText = &hearts;
     // Shown when the scene loads so that its UserMenu is created and decides.
     Button& userMenu = MakeButton(canvas, "UserMenuButton", "Account", {-86, 430}, {96, 48}, Color::Rgb(0x30A46C));
     userMenu.gameObject().AddComponent<Match3::UserMenu>();
@@ -70,6 +67,13 @@ GameObject& AddBusyPanel(GameObject& canvas) {
     spinner.gameObject().AddComponent<Match3::Loading>();
     MakeLabel(window, "Text", "Please wait", {0, -60}, {240, 40}, 26, kInk);
     return busy;
+}
+
+void AddHeartScore(GameObject& canvas) {
+    GameObject* label = canvas.FindChild("HeartScoreText");
+    Text* text = label ? label->GetComponent<Text>() : nullptr;
+    if (!text) return;
+    label->AddComponent<Match3::HeartScore>().heartScoreText = text;
 }
 
 void WireEarning(Engine& engine, const GameSettings& settings, Match3::Api& api, Match3::MainGrid& grid, const EarningHud& hud,

@@ -1,6 +1,6 @@
 #pragma once
-// The board screen's choco-bean parts: the balance heads-up display (beans, taka, hearts, the
-// user menu button), the reward popup, and the busy panel that lies above every screen while a
+// The board screen's choco-bean parts: the balance heads-up display (beans, taka, the user menu
+// button, the widget on the heart count), the reward popup, and the busy panel that lies above every screen while a
 // request runs. Called by the Match3 scene builder in drawing order (later is on top).
 #include "platform/engine/engine.hpp"
 #include "platform/ui/widgets.hpp"
@@ -24,8 +24,10 @@ struct RewardPopup {
     Button* close = nullptr;       // "CloseButton"
 };
 
-/// The balance labels and the user menu button (shown by its UserMenu to a signed-in player).
+/// The balance and taka labels and the user menu button (shown by its UserMenu to a signed-in player).
 EarningHud AddEarningHud(GameObject& canvas);
+/// Puts the HeartScore widget on the board's heart count ("HeartScoreText"), once that is built.
+void AddHeartScore(GameObject& canvas);
 /// The reward popup, hidden; its buttons are wired by WireEarning.
 RewardPopup AddRewardPopup(GameObject& canvas);
 /// The one busy panel ("BusyPanel"), hidden; build it after every screen it must cover.

@@ -29,6 +29,8 @@ GameSettings GameSettings::FromJson(const nlohmann::json& doc) {
         if (!ok) throw std::runtime_error("support.email must be an e-mail address (letters, digits, . _ % + - and one @)");
         s.supportEmail = email;
     }
+    s.ads = AdsSceneSettings::FromJson(doc);
+    s.adBackend = AdBehaviour::FromJson(doc.value("ads", nlohmann::json()));
     return s;
 }
 

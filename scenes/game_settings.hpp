@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "account/backend_settings.hpp"
+#include "platform/ads/ad_behaviour.hpp"
+#include "scenes/ads_settings.hpp"
 
 namespace Scenes {
 
@@ -17,6 +19,8 @@ struct GameSettings {
     /// The support address of the feedback mail ("support.email"): an address of letters,
     /// digits and . _ % + - around one @, so that it can stand unescaped in a mailto address.
     std::string supportEmail = "support@jewelmatch.example";
+    AdsSceneSettings ads;      // ad ids, the free-hearts road, store and privacy addresses
+    AdBehaviour adBackend;     // how the desktop ad backends behave (the app hands it to them)
 
     /// Reads the settings file's document; throws std::runtime_error naming what is wrong.
     static GameSettings FromJson(const nlohmann::json& doc);

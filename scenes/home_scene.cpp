@@ -1,4 +1,5 @@
 #include "platform/engine/engine.hpp"
+#include "scenes/ad_screens.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
 #include "shell/controller.hpp"
@@ -47,7 +48,12 @@ void BuildHome(Engine& engine, const GameSettings& settings) {
         b.AddListener([&launcher] { launcher.LoadScene(); });
         y -= 112;
     }
-    Text& version = MakeLabel(canvas, "VersionText", "", {0, -440}, {300, 30}, 22, Color::Rgb(0xA89CC8));
+    const AdsSceneSettings& ads = settings.ads;
+    AddSettingsScreen(canvas, ads, nullptr, {-100, -365});
+    AddBonusVideo(canvas, ads, {100, -365});
+    AddBannerKeeper(canvas);
+    // Above the banner strip at the bottom edge.
+    Text& version = MakeLabel(canvas, "VersionText", "", {0, -408}, {300, 30}, 22, Color::Rgb(0xA89CC8));
     engine.CreateObject("Version", &canvas).AddComponent<Match3::Version>().appVersionText = &version;
 }
 

@@ -8,6 +8,7 @@
 #include "match3/settings.hpp"
 #include "platform/engine/engine.hpp"
 #include "scenes/account_screens.hpp"
+#include "scenes/ad_screens.hpp"
 #include "scenes/earning_screens.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
@@ -155,10 +156,10 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     Button& loginButton = MakeButton(lWindow, "LoginButton", "Log in", {105, -185}, {190, 64}, Color::Rgb(0x3D8BFD));
     Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -265}, {200, 56}, Color::Rgb(0x8E5BD6));
 
-    // The busy panel covers every screen above; messages go over everything else.
+    // The busy panel lies over every screen built so far.
     GameObject& busy = AddBusyPanel(canvas);
     // Messages of the account screens, over everything else.
-    Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -380}, {500, 130}, kCream, "panel");
+    Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -355}, {500, 130}, kCream, "panel");
     messagePanel.raycastTarget = false;
     Text& messageText = MakeLabel(messagePanel.gameObject(), "Text", "", {}, {470, 110}, 22, Color::Black());
     messagePanel.gameObject().SetActive(false);
@@ -191,6 +192,12 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     manager.loginUI = login.ref();
     manager.username = &user;
     manager.password = &pass;
+
+    const AdsSceneSettings& ads = gameSettings.ads;
+    AddFreeHearts(canvas, ads);
+    AddHeartScore(canvas);
+    AddSettingsScreen(canvas, ads, earningHud.userMenu, {190, -352});
+    AddBannerKeeper(canvas);
 }
 
 }  // namespace Scenes

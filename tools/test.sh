@@ -34,3 +34,12 @@ fi
 
 cd "$root/build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+
+# The ads SDK raises its events on a worker thread: its tests once more under ThreadSanitizer,
+# which must report nothing (a report fails the run).
+tsan="$root/build-tsan"
+if [ ! -f "$tsan/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DM3_THREAD_SANITIZER=ON >/dev/null
+fi
+cmake --build "$tsan" -j8 --target match3_ads_tsan_tests
+TSAN_OPTIONS="halt_on_error=1 exitcode=66" "$tsan/match3_ads_tsan_tests" --gtest_brief=1

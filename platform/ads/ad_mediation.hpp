@@ -1,4 +1,3 @@
-// platform/ads/ad_mediation.hpp
 #pragma once
 #include <functional>
 #include <string>

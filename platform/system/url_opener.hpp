@@ -1,19 +1,14 @@
 #pragma once
-// Opening an address with the system: a web page in the browser, a mailto address in the mail
-// app. Provided to the engine as a service (`engine.Service<UrlOpener>()`); a run without one
-// opens nothing. Main thread only.
+// A system service: opens a URL with whatever the system uses for it (the browser for a web or
+// store page, the mail program for a mailto address). Provided to the engine as
+// engine.Service<UrlOpener>(); main thread only.
 #include <string>
 
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    /// Hands `url` to the system; false when it could not be handed over.
+    /// Hands the URL to the system; false (and a logged warning) when it cannot be opened.
     virtual bool Open(const std::string& url) = 0;
-};
-
-/// The desktop's opener: runs xdg-open with the address as its one argument (no shell), and
-/// does not wait for it.
-class SystemUrlOpener : public UrlOpener {
-public:
-    bool Open(const std::string& url) override;
+    /// Only web, store and mail addresses are opened (a file or program URL from a wrong setting is refused).
+    static bool IsOpenable(const std::string& url);
 };

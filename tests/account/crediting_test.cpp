@@ -341,6 +341,32 @@ TEST_F(Crediting, VideosCompletedWhileACreditWaitsTravelWithTheNextCredit) {
     EXPECT_EQ(Unsent(), 0.0f);
 }
 
+TEST_F(Crediting, LeavingTheBoardWhileACreditWaitsKeepsItsKeyForTheNextVisit) {
+    StartServer();
+    SignedIn("LEAVING01", 1200.0f, 1200.0f);
+    RelayProxy relay(server->port());
+    relay.Script({{RelayProxy::Fate::Pass, 800}});
+    Launch(relay.baseUrl());
+    PopupAndVideo();
+    ASSERT_TRUE(api->IsCrediting());
+    engine->LoadScene("Home");  // the routine ends with its screen; the server still commits
+    engine->Step(1.0 / 60);
+    ASSERT_TRUE(StepUntil([&] { return relay.answers().size() == 1; }));
+    EXPECT_EQ(Unsent(), 1250.0f);
+    engine->LoadScene("Match3");
+    engine->Step(1.0 / 60);
+    api = engine->Find("Api")->GetComponent<Match3::Api>();
+    EXPECT_FALSE(api->IsCrediting());
+    EXPECT_EQ(engine->Find("DiamondPointText")->GetComponent<::Text>()->text, "1250") << "shown at once";
+    PopupAndVideo();
+    ASSERT_TRUE(CreditDone());
+    ASSERT_EQ(relay.requests().size(), 2u);
+    EXPECT_EQ(KeyAndBody(relay.requests()[1]), KeyAndBody(relay.requests()[0]));
+    EXPECT_EQ(ServerBalance(), 1250.0f) << "replayed, not credited again";
+    EXPECT_EQ(Unsent(), 50.0f);
+    EXPECT_EQ(Local(), 1300.0f);
+}
+
 TEST_F(Crediting, MoreThanOneRequestMayCarryIsSentInPartsAndWhatIsLeftStaysUnsent) {
     StartServer(R"({"creditCapPerRequest": 1300})");
     SignedIn("CAPPARTS1", 2650.0f, 2650.0f);

@@ -183,13 +183,10 @@ TEST(EarningRate, ADayAtTheFastestRateIsCreditedInFullByTheRealService) {
 
 namespace {
 
-TEST(EarningSettings, ASettingsFileWithoutUseLiveMeansProductionAndTheCapsComeFromTheServerBlock) {
+TEST(EarningSettings, TheClientsCapPerCreditIsTheServiceBlocksCap) {
     nlohmann::json cfg = Settings();
-    EXPECT_FALSE(Scenes::GameSettings::FromJson(cfg).backend.useLive) << "the development file says so";
-    cfg["backend"].erase("useLive");
-    EXPECT_TRUE(Scenes::GameSettings::FromJson(cfg).backend.useLive);
     EXPECT_EQ(Scenes::GameSettings::FromJson(cfg).creditCapPerRequest, cfg["server"]["creditCapPerRequest"].get<int>());
-    cfg.erase("server");
+    cfg["server"].erase("creditCapPerRequest");
     EXPECT_EQ(Scenes::GameSettings::FromJson(cfg).creditCapPerRequest, 1500) << "the service's own default";
 }
 

@@ -21,8 +21,11 @@ namespace {
 
 struct GameRun {
     nlohmann::json state;
-    int popups = 0, videos = 0;
+    int popups = 0, videos = 0;  // popups opened, videos watched to the end
+    double rewards = 0;          // what those videos earned
     std::string output;
+    // The beans the device earned: 0.05 a popup, and a video's reward less the popup's 0.05.
+    double Earned() const { return 0.05 * popups + rewards - 0.05 * videos; }
 };
 
 class EarningAcceptance : public ::testing::Test {
@@ -51,7 +54,11 @@ protected:
             return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
         };
         run.popups = count("Reward popup: balance");
-        run.videos = count("video closed, advertiser Vungle, completed true");
+        std::regex reward("Api: video reward (\\d+)");
+        for (std::sregex_iterator it(text.begin(), text.end(), reward), end; it != end; ++it) {
+            ++run.videos;
+            run.rewards += std::stoi((*it)[1]);
+        }
         return run;
     }
     // The account's balance and the sum of its credits, in beans, as the service stored them.
@@ -90,7 +97,7 @@ TEST_F(EarningAcceptance, AutoplayEarnsAndCreditsAndTheLocalBalanceIsTheServersP
     EXPECT_EQ(balance, credited);
     float local = Pref(run, "MATCH3_API_DIAMOND_POINT"), unsent = Pref(run, "MATCH3_API_DIAMOND_POINT_SAVED");
     EXPECT_NEAR(local, balance + unsent, 0.01);
-    double earned = 1251 + 0.05 * run.popups + 49.95 * run.videos;
+    double earned = 1251 + run.Earned();
     EXPECT_NEAR(balance + unsent, earned, 0.05) << run.popups << " popups, " << run.videos << " videos";
     EXPECT_FALSE(std::filesystem::exists(data / "pending_credit.json"));
 }
@@ -143,7 +150,7 @@ TEST_F(EarningAcceptance, AServerStoppedInTheMiddleOfARunLosesNoBeanAndCreditsNo
     EXPECT_EQ(balance, credited);
     float local = Pref(second, "MATCH3_API_DIAMOND_POINT"), unsent = Pref(second, "MATCH3_API_DIAMOND_POINT_SAVED");
     EXPECT_NEAR(local, balance + unsent, 0.01);
-    double earned = 1251 + 0.05 * (first.popups + second.popups) + 49.95 * (first.videos + second.videos);
+    double earned = 1251 + first.Earned() + second.Earned();
     EXPECT_NEAR(balance + unsent, earned, 0.05) << "nothing lost, nothing twice: " << first.videos << " + "
                                                 << second.videos << " videos";
     EXPECT_FALSE(std::filesystem::exists(data / "pending_credit.json")) << "the lost credit was settled";

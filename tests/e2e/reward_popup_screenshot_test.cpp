@@ -67,9 +67,9 @@ TEST(EarningScreens, TheBalanceLineAndTheRewardPopupAreReadable) {
 
     SDL_Surface* board = Shoot(engine, "balance.png", dir);
     ASSERT_NE(board, nullptr);
-    // The gold balance figures under the scores, left of the middle; nothing gold in the margin.
-    EXPECT_GT(Share(board, {50, 200, 140, 34}, 0xF7, 0xC9, 0x48), 0.05) << "beans";
-    EXPECT_GT(Share(board, {220, 200, 100, 34}, 0xF7, 0xC9, 0x48), 0.05) << "taka";
+    // The gold balance figures under the scores; nothing gold in the margin.
+    EXPECT_GT(Share(board, {80, 200, 140, 34}, 0xF7, 0xC9, 0x48), 0.05) << "beans";
+    EXPECT_GT(Share(board, {340, 200, 100, 34}, 0xF7, 0xC9, 0x48), 0.05) << "taka";
     EXPECT_LT(Share(board, {0, 200, 20, 34}, 0xF7, 0xC9, 0x48), 0.01) << "margin";
     SDL_FreeSurface(board);
 

@@ -97,7 +97,10 @@ TEST_F(WidgetTest, ASignedInPlayerBackOnTheBoardSeesBalanceTakaHeartsAndTheUserM
     EXPECT_TRUE(engine->Find("UserMenuButton")->activeInHierarchy());
     EXPECT_FALSE(engine->Find("LoginPanel")->activeSelf());
 
-    prefs.SetInt(kLoggedIn, 0);  // a player who never signed in: no menu, a balance of 0
+    // A player who never signed in and collects nothing: no menu, a balance of 0. (A collector
+    // sees the menu button whether signed in or not: the settings screen shows it every frame.)
+    prefs.SetInt(kLoggedIn, 0);
+    prefs.SetInt(kCollectChocoBean, 0);
     prefs.DeleteKey(kDiamondPoint);
     engine->LoadScene("Match3");
     engine->Step(1.0 / 60);

@@ -1,0 +1,141 @@
+#include "ads/ad_mob_con.hpp"
+
+#include <algorithm>
+
+#include "ads/rewarded_ad_wiring.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/prefs/preference_store.hpp"
+
+namespace Match3 {
+
+namespace {
+const char* kFreeHeartCount = "MATCH3_FREE_HEART_COUNT";
+const char* kInterestBasedAds = "FLAG_INTEREST_BASED_ADS";
+}  // namespace
+
+MobileAds::MobileAdsSdk* AdMobCon::Sdk() {
+    auto* sdk = gameObject().engine().Service<MobileAds::MobileAdsSdk>();
+    if (!sdk && !warnedNoSdk_) {
+        warnedNoSdk_ = true;
+        Log::Warning("AdMobCon: no mobile ads SDK is provided to the engine; free hearts by video are off");
+    }
+    return sdk;
+}
+
+void AdMobCon::Awake() {
+    Log::Info("Manager on Top - AdMobCon");
+    retryDelay_ = retryFirstDelay;
+    if (Text* t = debugText.Get()) t->gameObject().SetActive(testAd);
+}
+
+void AdMobCon::Start() {
+    Invoke(2.0, [this] { TriggerAdLoadig(); });
+}
+
+void AdMobCon::TriggerAdLoadig() {
+    if (rewardedAd) return;
+    RequestAndLoadRewardedAd();
+    AppendMarker(" #TriggerAdLoadig# ");
+}
+
+MobileAds::AdRequest AdMobCon::CreateAdRequest() {
+    return Ads::BuildRequest(gameObject().engine().prefs().GetInt(kInterestBasedAds));
+}
+
+std::string AdMobCon::GetAdUnitId(const std::string& AdType) {
+    return Ads::UnitId(AdType, testAd, testAndroidRewardedAdUnitId, liveAndroidRewardedAdUnitId);
+}
+
+void AdMobCon::RequestAndLoadRewardedAd() {
+    MobileAds::MobileAdsSdk* sdk = Sdk();
+    if (!sdk) return;
+    if (retryTimer_) {
+        CancelInvoke(retryTimer_);
+        retryTimer_ = 0;
+    }
+    std::string id = GetAdUnitId("R");
+    rewardedAd = sdk->CreateRewardedAd(id);  // drops the previous ad and its events
+    Ads::SubscribeOnMainLoop(*rewardedAd, *sdk, *this);
+    rewardedAd->LoadAd(CreateAdRequest());
+}
+
+void AdMobCon::ShowRewardedAd() {
+    if (rewardedAd) {
+        rewardedAd->Show();
+        return;
+    }
+    StartRoutine(ShowLoadingMessage(2));
+    RequestAndLoadRewardedAd();
+    AppendMarker(" #ShowRewardedAd:Rewarded ad is not ready yet# ");
+}
+
+Routine AdMobCon::ShowLoadingMessage(int waitTime) {
+    ObjectRef panel = messageUI;
+    if (GameObject* p = panel.Get()) p->SetActive(true);
+    co_await Wait(waitTime);
+    if (GameObject* p = panel.Get()) p->SetActive(false);
+}
+
+void AdMobCon::HandleRewardedAdLoaded(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
+    Log::Info("HandleRewardedAdLoaded event received");
+    retryDelay_ = retryFirstDelay;
+    AppendMarker(" #HandleRewardedAdLoaded# ");
+}
+
+void AdMobCon::HandleRewardedAdFailedToLoad(MobileAds::RewardedAd*, const MobileAds::AdErrorEventArgs& args) {
+    Log::Info("HandleRewardedAdFailedToLoad event received with message: " + args.message);
+    // Retried after a back-off, not at once: offline an immediate retry is a request every frame.
+    double delay = retryDelay_;
+    retryDelay_ = std::min(retryMaxDelay, retryDelay_ * 2);
+    if (retryTimer_) CancelInvoke(retryTimer_);
+    retryTimer_ = Invoke(delay, [this] {
+        retryTimer_ = 0;
+        RequestAndLoadRewardedAd();
+    });
+    Log::Info("AdMobCon: next load in " + Ads::AmountText(delay) + " s");
+    AppendMarker(" #HandleRewardedAdFailedToLoad# ");
+}
+
+void AdMobCon::HandleRewardedAdOpening(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
+    Log::Info("HandleRewardedAdOpening event received");
+    rewarded = false;
+    AppendMarker(" #HandleRewardedAdOpening# ");
+}
+
+void AdMobCon::HandleRewardedAdFailedToShow(MobileAds::RewardedAd*, const MobileAds::AdErrorEventArgs& args) {
+    Log::Info("HandleRewardedAdFailedToShow event received with message: " + args.message);
+    AppendMarker(" #HandleRewardedAdFailedToShow# ");
+}
+
+void AdMobCon::HandleUserEarnedReward(MobileAds::RewardedAd*, const MobileAds::Reward& args) {
+    Log::Info("HandleRewardedAdRewarded event received for " + Ads::AmountText(args.amount) + " " + args.type);
+    rewarded = true;
+}
+
+void AdMobCon::HandleRewardedAdClosed(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
+    Log::Info("HandleRewardedAdClosed event received");
+    RequestAndLoadRewardedAd();
+    if (rewarded) {
+        PreferenceStore& prefs = gameObject().engine().prefs();
+        int hearts = prefs.GetInt(kFreeHeartCount);
+        Log::Info("previus freeHeartCount: " + std::to_string(hearts));
+        prefs.SetInt(kFreeHeartCount, hearts + freeHeartValue);
+        if (Text* t = heartScoreText.Get()) t->text = std::to_string(prefs.GetInt(kFreeHeartCount));
+        rewarded = false;
+    }
+    AppendMarker(" #HandleRewardedAdClosed# ");
+    AppendMarker(std::string(" #rewarded Flag: ") + Ads::BoolText(rewarded) + "# ");
+}
+
+void AdMobCon::AppendMarker(const std::string& marker) {
+    markers_.push_back(marker);
+    while (static_cast<int>(markers_.size()) > std::max(1, debugMarkerLimit)) markers_.pop_front();
+    Text* t = debugText.Get();
+    if (!t) return;
+    std::string text;
+    for (const std::string& m : markers_) text += m;
+    t->text = text;
+}
+
+}  // namespace Match3

@@ -1,0 +1,75 @@
+#pragma once
+// Match3::AdMobCon: free hearts through the mobile ads SDK. Loads one rewarded ad at a time (the
+// first 2 s after the scene starts), shows it when the player presses the free-hearts button, and
+// adds `freeHeartValue` hearts when a showing closes after the SDK reported the reward. Keeps a
+// trace of the ad events on the debug label (shown in test mode only). SDK events arrive on the
+// SDK's thread and take effect on the main loop. The SDK is engine.Service<MobileAds::MobileAdsSdk>().
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/ads/mobile_ads.hpp"
+#include "platform/engine/component.hpp"
+#include "platform/engine/routine.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace Match3 {
+
+class AdMobCon : public Component {
+public:
+    std::string testAndroidAppId = "ca-app-pub-3940256099942544~3347511713";
+    std::string testAndroidRewardedAdUnitId = "ca-app-pub-3940256099942544/5224354917";
+    std::string liveAndroidAppId;             // a setting; no operation reads it
+    std::string liveAndroidRewardedAdUnitId;  // a setting
+private:
+    std::unique_ptr<MobileAds::RewardedAd> rewardedAd;
+public:
+    bool testAd = false;
+private:
+    bool rewarded = false;
+public:
+    Ref<Text> heartScoreText;
+    Ref<Text> debugText;
+    int freeHeartValue = 10;
+    ObjectRef messageUI;
+    // A failed load is retried after retryFirstDelay seconds, doubling up to retryMaxDelay; a
+    // successful load starts the count again.
+    double retryFirstDelay = 2.0;
+    double retryMaxDelay = 64.0;
+    // The debug label keeps this many of the latest markers.
+    int debugMarkerLimit = 12;
+
+    void Awake() override;
+    void Start() override;
+
+    void TriggerAdLoadig();
+    MobileAds::AdRequest CreateAdRequest();
+    std::string GetAdUnitId(const std::string& AdType);
+    void RequestAndLoadRewardedAd();
+    /// The free-hearts button.
+    void ShowRewardedAd();
+    Routine ShowLoadingMessage(int waitTime = 2);
+
+    // The SDK's events, on the main loop.
+    void HandleRewardedAdLoaded(MobileAds::RewardedAd* sender, const MobileAds::EventArgs& args);
+    void HandleRewardedAdFailedToLoad(MobileAds::RewardedAd* sender, const MobileAds::AdErrorEventArgs& args);
+    void HandleRewardedAdOpening(MobileAds::RewardedAd* sender, const MobileAds::EventArgs& args);
+    void HandleRewardedAdFailedToShow(MobileAds::RewardedAd* sender, const MobileAds::AdErrorEventArgs& args);
+    void HandleUserEarnedReward(MobileAds::RewardedAd* sender, const MobileAds::Reward& args);
+    void HandleRewardedAdClosed(MobileAds::RewardedAd* sender, const MobileAds::EventArgs& args);
+
+    bool HasAd() const { return rewardedAd != nullptr; }
+    /// The delay before the next retry after a failed load (seconds).
+    double retryDelay() const { return retryDelay_; }
+
+private:
+    void AppendMarker(const std::string& marker);
+    MobileAds::MobileAdsSdk* Sdk();
+
+    std::deque<std::string> markers_;
+    double retryDelay_ = 0;
+    TimerId retryTimer_ = 0;
+    bool warnedNoSdk_ = false;
+};
+
+}  // namespace Match3

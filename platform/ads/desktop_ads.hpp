@@ -1,0 +1,37 @@
+#pragma once
+// The desktop ad services together: one video overlay shared by the SDK and the facade. Attach
+// provides both to the engine (engine.Service<MobileAds::MobileAdsSdk>(), engine.Service<AdMediation>())
+// and adds the "ads" frame phase. Must outlive every frame of the engine it is attached to.
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/ads/ad_behaviour.hpp"
+#include "platform/ads/desktop_ad_mediation.hpp"
+#include "platform/ads/desktop_mobile_ads.hpp"
+#include "platform/ads/video_overlay.hpp"
+
+class Engine;
+
+class DesktopAds {
+public:
+    /// `consentFile` empty: the facade keeps consent in memory only.
+    DesktopAds(Engine& engine, const AdBehaviour& behaviour, const std::filesystem::path& consentFile,
+               std::uint64_t seed, VideoOverlay::Viewer viewer);
+    DesktopAds(const DesktopAds&) = delete;
+    DesktopAds& operator=(const DesktopAds&) = delete;
+
+    /// Provides the services and registers the phase; once per engine.
+    void Attach(Engine& engine);
+    /// The phase: the video first (a close queues the SDK's events), then the SDK, then the facade.
+    void Tick();
+
+    VideoOverlay& overlay() { return overlay_; }
+    DesktopMobileAds& sdk() { return sdk_; }
+    DesktopAdMediation& mediation() { return mediation_; }
+
+private:
+    Engine& engine_;
+    VideoOverlay overlay_;
+    DesktopMobileAds sdk_;
+    DesktopAdMediation mediation_;
+};

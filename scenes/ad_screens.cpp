@@ -1,0 +1,140 @@
+#include "scenes/ad_screens.hpp"
+
+#include "ads/ad_mob.hpp"
+#include "ads/ad_mob_con.hpp"
+#include "ads/ads_banner.hpp"
+#include "ads/ads_for_free_hearts.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "scenes/ui_factory.hpp"
+#include "shell/global.hpp"
+#include "shell/pref_keys.hpp"
+#include "shell/ui_toggler.hpp"
+
+namespace Scenes {
+
+namespace {
+
+const Color kInk = Color::Rgb(0x5A3A12);
+const Color kCream = Color::Rgb(0xFFF4DC);
+const Color kViolet = Color::Rgb(0x8E5BD6);
+
+GameObject& Popup(GameObject& canvas, const std::string& name, Vec2 size) {
+    Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
+    MakePanel(shade.gameObject(), "Window", {}, size, kCream, "panel");
+    shade.gameObject().SetActive(false);
+    return shade.gameObject();
+}
+
+// A switch: the caption on the left, the switch image as the button on the right.
+Button& SwitchRow(GameObject& window, const std::string& name, const std::string& caption, float y) {
+    Text& label = MakeLabel(window, name + "Label", caption, {-60, y}, {280, 50}, 28, kInk);
+    label.align = TextAlign::Left;
+    Image& img = MakePanel(window, name, {140, y}, {96, 48}, Color::White(), "switch_off");
+    Button& b = img.gameObject().AddComponent<Button>();
+    b.image = &img;
+    return b;
+}
+
+}  // namespace
+
+void AddFreeHearts(GameObject& canvas, const AdsSceneSettings& settings) {
+    Engine& engine = canvas.engine();
+    MakeLabel(canvas, "HeartCaption", "HEARTS", {-200, -335}, {120, 26}, 20, Color::Rgb(0xF7C948));
+    // Filled when the scene starts by the heart widget; until its first run it shows the stored count.
+    Text& hearts = MakeLabel(canvas, "HeartScoreText", std::to_string(engine.prefs().GetInt(Match3::PrefKeys::kFreeHeartCount)),
+                             {-200, -367}, {120, 40}, 34);
+    Button& button = MakeButton(canvas, "FreeHeartsButton", "Free hearts +" + std::to_string(settings.freeHeartValue),
+                                {0, -352}, {220, 60}, Color::Rgb(0xE5484D));
+
+    Image& notReady = MakePanel(canvas, "AdNotReadyPanel", {0, -230}, {460, 100}, kCream, "panel");
+    notReady.raycastTarget = false;
+    MakeLabel(notReady.gameObject(), "Text", "The video is not ready yet. Try again soon.", {}, {440, 80}, 22, kInk);
+    notReady.gameObject().SetActive(false);
+
+    // The SDK road's event trace, shown in test mode only.
+    Text& trace = MakeLabel(canvas, "AdDebugText", "", {0, -404}, {520, 30}, 14, Color::Rgb(0xA89CC8));
+
+    GameObject& ads = engine.CreateObject("FreeHearts", &canvas);
+    auto& con = ads.AddComponent<Match3::AdMobCon>();
+    con.liveAndroidAppId = settings.liveAppId;
+    con.liveAndroidRewardedAdUnitId = settings.liveRewardedUnitId;
+    con.testAd = settings.testAd;
+    con.heartScoreText = &hearts;
+    con.debugText = &trace;
+    con.freeHeartValue = settings.freeHeartValue;
+    con.messageUI = notReady.gameObject().ref();
+    auto& facadeHearts = ads.AddComponent<Match3::AdsForFreeHearts>();
+    facadeHearts.heartScoreText = &hearts;
+    facadeHearts.freeHeartValue = settings.freeHeartValue;
+    facadeHearts.messageUI = notReady.gameObject().ref();
+    if (settings.freeHeartsRoad == "facade")
+        button.AddListener([&facadeHearts] { facadeHearts.ShowRewardedVideoAd(); });
+    else
+        button.AddListener([&con] { con.ShowRewardedAd(); });
+}
+
+void AddBannerKeeper(GameObject& canvas) {
+    canvas.engine().CreateObject("AdsBanner", &canvas).AddComponent<Match3::AdsBanner>();
+}
+
+void AddBonusVideo(GameObject& canvas, const AdsSceneSettings& settings, Vec2 buttonPosition) {
+    Button& button = MakeButton(canvas, "BonusVideoButton", "Bonus video", buttonPosition, {200, 60}, Color::Rgb(0x30A46C));
+    Text& thanks = MakeLabel(canvas, "BonusThanksText", "Thanks for watching!", buttonPosition + Vec2{0, 52}, {400, 34},
+                             24, Color::Rgb(0xF7C948));
+    thanks.gameObject().SetActive(false);
+    auto& admob = canvas.engine().CreateObject("AdMob", &canvas).AddComponent<AdMob>();
+    admob.testAd = settings.testAd;
+    admob.liveAndroidAppId = settings.genericLiveAppId;
+    admob.liveAndroidRewardedAdUnitId = settings.genericLiveRewardedUnitId;
+    admob.rewardedAdVideoButton = &button;
+    button.AddListener([&admob] { admob.ShowRewardedAd(); });
+    ObjectRef note = thanks.gameObject().ref();
+    admob.CompleteReawrdEvent.push_back([note] {
+        if (GameObject* n = note.Get()) n->SetActive(true);
+    });
+}
+
+void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, Button* userMenuButton,
+                       Vec2 buttonPosition) {
+    Engine& engine = canvas.engine();
+    Button& opener = MakeButton(canvas, "SettingsButton", "Settings", buttonPosition, {140, 60}, kViolet);
+
+    GameObject& panel = Popup(canvas, "GlobalPanel", {460, 640});
+    GameObject& window = *panel.FindChild("Window");
+    MakeLabel(window, "Title", "Settings", {0, 260}, {400, 60}, 46, kInk).bold = true;
+    Button& sound = SwitchRow(window, "SoundButton", "Sound effects", 170);
+    Button& music = SwitchRow(window, "MusicButton", "Music", 95);
+    Button& beans = SwitchRow(window, "CollectChocoBeanButton", "Collect choco beans", 20);
+    Button& ads = SwitchRow(window, "InterestBasedAdsButton", "Interest-based ads", -55);
+    Button& rate = MakeButton(window, "RateButton", "Rate us", {-105, -150}, {190, 64}, Color::Rgb(0x30A46C));
+    Button& privacy = MakeButton(window, "PrivacyButton", "Privacy", {105, -150}, {190, 64}, Color::Rgb(0x3D8BFD));
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, -250}, {200, 60}, kViolet);
+
+    // Global sits on an object that is always shown: its per-frame step keeps the user menu
+    // button in line with the choco-bean flag also while the screen is closed.
+    auto& global = engine.CreateObject("Global", &canvas).AddComponent<Global>();
+    global.privacyUrl = settings.privacyUrl;
+    global.appUrl = settings.storeAppUrl;
+    global.applicationIdentifier = settings.applicationId;
+    global.InterestBasedAdsButton = &ads;
+    global.soundButton = &sound;
+    global.musicButton = &music;
+    global.collectChocoBeanButton = &beans;
+    global.userMenuButton = userMenuButton;
+    ads.AddListener([&global] { global.OnClickInterestBasedAdsButton(); });
+    sound.AddListener([&global] { global.OnClickSoundButton(); });
+    music.AddListener([&global] { global.OnClickMusicButton(); });
+    beans.AddListener([&global] { global.OnClickCollectChocoBeanButton(); });
+    rate.AddListener([&global] { global.OnClickRateButton(); });
+    privacy.AddListener([&global] { global.OnClickPrivacyButton(); });
+
+    auto& toggler = opener.gameObject().AddComponent<Match3::UIToggler>();
+    toggler.theUI = panel.ref();
+    toggler.pauseMusic = false;  // the music toggle lives on this screen
+    toggler.turnOnMusic = false;
+    opener.AddListener([&toggler] { toggler.show(); });
+    close.AddListener([&toggler] { toggler.hide(); });
+}
+
+}  // namespace Scenes
