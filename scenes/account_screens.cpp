@@ -270,6 +270,10 @@ AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& tran
     return s;
 }
 
+void RaiseOverScreen(GameObject& help, const AccountScreens& s) {
+    for (GameObject* o : {&help, s.account, s.userTransactions, s.transactions, s.confirm, s.bigMessage}) o->SetAsLastSibling();
+}
+
 void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Api& api, const AccountScreens& s,
                         const EarningHud& hud) {
     GameObject& aw = *s.account->FindChild("Window");

@@ -30,6 +30,8 @@ GameObject& AddHelpPanel(GameObject& canvas, Match3::UITranslation& translation,
 AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& translation);
 /// Hands the panels to the Api and wires their buttons; the user menu button opens the account
 /// panel. The support address comes from the settings.
+/// Moves the help panel and the account panels over everything built so far, in their order.
+void RaiseOverScreen(GameObject& help, const AccountScreens& screens);
 void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Api& api, const AccountScreens& screens,
                         const EarningHud& hud);
 

@@ -8,16 +8,17 @@ namespace Scenes {
 GameSettings GameSettings::FromJson(const nlohmann::json& doc) {
     GameSettings s;
     s.backend = Match3::BackendSettings::FromJson(doc);
-    if (doc.contains("server") && doc["server"].contains("redeemMinimum")) {
-        const auto& v = doc["server"]["redeemMinimum"];
-        if (!v.is_number_integer()) throw std::runtime_error("server.redeemMinimum must be an integer");
-        s.redeemMinimum = v.get<int>();
-    }
-    if (doc.contains("server") && doc["server"].contains("creditCapPerRequest")) {
-        const auto& v = doc["server"]["creditCapPerRequest"];
-        if (!v.is_number()) throw std::runtime_error("server.creditCapPerRequest must be a number");
-        s.creditCapPerRequest = static_cast<int>(v.get<double>());
-    }
+    // The game's copies of the server's amounts: whole beans from 1 to 1e9, so that they fit an int
+    // and a float holds them exactly enough.
+    auto amount = [&doc](const char* key, int& out) {
+        if (!doc.contains("server") || !doc["server"].contains(key)) return;
+        const auto& v = doc["server"][key];
+        if (!v.is_number_integer() || v.get<long long>() < 1 || v.get<long long>() > 1000000000)
+            throw std::runtime_error(std::string("server.") + key + " must be a whole number from 1 to 1000000000");
+        out = v.get<int>();
+    };
+    amount("redeemMinimum", s.redeemMinimum);
+    amount("creditCapPerRequest", s.creditCapPerRequest);
     if (doc.contains("support") && doc["support"].contains("email")) {
         const auto& v = doc["support"]["email"];
         std::string email = v.is_string() ? v.get<std::string>() : std::string();

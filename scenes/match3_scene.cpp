@@ -140,7 +140,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     // The choco-bean balance, the user menu and the reward popup.
     EarningHud earningHud = AddEarningHud(canvas);
     RewardPopup rewardPopup = AddRewardPopup(canvas);
-    AddHelpPanel(canvas, translation, helpButton);
+    GameObject& helpPanel = AddHelpPanel(canvas, translation, helpButton);
     AccountScreens accountScreens = AddAccountScreens(canvas, translation);
 
     // Login panel: shown by the bootstrap while the player is not signed in.
@@ -198,6 +198,11 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     AddHeartScore(canvas);
     AddSettingsScreen(canvas, ads, earningHud.userMenu, {190, -352});
     AddBannerKeeper(canvas);
+
+    // The help and account screens, then the busy panel and the messages, lie over every part above.
+    RaiseOverScreen(helpPanel, accountScreens);
+    busy.SetAsLastSibling();
+    messagePanel.gameObject().SetAsLastSibling();
 }
 
 }  // namespace Scenes

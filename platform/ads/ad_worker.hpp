@@ -2,6 +2,7 @@
 // The thread on which the desktop ads SDK raises its events, as a phone SDK raises them on one of
 // its own. Jobs run in the order they were queued. Post from the main thread; Flush waits until
 // every queued job has run.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -27,6 +28,7 @@ private:
     std::condition_variable wake_, idle_;
     std::deque<std::function<void()>> queue_;
     bool busy_ = false;
+    std::atomic<int> unfinished_{0};  // jobs posted and not yet done
     bool stop_ = false;
     std::thread thread_;
 };

@@ -138,6 +138,12 @@ void DesktopMobileAds::RunOnMainThread(std::function<void()> action) { engine_.e
 
 void DesktopMobileAds::Tick() {
     double now = Now();
+    // Most frames have nothing due: skip the sorting (and its allocations) but still wait for the
+    // worker, which may hold events that calls made during the last frame handed it.
+    if (std::none_of(due_.begin(), due_.end(), [now](const Due& d) { return d.at <= now; })) {
+        worker_.Flush();
+        return;
+    }
     std::vector<Due> ready;
     // An answer may schedule more (a refusal queued by a handler runs on a later tick).
     auto split = std::stable_partition(due_.begin(), due_.end(), [now](const Due& d) { return d.at > now; });

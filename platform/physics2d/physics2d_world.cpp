@@ -65,7 +65,8 @@ void Physics2DWorld::OneStep() {
             b->writtenRotation_ = o.rect.rotation;
         }
     }
-    world_->Step(static_cast<float>(fixedStep_), kVelocityIterations, kPositionIterations);
+    // Most scenes have no bodies: stepping an empty world would cost every frame for nothing.
+    if (!bodies_.empty()) world_->Step(static_cast<float>(fixedStep_), kVelocityIterations, kPositionIterations);
     ++steps_;
     for (Rigidbody2D* b : bodies_) {
         if (!b->body_ || b->body_->GetType() == b2_staticBody || !b->body_->IsEnabled()) continue;

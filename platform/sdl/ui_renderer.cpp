@@ -4,16 +4,11 @@
 #include <cmath>
 
 #include "platform/engine/engine.hpp"
-#include "platform/ui/canvas_group.hpp"
-#include "platform/ui/scroll_view.hpp"
-#include "platform/ui/widgets.hpp"
 
 namespace {
 constexpr std::size_t kTextCacheLimit = 512;
 
-SDL_Color ToSdl(Color c, float alpha) {
-    return SDL_Color{c.r, c.g, c.b, static_cast<std::uint8_t>(std::lround(c.a * std::clamp(alpha, 0.0f, 1.0f)))};
-}
+SDL_Color ToSdl(Color c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 bool SameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 int Bucket(int v) { return std::max(4, (v + 3) / 4 * 4); }
 }  // namespace
@@ -31,87 +26,33 @@ UiRenderer::~UiRenderer() {
     for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
 }
 
-void UiRenderer::RebuildNodes(Engine& engine) {
-    nodes_.clear();
-    auto visit = [&](auto&& self, GameObject& o, int parent) -> void {
-        int index = static_cast<int>(nodes_.size());
-        nodes_.push_back({&o, o.GetComponent<Image>(), o.GetComponent<Text>(), o.GetComponent<Button>(),
-                          o.GetComponent<CanvasGroup>(), o.GetComponent<ScrollView>() != nullptr, parent, 0});
-        for (GameObject* child : o.children()) self(self, *child, index);
-        nodes_[static_cast<std::size_t>(index)].end = static_cast<int>(nodes_.size());
-    };
-    for (GameObject* r : engine.roots()) visit(visit, *r, -1);
-    worldPos_.resize(nodes_.size());
-    worldScale_.resize(nodes_.size());
-    worldAlpha_.resize(nodes_.size());
-    worldClip_.resize(nodes_.size());
-    nodesVersion_ = engine.structureVersion();
-}
-
-void UiRenderer::Collect(Engine& engine, std::vector<Item>& out) {
-    if (nodesVersion_ != engine.structureVersion()) RebuildNodes(engine);
-    const Vec2 canvas = engine.canvasSize();
+void UiRenderer::ToPixels(Engine& engine, const std::vector<DrawItem>& list, std::vector<Item>& out) {
+    out.clear();
     const int screenH = static_cast<int>(engine.screenSize().y);
     const float canvasScale = engine.canvasScale();
-    for (std::size_t i = 0; i < nodes_.size();) {
-        const Node& n = nodes_[i];
-        GameObject& o = *n.object;
-        if (!o.activeSelf() || o.pendingDestroy()) {
-            i = static_cast<std::size_t>(n.end);  // the whole subtree is hidden
-            continue;
-        }
-        // World position and scale from the parent's, computed once per object per frame.
-        const RectTransform& r = o.rect;
-        Vec2 origin = canvas * r.anchor, parentScale{1.0f, 1.0f};
-        float alpha = 1.0f;
-        SDL_Rect clip{0, 0, -1, -1};
-        if (n.parent >= 0) {
-            auto p = static_cast<std::size_t>(n.parent);
-            parentScale = worldScale_[p];
-            alpha = worldAlpha_[p];
-            clip = worldClip_[p];
-            origin = ChildOrigin(worldPos_[p], parentScale, nodes_[p].object->rect, r.anchor);
-        }
-        Vec2 world = origin + r.anchoredPosition * parentScale;
-        Vec2 scale = parentScale * r.scale;
-        worldPos_[i] = world;
-        worldScale_[i] = scale;
-        if (n.group) alpha *= std::clamp(n.group->alpha, 0.0f, 1.0f);
-        worldAlpha_[i] = alpha;
-        Vec2 size = r.size * scale;
-        Vec2 bl = world - r.pivot * size;
-        Vec2 p0 = engine.CanvasToScreen(bl), p1 = engine.CanvasToScreen(bl + size);
+    for (const DrawItem& d : list) {
+        Vec2 p0 = engine.CanvasToScreen(d.bottomLeft), p1 = engine.CanvasToScreen(d.bottomLeft + d.size);
         SDL_Rect dst{static_cast<int>(std::lround(p0.x)), screenH - static_cast<int>(std::lround(p1.y)),
                      static_cast<int>(std::lround(p1.x - p0.x)), static_cast<int>(std::lround(p1.y - p0.y))};
-        if (n.clips) {
-            SDL_Rect inner = dst;
-            if (clip.w >= 0 && !SDL_IntersectRect(&clip, &dst, &inner)) inner = SDL_Rect{dst.x, dst.y, 0, 0};
-            clip = inner;
+        SDL_Color c = ToSdl(d.color);
+        double angle = -d.rotation;  // SDL turns clockwise with y down
+        SDL_Rect clip{0, 0, -1, -1};
+        if (d.clipped) {
+            Vec2 c0 = engine.CanvasToScreen(d.clipBottomLeft), c1 = engine.CanvasToScreen(d.clipBottomLeft + d.clipSize);
+            clip = {static_cast<int>(std::lround(c0.x)), screenH - static_cast<int>(std::lround(c1.y)),
+                    static_cast<int>(std::lround(c1.x - c0.x)), static_cast<int>(std::lround(c1.y - c0.y))};
         }
-        worldClip_[i] = clip;
-        ++i;
-        if (!n.image && !n.text) continue;
-        double angle = -r.rotation;
-        if (const Image* img = n.image) {
-            Color tint = img->color;
-            if (n.button && !n.button->interactable)
-                tint = Color{static_cast<std::uint8_t>(tint.r * 0.6), static_cast<std::uint8_t>(tint.g * 0.6),
-                             static_cast<std::uint8_t>(tint.b * 0.6), tint.a};
-            SDL_Color c = ToSdl(tint, alpha);
-            if (c.a != 0 && dst.w > 0 && dst.h > 0)
-                out.push_back({img->sprite.empty() ? Item::Fill : Item::Sprite, img->sprite, dst, angle, c, 0, false, 1,
-                               worldClip_[i - 1]});
+        if (d.kind != DrawItem::Label) {
+            if (dst.w > 0 && dst.h > 0)
+                out.push_back({d.kind == DrawItem::Fill ? Item::Fill : Item::Sprite, d.key, dst, angle, c, 0, false, 1, clip});
+            continue;
         }
-        if (const Text* t = n.text) {
-            SDL_Color c = ToSdl(t->color, alpha);
-            if (t->text.empty() || c.a == 0) continue;
-            Item item{Item::Label, t->legacyBengali ? LegacyText(t->text) : t->text, dst, angle, c};
-            item.px = std::max(6, static_cast<int>(std::lround(t->fontSize * scale.y * canvasScale)));
-            item.bold = t->bold;
-            item.align = t->align == TextAlign::Left ? 0 : t->align == TextAlign::Right ? 2 : 1;
-            item.clip = worldClip_[i - 1];
-            out.push_back(std::move(item));
-        }
+        Item item{Item::Label, d.legacyText ? LegacyText(d.key) : d.key, dst, angle, c};
+        item.clip = clip;
+        item.px = std::max(6, static_cast<int>(std::lround(d.fontSize * canvasScale)));
+        item.bold = d.bold;
+        item.align = d.align == TextAlign::Left ? 0 : d.align == TextAlign::Right ? 2 : 1;
+        out.push_back(std::move(item));
     }
 }
 
@@ -198,7 +139,6 @@ void UiRenderer::Render(const std::vector<Item>& items) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_Rect clip{0, 0, -1, -1};
     for (const Item& item : items) {
-        if (item.clip.w >= 0 && !SDL_HasIntersection(&item.clip, &item.dst)) continue;  // scrolled out of view
         if (item.clip.x != clip.x || item.clip.y != clip.y || item.clip.w != clip.w || item.clip.h != clip.h) {
             clip = item.clip;
             SDL_RenderSetClipRect(renderer_, clip.w >= 0 ? &clip : nullptr);
@@ -236,8 +176,8 @@ void UiRenderer::Render(const std::vector<Item>& items) {
 }
 
 bool UiRenderer::Draw(Engine& engine, bool force) {
-    items_.clear();
-    Collect(engine, items_);
+    builder_.Build(engine, drawList_);
+    ToPixels(engine, drawList_, items_);
     if (!force && drawnOnce_ && items_ == last_) return false;
     Render(items_);
     std::swap(items_, last_);

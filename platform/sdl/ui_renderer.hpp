@@ -1,9 +1,8 @@
 #pragma once
-// Draws the engine's UI tree with an SDL renderer: images (sprites from a sprite source, or plain
-// rectangles), text labels and buttons, in tree order, with rotation, tint, alpha and the alpha of
-// the UI groups above them. Draw() skips
-// the work when the picture is the same as last time, so an idle screen costs almost nothing.
-// Main thread only.
+// Rasterises the UI's draw list (platform/ui/draw_list.hpp) with an SDL renderer: plain
+// rectangles, sprites from a sprite source and shaped text, converted from canvas units to
+// pixels. Draw() skips the work when the picture is the same as last time, so an idle screen
+// costs almost nothing. Main thread only.
 #include <SDL.h>
 
 #include <cstdint>
@@ -14,13 +13,10 @@
 
 #include "platform/engine/vec2.hpp"
 #include "platform/sdl/sdl_text.hpp"
+#include "platform/ui/draw_list.hpp"
 
 class Engine;
 class GameObject;
-class Button;
-class Image;
-class Text;
-class CanvasGroup;
 
 struct RenderHooks {
     /// Pixels (0xAARRGGBB) of a named sprite at a size; false for an unknown name.
@@ -57,19 +53,8 @@ private:
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
     };
-    // The drawable objects in tree order, rebuilt when the tree changes.
-    struct Node {
-        GameObject* object;
-        Image* image;
-        Text* text;
-        Button* button;  // drawn dimmed while not interactable
-        CanvasGroup* group;  // fades the subtree
-        bool clips;          // a scroll view: its subtree is drawn inside its rectangle only
-        int parent;   // index, or -1 for a root
-        int end;      // one past the last node of this subtree
-    };
-    void RebuildNodes(Engine& engine);
-    void Collect(Engine& engine, std::vector<Item>& out);
+    // The draw list in screen pixels, as SDL draws it.
+    void ToPixels(Engine& engine, const std::vector<DrawItem>& list, std::vector<Item>& out);
     Texture SpriteTexture(const std::string& name, int w, int h);
     const std::string& LegacyText(const std::string& text);  // transcoded once, then remembered
     Texture TextTexture(const Item& item);
@@ -81,11 +66,8 @@ private:
     std::unordered_map<std::string, Texture> sprites_;
     std::unordered_map<std::string, Texture> texts_;
     std::unordered_map<std::string, std::string> legacy_;
-    std::vector<Node> nodes_;
-    std::uint64_t nodesVersion_ = ~0ull;
-    std::vector<Vec2> worldPos_, worldScale_;
-    std::vector<float> worldAlpha_;
-    std::vector<SDL_Rect> worldClip_;  // the clip of each node's subtree (w < 0: none)
+    DrawListBuilder builder_;
+    std::vector<DrawItem> drawList_;
     std::vector<Item> items_, last_;
     bool drawnOnce_ = false;
 };

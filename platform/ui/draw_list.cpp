@@ -1,0 +1,131 @@
+#include "platform/ui/draw_list.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/engine.hpp"
+#include "platform/ui/canvas_group.hpp"
+#include "platform/ui/scroll_view.hpp"
+
+namespace {
+Color WithAlpha(Color c, float alpha) {
+    c.a = static_cast<std::uint8_t>(std::lround(c.a * std::clamp(alpha, 0.0f, 1.0f)));
+    return c;
+}
+}  // namespace
+
+bool DrawItem::operator==(const DrawItem& o) const {
+    return kind == o.kind && key == o.key && bottomLeft == o.bottomLeft && size == o.size && rotation == o.rotation &&
+           color == o.color && fontSize == o.fontSize && bold == o.bold && legacyText == o.legacyText &&
+           align == o.align && clipped == o.clipped && clipBottomLeft == o.clipBottomLeft && clipSize == o.clipSize;
+}
+
+DrawListBuilder::Clip DrawListBuilder::Intersect(const Clip& outer, const Clip& inner) {
+    if (!outer.on) return inner;
+    Vec2 lo{std::max(outer.bottomLeft.x, inner.bottomLeft.x), std::max(outer.bottomLeft.y, inner.bottomLeft.y)};
+    Vec2 hi{std::min(outer.bottomLeft.x + outer.size.x, inner.bottomLeft.x + inner.size.x),
+            std::min(outer.bottomLeft.y + outer.size.y, inner.bottomLeft.y + inner.size.y)};
+    return {true, lo, {std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)}};
+}
+
+bool DrawListBuilder::Overlaps(const Clip& clip, Vec2 bottomLeft, Vec2 size) {
+    return bottomLeft.x < clip.bottomLeft.x + clip.size.x && clip.bottomLeft.x < bottomLeft.x + size.x &&
+           bottomLeft.y < clip.bottomLeft.y + clip.size.y && clip.bottomLeft.y < bottomLeft.y + size.y;
+}
+
+void DrawListBuilder::RebuildNodes(Engine& engine) {
+    nodes_.clear();
+    auto visit = [&](auto&& self, GameObject& o, int parent) -> void {
+        int index = static_cast<int>(nodes_.size());
+        nodes_.push_back({&o, o.GetComponent<Image>(), o.GetComponent<Text>(), o.GetComponent<Button>(),
+                          o.GetComponent<CanvasGroup>(), o.GetComponent<ScrollView>() != nullptr, parent, 0});
+        for (GameObject* child : o.children()) self(self, *child, index);
+        nodes_[static_cast<std::size_t>(index)].end = static_cast<int>(nodes_.size());
+    };
+    for (GameObject* r : engine.roots()) visit(visit, *r, -1);
+    worldPos_.resize(nodes_.size());
+    worldScale_.resize(nodes_.size());
+    worldAlpha_.resize(nodes_.size());
+    worldClip_.resize(nodes_.size());
+    nodesVersion_ = engine.structureVersion();
+}
+
+void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
+    out.clear();
+    if (nodesVersion_ != engine.structureVersion()) RebuildNodes(engine);
+    const Vec2 canvas = engine.canvasSize();
+    for (std::size_t i = 0; i < nodes_.size();) {
+        const Node& n = nodes_[i];
+        GameObject& o = *n.object;
+        if (!o.activeSelf() || o.pendingDestroy()) {
+            i = static_cast<std::size_t>(n.end);  // the whole subtree is hidden
+            continue;
+        }
+        // World position, scale and alpha from the parent's, computed once per object per frame.
+        const RectTransform& r = o.rect;
+        Vec2 origin = canvas * r.anchor, parentScale{1.0f, 1.0f};
+        float alpha = 1.0f;
+        Clip clip;
+        if (n.parent >= 0) {
+            auto p = static_cast<std::size_t>(n.parent);
+            parentScale = worldScale_[p];
+            alpha = worldAlpha_[p];
+            clip = worldClip_[p];
+            origin = ChildOrigin(worldPos_[p], parentScale, nodes_[p].object->rect, r.anchor);
+        }
+        Vec2 world = origin + r.anchoredPosition * parentScale;
+        Vec2 scale = parentScale * r.scale;
+        worldPos_[i] = world;
+        worldScale_[i] = scale;
+        if (n.group) alpha *= std::clamp(n.group->alpha, 0.0f, 1.0f);
+        worldAlpha_[i] = alpha;
+        Vec2 size = r.size * scale;
+        Vec2 bl = world - r.pivot * size;
+        if (n.clips) clip = Intersect(clip, {true, bl, size});
+        worldClip_[i] = clip;
+        ++i;
+        if (!n.image && !n.text) continue;
+        // What a scroll view has moved out of its viewport is not drawn at all.
+        if (clip.on && !Overlaps(clip, bl, size)) continue;
+        auto applyClip = [&clip](DrawItem& item) {
+            item.clipped = clip.on;
+            item.clipBottomLeft = clip.bottomLeft;
+            item.clipSize = clip.size;
+        };
+        if (const Image* img = n.image) {
+            Color tint = img->color;
+            if (n.button && !n.button->interactable)
+                tint = Color{static_cast<std::uint8_t>(tint.r * 0.6), static_cast<std::uint8_t>(tint.g * 0.6),
+                             static_cast<std::uint8_t>(tint.b * 0.6), tint.a};
+            Color c = WithAlpha(tint, alpha);
+            if (c.a != 0 && size.x > 0 && size.y > 0) {
+                DrawItem item;
+                item.kind = img->sprite.empty() ? DrawItem::Fill : DrawItem::Sprite;
+                item.key = img->sprite;
+                item.bottomLeft = bl;
+                item.size = size;
+                item.rotation = r.rotation;
+                item.color = c;
+                applyClip(item);
+                out.push_back(std::move(item));
+            }
+        }
+        if (const Text* t = n.text) {
+            Color c = WithAlpha(t->color, alpha);
+            if (t->text.empty() || c.a == 0) continue;
+            DrawItem item;
+            item.kind = DrawItem::Label;
+            item.key = t->text;
+            item.bottomLeft = bl;
+            item.size = size;
+            item.rotation = r.rotation;
+            item.color = c;
+            item.fontSize = t->fontSize * scale.y;
+            item.bold = t->bold;
+            item.legacyText = t->legacyBengali;
+            item.align = t->align;
+            applyClip(item);
+            out.push_back(std::move(item));
+        }
+    }
+}
