@@ -81,8 +81,8 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
         worldAlpha_[i] = alpha;
         Vec2 size = r.size * scale;
         Vec2 bl = world - r.pivot * size;
-        if (n.clips) clip = Intersect(clip, {true, bl, size});
-        worldClip_[i] = clip;
+        // A scroll view clips its subtree; its own picture is clipped only by the views around it.
+        worldClip_[i] = n.clips ? Intersect(clip, {true, bl, size}) : clip;
         ++i;
         if (!n.image && !n.text) continue;
         // What a scroll view has moved out of its viewport is not drawn at all.
