@@ -110,13 +110,32 @@ void AutoPlayer::Update() {
             if (TapButtonIn("LoginPanel", "RegisterButton")) return;
         }
         // Headless, game time runs far ahead of the network: wait for the answer, not the clock.
-        if (ShownChild("BusyPanel")) return;
+        if (ShownChild("BusyPanel")) {
+            CheckProgress(grid, true);
+            return;
+        }
+        if (!CheckProgress(grid, false)) return;
         if (e.time().time - registerAt_ > 8.0 && TapButtonIn("LoginPanel", "CloseButton")) return;
         return;
     }
-    if (!grid) return;
+    if (!grid) {
+        if (!CheckProgress(grid, false)) return;
+        // Not on the board: "Play Jewels" on Home, the home button anywhere else.
+        if (GameObject* play = ShownChild("Match3")) {
+            Vec2 at = Headless::ScreenCentre(*play);
+            BeginGesture(at, at);
+        } else if (GameObject* home = ShownChild("HomeButton")) {
+            Vec2 at = Headless::ScreenCentre(*home);
+            BeginGesture(at, at);
+        }
+        return;
+    }
     // A request or a video is running: wait for it, as a player would.
-    if (ShownChild("BusyPanel")) return;
+    if (ShownChild("BusyPanel")) {
+        CheckProgress(grid, true);
+        return;
+    }
+    if (!CheckProgress(grid, false)) return;
     // The reward popup: watch its video to the end; if the popup is still open afterwards (the
     // credit failed, the beans stay unsent), close it and play on.
     if (ShownChild("RewardPopup")) {
@@ -158,6 +177,39 @@ void AutoPlayer::Update() {
     }
     if (grid->IsGameOver() || e.time().time < nextMoveAt_) return;
     PlayMove(*grid);
+}
+
+bool AutoPlayer::CheckProgress(Match3::MainGrid* grid, bool waitingForNetwork) {
+    if (!failure_.empty()) return false;
+    Engine& e = gameObject().engine();
+    double now = e.time().time;
+    GameObject* board = grid ? &grid->gameObject() : nullptr;
+    // Progress: another scene or board, a higher score, one more game counted.
+    std::string mark = e.sceneName() + "/" + std::to_string(board ? board->ref().generation : 0) + "/" +
+                       std::to_string(grid ? grid->Score() : 0) + "/" + std::to_string(results_.size());
+    if (mark != progressMark_ || waitingForNetwork) {
+        progressMark_ = std::move(mark);
+        lastProgressAt_ = now;
+        return true;
+    }
+    if (now - lastProgressAt_ < patience) return true;
+    std::string why;
+    if (!grid)
+        why = "the scene \"" + e.sceneName() + "\" has no board and no \"Play Jewels\" or home button to press";
+    else if (ShownChild("LoginPanel"))
+        why = "the login panel stays open";
+    else if (grid->IsGameOverPopupShown())
+        why = "\"Play again\" on the game-over panel starts no new game";
+    else if (grid->IsGameOver())
+        why = "the game is over but its game-over panel never appears";
+    else
+        why = "the board takes none of the moves it offers, and the game is not over";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.0f", patience);
+    failure_ = "autoplay: no progress for " + std::string(seconds) + " s of game time: " + why;
+    Log::Error(failure_);
+    e.Quit();
+    return false;
 }
 
 void AutoPlayer::PlayMove(Match3::MainGrid& grid) {

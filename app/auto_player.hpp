@@ -1,8 +1,11 @@
 #pragma once
 // AutoPlayer: the built-in player of --autoplay. It plays through the normal input path, as a
-// person would: signs up through the login panel, presses a jewel and swipes it (mostly a move the
-// board accepts, now and then one it refuses), watches the reward popup's videos to the end, and
-// presses "Play again" after a game, until the K-th game-over panel has been shown. It lives on a root object that survives scene loads.
+// person would: presses "Play Jewels" on Home (and the home button on other screens), signs up
+// through the login panel, presses a jewel and swipes it (mostly a move the board accepts, now and
+// then one it refuses), watches the reward popup's videos to the end, and presses "Play again"
+// after a game, until the K-th game-over panel has been shown. When nothing moves on for
+// `patience` seconds of game time (time spent waiting for a request or a video aside) it gives up:
+// it says why, and asks the engine to quit. It lives on a root object that survives scene loads.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -31,6 +34,7 @@ public:
     int games = 0;                  // stop after this many game-over panels; 0: never
     double secondsBetweenMoves = 0.45;
     double refusedMoveShare = 0.1;  // share of swipes that try a move the board refuses
+    double patience = 60.0;         // seconds of game time without progress before giving up
     double freeHeartsAfter = 5.0;   // seconds into each game when the free-hearts button is pressed
     VideoOverlay* videos = nullptr; // the rewarded-video overlay: watched to the end, then closed
 
@@ -40,6 +44,8 @@ public:
     const std::vector<GameResult>& results() const { return results_; }
     int invariantViolations() const { return violations_; }
     int acceptedSwipes() const { return acceptedSwipes_; }
+    /// Why the player gave up; empty while it makes progress.
+    const std::string& failure() const { return failure_; }
     int videosWatched() const { return videosWatched_; }
 
 private:
@@ -52,6 +58,8 @@ private:
     GameObject* Cached(const char* name);
     GameObject* ShownChild(const char* name);
     void PlayMove(Match3::MainGrid& grid);
+    /// Notes what the player is at now and whether that is progress; gives up after `patience`.
+    bool CheckProgress(Match3::MainGrid* grid, bool waitingForNetwork);
 
     Gesture gesture_ = Gesture::None;
     Vec2 from_, to_;
@@ -69,6 +77,9 @@ private:
     bool checkPending_ = false;
     bool videoWatched_ = false;  // the shown reward popup's video was asked for
     std::vector<GameResult> results_;
+    double lastProgressAt_ = 0.0;
+    std::string progressMark_;  // scene, board, score and game count when progress was last seen
+    std::string failure_;
     std::map<std::string, ObjectRef> found_;
 };
 

@@ -24,6 +24,7 @@
 #include "assets/sprites.hpp"
 #include "platform/headless/headless_audio.hpp"
 #include "platform/headless/headless_backend.hpp"
+#include "platform/http/http_client.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_url_opener.hpp"
@@ -118,7 +119,22 @@ int RunGame(const Options& options) {
         audio = std::make_unique<HeadlessAudio>();
     }
 
-    std::filesystem::path dataDir = DataDir(options.dataDir);
+    // A bot given no data folder plays in a throw-away one: the player's best score, account and
+    // settings stay as they are.
+    std::unique_ptr<ScratchDataDir> scratch;
+    std::string requestedDataDir = options.dataDir;
+    if (options.autoplay && requestedDataDir.empty()) {
+        try {
+            scratch = std::make_unique<ScratchDataDir>();
+        } catch (const std::exception& e) {
+            std::cerr << "match3: " << e.what() << "\n";
+            return 1;
+        }
+        requestedDataDir = scratch->path().string();
+        std::printf("autoplay: playing in the throw-away data folder %s (give --data-dir DIR to keep it)\n",
+                    requestedDataDir.c_str());
+    }
+    std::filesystem::path dataDir = DataDir(requestedDataDir);
     PreferenceStore prefs(PrefsFile(dataDir));
     SdlUrlOpener desktopUrls;
     RuntimeConfig config;
@@ -157,18 +173,28 @@ int RunGame(const Options& options) {
         // A run without a frame limit, a bot or a script has nobody to go faster for: real time.
         bool realTime = options.frames < 0 && !options.autoplay && !script;
         headless = std::make_unique<HeadlessBackend>(realTime);
+        // A bot or a script waiting for the service lets the network catch up instead of racing
+        // through game time (and a core) until the answer comes.
+        HttpClient* http = &runtime.http();
         if (script) {
             ScriptPlayer* player = script.get();
             // After the last line the run ends, unless a frame limit says how long it lasts.
             bool untilFrames = options.frames >= 0;
-            headless->beforeFrame = [player, untilFrames](Engine& e) {
+            headless->beforeFrame = [player, untilFrames, http](Engine& e) {
+                if (http->running() > 0) http->WaitForActivity(5);
                 return player->BeforeFrame(e) || (untilFrames && player->finished() && player->exitStatus() == 0);
+            };
+        } else if (options.autoplay) {
+            headless->beforeFrame = [http](Engine&) {
+                if (http->running() > 0) http->WaitForActivity(5);
+                return true;
             };
         }
         backend = headless.get();
     }
     engine.LoadScene(scene);
-    if (options.autoplay) AddAutoPlayer(engine, options.games).videos = &runtime.ads().overlay();
+    AutoPlayer* bot = options.autoplay ? &AddAutoPlayer(engine, options.games) : nullptr;
+    if (bot) bot->videos = &runtime.ads().overlay();
 
     auto started = std::chrono::steady_clock::now();
     LoopLimits limits;
@@ -186,6 +212,11 @@ int RunGame(const Options& options) {
     }
 
     int status = script ? script->exitStatus() : 0;
+    if (bot && !bot->failure().empty()) {
+        // The log said why; on the console too when the log goes to a file.
+        if (!options.logFile.empty()) std::fprintf(stderr, "%s\n", bot->failure().c_str());
+        status = kAutoplayGaveUp;
+    }
     if (!prefs.Save() && status == 0) status = 1;
     if (!options.screenshot.empty() && !SaveScreenshot(engine, hooks, options.screenshot, error)) {
         std::cerr << "match3: cannot write the screenshot " << options.screenshot << ": " << error << "\n";

@@ -27,7 +27,9 @@ Options:
   --headless          no window and no sound device; fixed time step of 1/60 s
   --frames N          exit in order after N frames
   --seed N            seed of the game's random generator (repeatable headless runs)
-  --autoplay          a built-in player that uses the normal input path
+  --autoplay          a built-in player that uses the normal input path; without
+                      --data-dir it plays in a throw-away data folder, and when it
+                      cannot make progress for a minute of game time it exits with 4
   --games K           with --autoplay: exit once the K-th game-over panel has been shown
   --script FILE       headless, with input from a script (wait, click, type, swipe, screenshot,
                       dump, expect-text, expect-active; see the README)

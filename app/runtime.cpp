@@ -47,6 +47,7 @@ Runtime::Runtime(RuntimeConfig config)
     ads_->Attach(e);  // the "ads" phase
     e.AddFramePhase(FrameStage::End, "tweens", [&e] { e.tweens().Tick(e.time().deltaTime); });
     e.AddFramePhase(FrameStage::End, "physics", [this, &e] { physics_->Step(e.time().deltaTime); });
+    e.AddFramePhase(FrameStage::End, "audio", [this] { audio_->Update(); });
     e.AddFramePhase(FrameStage::End, "prefs-flush", [this] { prefs_->FlushIfDue(); });
     e.AddFramePhase(FrameStage::End, "present", [this] {
         if (present_) present_();

@@ -6,7 +6,8 @@
 //   Begin: executor (work posted from other threads), http (finished requests), input (the
 //          events the backend queued), ui-events (press, drag, click, typing), ads (the video
 //          on screen, the ads SDK's due events raised on its worker, the facade's loads)
-//   End:   tweens, physics (2-D bodies, fixed steps), prefs-flush (at most once a second),
+//   End:   tweens, physics (2-D bodies, fixed steps), audio (the sound device's housekeeping),
+//          prefs-flush (at most once a second),
 //          present (the backend's presenter)
 #include <cstdint>
 #include <filesystem>

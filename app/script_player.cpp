@@ -1,15 +1,12 @@
 #include "app/script_player.hpp"
 
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 #include "match3/main_grid.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/http/http_client.hpp"
 #include "platform/headless/headless_input.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/ui/event_system.hpp"
@@ -172,9 +169,6 @@ bool ScriptPlayer::BeforeFrame(Engine& engine) {
     }
     const double now = engine.time().time;
     if (waitUntil_) {
-        // While a request is in flight the frames keep to real time, so that a wait gives the
-        // server as long as it would have on a device; otherwise they run as fast as they can.
-        if (engine.http().running() > 0) std::this_thread::sleep_for(std::chrono::microseconds(16667));
         if (now < *waitUntil_ - 1e-9) return true;
         lastWaitDue_ = *waitUntil_;
         waitUntil_.reset();

@@ -217,6 +217,33 @@ bool DrawSprite(const std::string& name, int w, int h, std::vector<std::uint32_t
         }, 3.0f / static_cast<float>(std::min(w, h)));
         return true;
     }
+    if (name == "person") {
+        // The account icon: a head over rounded shoulders, white (tinted by the image colour).
+        Paint(w, h, out, [](float x, float y) {
+            float head = std::sqrt(x * x + (y - 0.42f) * (y - 0.42f)) - 0.36f;
+            float body = std::max(std::sqrt(x * x * 0.55f + (y + 0.72f) * (y + 0.72f)) - 0.62f, -0.92f - y);
+            return std::min(head, body);
+        },
+              [](float, float, float) { return Rgb{1, 1, 1}; }, 3.0f / static_cast<float>(std::min(w, h)));
+        return true;
+    }
+    if (name == "bean") {
+        // A choco bean: a tilted brown oval with a lighter crease down its middle.
+        const float c = std::cos(0.6f), s = std::sin(0.6f);
+        Paint(w, h, out, [c, s](float x, float y) {
+            float u = x * c + y * s, v = -x * s + y * c;
+            return std::sqrt(u * u / 0.85f + v * v / 0.38f) - 1.0f;
+        },
+              [c, s](float x, float y, float depth) {
+                  float u = x * c + y * s, v = -x * s + y * c;
+                  Rgb brown{0.45f, 0.26f, 0.12f}, light{0.78f, 0.55f, 0.32f};
+                  if (depth < 0.06f) return Mix(brown, Rgb{0, 0, 0}, 0.4f);
+                  if (std::fabs(v - 0.12f * std::sin(u * 3.0f)) < 0.06f && std::fabs(u) < 0.65f) return light;
+                  return Mix(brown, light, std::clamp(0.3f + 0.4f * (y - x) * 0.5f, 0.0f, 1.0f));
+              },
+              3.0f / static_cast<float>(std::min(w, h)));
+        return true;
+    }
     if (name == "background") {
         out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         for (int py = 0; py < h; ++py) {

@@ -6,7 +6,13 @@
 
 namespace Match3 {
 
-void GameOverScript::Start() {
+void GameOverScript::Start() { FillLabels(); }
+
+// Also on every show: the panel is shown in the middle of a frame and drawn at its end, before
+// its scene-start step would run.
+void GameOverScript::OnEnable() { FillLabels(); }
+
+void GameOverScript::FillLabels() {
     PreferenceStore& prefs = gameObject().engine().prefs();
     if (Text* t = gameOverScoreText.Get()) t->text = std::to_string(prefs.GetInt(PrefKeys::kScore));
     if (Text* t = gameOverBestScoreText.Get()) t->text = std::to_string(prefs.GetInt(PrefKeys::kBestScore));

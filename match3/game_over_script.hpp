@@ -1,6 +1,7 @@
 #pragma once
-// Match3::GameOverScript: the game-over panel. Shows the final and the best score when it is first
-// shown; Replay starts a new game by loading the current scene again.
+// Match3::GameOverScript: the game-over panel. Shows the final and the best score from the moment
+// it is shown (before its first frame is drawn); Replay starts a new game by loading the current
+// scene again.
 #include "platform/engine/component.hpp"
 #include "platform/ui/widgets.hpp"
 
@@ -12,7 +13,11 @@ public:
     Ref<Text> gameOverBestScoreText;
 
     void Start() override;
+    void OnEnable() override;
     void Replay();
+
+private:
+    void FillLabels();
 };
 
 }  // namespace Match3

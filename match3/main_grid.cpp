@@ -15,6 +15,8 @@ namespace Match3 {
 namespace {
 
 constexpr int kMaxRepicks = 256;  // far beyond any set with two usable colours (see GetNonSimilarJewel)
+constexpr int kMaxStartingBoards = 64;  // about 1 board in 100 has no move; 64 in a row never happen on 10 x 10
+
 JewelProperty* Prop(GameObject* o) { return o ? o->GetComponent<JewelProperty>() : nullptr; }
 
 void Debug(const std::string& line) { Log::Info(line); }
@@ -32,6 +34,7 @@ void MainGrid::Start() {
 
     GenerateGrid();
     SetupJewels();
+    RegenerateWithoutMove();
     PreferenceStore& prefs = gameObject().engine().prefs();
     prefs.SetInt(PrefKeys::kScore, 0);
     DisplayBestScore();
@@ -105,6 +108,25 @@ void MainGrid::SetupJewels() {
             PutJewel(row, column, jewel);
         }
     }
+}
+
+void MainGrid::RegenerateWithoutMove() {
+    // A starting board without a move could never end: every swipe would be refused and no
+    // clearing would ever run the game-over test. Such a board is dealt anew, by the same rules,
+    // before the first frame is drawn.
+    if (jewels.empty()) return;
+    for (int board = 1; board < kMaxStartingBoards && !AnyMoveLeft(); ++board) {
+        if (DebugOn()) Debug("The starting board has no move; dealing it anew");
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                gameObject().engine().Destroy(JewelAt(row, column));
+                PutJewel(row, column, nullptr);
+            }
+        SetupJewels();
+    }
+    if (!AnyMoveLeft())
+        Log::Warning("No starting board with a move came up after " + std::to_string(kMaxStartingBoards) +
+                     " tries; the board or its template sets are too small for moves");
 }
 
 GameObject* MainGrid::GetNonSimilarJewel(GameObject* jewel, GameObject* adjacentCellLeft,
@@ -293,6 +315,7 @@ void MainGrid::CheckMatch(const std::string& swipeDirection) {
     if (!accepted) {
         if (gameObject().engine().prefs().GetInt(PrefKeys::kSound) == 1 && AudioManager::instance)
             AudioManager::instance->Play("wrong_match");
+        Nudge(*pressed, d);
         return;
     }
     JewelProperty* p2 = Prop(second);
@@ -313,6 +336,21 @@ void MainGrid::CheckMatch(const std::string& swipeDirection) {
     PutJewel(row2, column2, pressed);
     PutJewel(row, column, second);
     SwapAndDestroy(pressed, second);
+}
+
+void MainGrid::Nudge(GameObject& jewel, int direction) {
+    // A player without sound still sees that the move was refused: the jewel leans towards the
+    // swipe and comes back to its cell. Only the picture moves; the board stays as it is.
+    GameObject* cell = CellAt(Prop(&jewel)->row(), Prop(&jewel)->column());
+    if (!cell) return;
+    Vec2 home = cell->WorldPosition();
+    Vec2 step{static_cast<float>(kNeighbour[direction][1]), static_cast<float>(kNeighbour[direction][0])};
+    float reach = nudgeDistance * cellSize * jewel.WorldScale().x;
+    ObjectRef ref = jewel.ref();
+    TweenRunner* tweens = &gameObject().engine().tweens();  // outlives the board
+    double half = nudgeSeconds * 0.5;
+    tweens->Move(ref, home + step * reach, half, Ease::OutQuad,
+                 [tweens, ref, home, half] { tweens->Move(ref, home, half, Ease::InOutQuad); });
 }
 
 // --- clearing and refill ---------------------------------------------------------------------
@@ -370,9 +408,13 @@ Routine MainGrid::ProcessMatching(ObjectRef jewel, bool isLastItem) {
 }
 
 bool MainGrid::ParticleEffectForJewelDestroy(int row, int column) {
+    // The effect belongs to the board: it takes the board's scale (a jewel's size on screen) and
+    // is drawn with it, under every panel of the screen.
     GameObject* cell = CellAt(row, column);
-    if (GameObject* effect = gameObject().engine().Instantiate(pe, nullptr); effect && cell) {
+    if (GameObject* effect = gameObject().engine().Instantiate(pe, &gameObject()); effect && cell) {
         effect->rect.rotation = 0.0f;
+        const float side = cellSize + cellSize * -0.2f;
+        effect->rect.size = {side, side};
         effect->SetWorldPosition(cell->WorldPosition());
     }
     if (DebugOn()) Debug("Effect at (" + std::to_string(row) + ", " + std::to_string(column) + ")");

@@ -78,6 +78,8 @@ private:
 public:
     Prefab pe;
     ObjectRef noMoreMatchesUI;
+    float nudgeDistance = 0.2f;  // how far a refused move leans the jewel, in cells
+    double nudgeSeconds = 0.15;  // there and back
 
     // --- operations ---
     void Start() override;
@@ -127,9 +129,13 @@ public:
 private:
     const std::vector<Prefab>& GetJewelPrefab() const;
     GameObject* NewJewel(const std::vector<Prefab>& set);
+    /// Deals the board anew while it offers no move (bounded; a board too small for moves keeps its last deal).
+    void RegenerateWithoutMove();
     Routine ProcessMatching(ObjectRef jewel, bool isLastItem);
     bool ParticleEffectForJewelDestroy(int row, int column);
     bool GetNewJewelBlock(int row, int column);
+    /// The refused-move feedback: the jewel leans one way (a direction index) and slides back to its cell.
+    void Nudge(GameObject& jewel, int direction);
     Routine ShowGameOver();
     void DoScore(int points);
     // The choco-bean accrual (main_grid_rewards.cpp): fills the reward counter and opens the popup.

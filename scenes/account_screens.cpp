@@ -8,6 +8,7 @@
 #include "scenes/earning_screens.hpp"
 #include "scenes/label_mirror.hpp"
 #include "scenes/ui_factory.hpp"
+#include "shell/back_key.hpp"
 #include "shell/loading.hpp"
 #include "shell/ui_toggler.hpp"
 #include "texts/contact_us.hpp"
@@ -270,8 +271,10 @@ AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& tran
     return s;
 }
 
-void RaiseOverScreen(GameObject& help, const AccountScreens& s) {
-    for (GameObject* o : {&help, s.account, s.userTransactions, s.transactions, s.confirm, s.bigMessage}) o->SetAsLastSibling();
+void AddAccountScreensToBackKey(BackKey& back, Match3::Api& api, const AccountScreens& s) {
+    for (GameObject* panel : {s.account, s.userTransactions, s.transactions})
+        back.Add(panel->ref(), [panel] { panel->GetComponent<Match3::UIToggler>()->hide(); });
+    back.Add(s.confirm->ref(), [&api] { api.HideRedeemConfirmUI(); });
 }
 
 void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Api& api, const AccountScreens& s,

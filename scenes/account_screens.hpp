@@ -12,6 +12,8 @@ class Api;
 class UITranslation;
 }  // namespace Match3
 
+class BackKey;
+
 namespace Scenes {
 
 struct EarningHud;
@@ -30,8 +32,8 @@ GameObject& AddHelpPanel(GameObject& canvas, Match3::UITranslation& translation,
 AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& translation);
 /// Hands the panels to the Api and wires their buttons; the user menu button opens the account
 /// panel. The support address comes from the settings.
-/// Moves the help panel and the account panels over everything built so far, in their order.
-void RaiseOverScreen(GameObject& help, const AccountScreens& screens);
+/// The back key closes the account panels, topmost first (the big message is not a panel to close).
+void AddAccountScreensToBackKey(BackKey& back, Match3::Api& api, const AccountScreens& screens);
 void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Api& api, const AccountScreens& screens,
                         const EarningHud& hud);
 

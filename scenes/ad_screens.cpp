@@ -40,7 +40,7 @@ Button& SwitchRow(GameObject& window, const std::string& name, const std::string
 
 void AddFreeHearts(GameObject& canvas, const AdsSceneSettings& settings) {
     Engine& engine = canvas.engine();
-    MakeLabel(canvas, "HeartCaption", "HEARTS", {-200, -335}, {120, 26}, 20, Color::Rgb(0xF7C948));
+    MakeLabel(canvas, "HeartCaption", "HEARTS", {-200, -333}, {120, 26}, 20, Color::Rgb(0xF7C948));
     // Filled when the scene starts by the heart widget; until its first run it shows the stored count.
     Text& hearts = MakeLabel(canvas, "HeartScoreText", std::to_string(engine.prefs().GetInt(Match3::PrefKeys::kFreeHeartCount)),
                              {-200, -367}, {120, 40}, 34);

@@ -28,15 +28,20 @@ GameObject& Shade(GameObject& canvas, const std::string& name, Vec2 size) {
 
 EarningHud AddEarningHud(GameObject& canvas) {
     EarningHud hud;
-    // Beans and their worth in taka on one line under the scores.
-    Text& beans = MakeLabel(canvas, "DiamondPointText", "", {-120, 262}, {220, 40}, 28, kGold);
-    MakeLabel(canvas, "BeansLabel", "beans", {-120, 232}, {220, 24}, 18, kGold);
+    // Beans (a bean icon, the amount beside it) and their worth in taka on one row under the
+    // scores, clear of "SCORE" and "BEST" and of the board.
+    MakePanel(canvas, "BeanIcon", {-215, 266}, {36, 36}, Color::White(), "bean").raycastTarget = false;
+    Text& beans = MakeLabel(canvas, "DiamondPointText", "", {-100, 266}, {190, 40}, 28, kGold);
+    beans.align = TextAlign::Left;
     beans.gameObject().AddComponent<Match3::DiamondPoint>().diamondPointText = &beans;
-    Text& taka = MakeLabel(canvas, "TakaScoreText", "", {120, 262}, {220, 40}, 28, kGold);
-    MakeLabel(canvas, "TakaLabel", "taka", {120, 232}, {220, 24}, 18, kGold);
+    Text& taka = MakeLabel(canvas, "TakaScoreText", "", {115, 266}, {150, 40}, 28, kGold);
+    taka.align = TextAlign::Right;
     taka.gameObject().AddComponent<Match3::Taka>().TakaScoreText = &taka;
-    // Shown when the scene loads so that its UserMenu is created and decides.
-    Button& userMenu = MakeButton(canvas, "UserMenuButton", "Account", {-86, 430}, {96, 48}, Color::Rgb(0x30A46C));
+    MakeLabel(canvas, "TakaLabel", "taka", {228, 266}, {64, 30}, 20, kGold).align = TextAlign::Left;
+    // The user menu is a person icon at the top right, where the help text points. Shown when the
+    // scene loads so that its UserMenu is created and decides.
+    Button& userMenu = MakeButton(canvas, "UserMenuButton", "", {212, 430}, {64, 56}, Color::Rgb(0x30A46C));
+    MakePanel(userMenu.gameObject(), "Icon", {}, {40, 40}, Color::White(), "person").raycastTarget = false;
     userMenu.gameObject().AddComponent<Match3::UserMenu>();
     hud.beans = &beans;
     hud.userMenu = &userMenu;

@@ -24,7 +24,9 @@ struct RewardPopup {
     Button* close = nullptr;       // "CloseButton"
 };
 
-/// The balance and taka labels and the user menu button (shown by its UserMenu to a signed-in player).
+/// The balance and taka labels (a bean icon beside the beans) and the user menu button, a person
+/// icon (shown by its UserMenu to a signed-in player). Part of the heads-up display: build it
+/// before every panel, which must be drawn over it.
 EarningHud AddEarningHud(GameObject& canvas);
 /// Puts the HeartScore widget on the board's heart count ("HeartScoreText"), once that is built.
 void AddHeartScore(GameObject& canvas);

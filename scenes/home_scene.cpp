@@ -2,6 +2,7 @@
 #include "scenes/ad_screens.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
+#include "shell/back_key.hpp"
 #include "shell/controller.hpp"
 #include "shell/go_to_home.hpp"
 #include "shell/manager.hpp"
@@ -9,10 +10,12 @@
 
 namespace Scenes {
 
-void AddHomeButton(GameObject& canvas) {
+BackKey& AddHomeButton(GameObject& canvas) {
     Button& home = MakeButton(canvas, "HomeButton", "Home", {-200, 430}, {120, 56}, Color::Rgb(0x8E5BD6));
     auto& goHome = home.gameObject().AddComponent<GoToHome>();
     home.AddListener([&goHome] { goHome.OnClickHomeButton(); });
+    // Escape and the back key lead Home too, once the screen's panels (added by its builder) are closed.
+    return canvas.engine().CreateObject("BackKey", &canvas).AddComponent<BackKey>();
 }
 
 void BuildHome(Engine& engine, const GameSettings& settings) {
@@ -55,6 +58,7 @@ void BuildHome(Engine& engine, const GameSettings& settings) {
     // Above the banner strip at the bottom edge.
     Text& version = MakeLabel(canvas, "VersionText", "", {0, -408}, {300, 30}, 22, Color::Rgb(0xA89CC8));
     engine.CreateObject("Version", &canvas).AddComponent<Match3::Version>().appVersionText = &version;
+    engine.CreateObject("BackKey", &canvas).AddComponent<BackKey>();
 }
 
 void BuildEmptyScene(Engine& engine) {

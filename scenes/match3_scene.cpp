@@ -1,6 +1,7 @@
 #include <string>
 
 #include "account/api.hpp"
+#include "account/password_reveal.hpp"
 #include "match3/game_over_script.hpp"
 #include "match3/jewel_burst.hpp"
 #include "match3/jewel_property.hpp"
@@ -12,6 +13,7 @@
 #include "scenes/earning_screens.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
+#include "shell/back_key.hpp"
 #include "shell/manager.hpp"
 #include "shell/ui_toggler.hpp"
 #include "texts/ui_translation.hpp"
@@ -54,15 +56,18 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     GameObject& canvas = MakeCanvas(engine, "Canvas");
     MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x2A1B3D), "background");
 
-    // Heads-up display: scores, home and difficulty buttons.
-    AddHomeButton(canvas);
+    // Heads-up display. Everything of it is built before the panels, so that a panel and its
+    // shade are drawn over all of it. Top row: home, difficulty, help, and the user menu (a person
+    // icon, shown once signed in); then the two scores; then the choco-bean balance.
+    BackKey& back = AddHomeButton(canvas);
     Button& difficultyButton =
-        MakeButton(canvas, "DifficultyButton", "Level", {200, 430}, {120, 56}, Color::Rgb(0x8E5BD6));
-    Button& helpButton = MakeButton(canvas, "HelpButton", "?", {0, 430}, {64, 56}, Color::Rgb(0x8E5BD6));
-    MakeLabel(canvas, "ScoreCaption", "SCORE", {-120, 360}, {220, 34}, 26, Color::Rgb(0xF7C948));
-    Text& scoreText = MakeLabel(canvas, "ScoreText", "0", {-120, 318}, {220, 52}, 44);
-    MakeLabel(canvas, "BestScoreCaption", "BEST", {120, 360}, {220, 34}, 26, Color::Rgb(0xF7C948));
-    Text& bestText = MakeLabel(canvas, "BestScoreText", "0", {120, 318}, {220, 52}, 44);
+        MakeButton(canvas, "DifficultyButton", "Level", {-65, 430}, {130, 56}, Color::Rgb(0x8E5BD6));
+    Button& helpButton = MakeButton(canvas, "HelpButton", "?", {50, 430}, {64, 56}, Color::Rgb(0x8E5BD6));
+    MakeLabel(canvas, "ScoreCaption", "SCORE", {-135, 362}, {230, 34}, 26, Color::Rgb(0xF7C948));
+    Text& scoreText = MakeLabel(canvas, "ScoreText", "0", {-135, 318}, {230, 52}, 44);
+    MakeLabel(canvas, "BestScoreCaption", "BEST", {135, 362}, {230, 34}, 26, Color::Rgb(0xF7C948));
+    Text& bestText = MakeLabel(canvas, "BestScoreText", "0", {135, 318}, {230, 52}, 44);
+    EarningHud earningHud = AddEarningHud(canvas);
 
     // The board: a frame scales the 700-unit grid to the portrait canvas.
     MakePanel(canvas, "BoardBack", {0, -40}, {524, 524}, Color::Rgb(0x3B2A55), "board");
@@ -90,6 +95,14 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
                      }};
     grid.scoreText = &scoreText;
     grid.bestScoreText = &bestText;
+
+    // The rest of the display under the board (hearts, free hearts, settings), still before the
+    // panels; the settings screen comes with its button.
+    const AdsSceneSettings& ads = gameSettings.ads;
+    AddFreeHearts(canvas, ads);
+    AddHeartScore(canvas);
+    AddSettingsScreen(canvas, ads, earningHud.userMenu, {190, -352});
+    AddBannerKeeper(canvas);
 
     // The no-more-matches notice stays under the game-over panel once shown.
     Image& notice = MakePanel(canvas, "NoMoreMatchesPanel", {0, -40}, {440, 120}, Color::Rgb(0xE5484D), "panel");
@@ -137,24 +150,35 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     // Help screens, filled from the text table.
     auto& translation = canvas.AddComponent<Match3::UITranslation>();
 
-    // The choco-bean balance, the user menu and the reward popup.
-    EarningHud earningHud = AddEarningHud(canvas);
     RewardPopup rewardPopup = AddRewardPopup(canvas);
-    GameObject& helpPanel = AddHelpPanel(canvas, translation, helpButton);
+    GameObject& help = AddHelpPanel(canvas, translation, helpButton);
     AccountScreens accountScreens = AddAccountScreens(canvas, translation);
 
-    // Login panel: shown by the bootstrap while the player is not signed in.
+    // Login panel: shown by the bootstrap while the player is not signed in. Each field has a
+    // caption; the password the game fills in is shown in clear (the text asks the player to keep
+    // it) with a control to hide it. Tab goes from field to field, Enter registers.
     GameObject& login = Popup(canvas, "LoginPanel", {480, 640});
     GameObject& lWindow = *login.FindChild("Window");
-    Text& eligible = MakeLabel(lWindow, "InfoWhoIsEligible", "", {0, 235}, {430, 130}, 19, kInk);
-    Text& signup = MakeLabel(lWindow, "InfoLoginOrSignup", "", {0, 105}, {430, 130}, 18, kInk);
+    Text& eligible = MakeLabel(lWindow, "InfoWhoIsEligible", "", {0, 245}, {430, 116}, 19, kInk);
+    Text& signup = MakeLabel(lWindow, "InfoLoginOrSignup", "", {0, 125}, {430, 110}, 18, kInk);
     translation.infoWhoIsEligible = &eligible;
     translation.infoLoginOrSignup = &signup;
-    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, -10}, {400, 64}, "User name");
-    InputField& pass = MakeInputField(lWindow, "PasswordInput", {0, -90}, {400, 64}, "Password", true);
-    Button& registerButton = MakeButton(lWindow, "RegisterButton", "Register", {-105, -185}, {190, 64}, Color::Rgb(0x30A46C));
-    Button& loginButton = MakeButton(lWindow, "LoginButton", "Log in", {105, -185}, {190, 64}, Color::Rgb(0x3D8BFD));
-    Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -265}, {200, 56}, Color::Rgb(0x8E5BD6));
+    MakeLabel(lWindow, "UsernameCaption", "User name", {0, 52}, {400, 24}, 20, kInk).align = TextAlign::Left;
+    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, 6}, {400, 56}, "8 or more letters or digits");
+    MakeLabel(lWindow, "PasswordCaption", "Password", {0, -40}, {400, 24}, 20, kInk).align = TextAlign::Left;
+    InputField& pass =
+        MakeInputField(lWindow, "PasswordInput", {-42, -84}, {316, 56}, "8 or more characters", true);
+    Button& reveal = MakeButton(lWindow, "PasswordShowButton", "Show", {163, -84}, {74, 56}, Color::Rgb(0x8E5BD6));
+    auto& revealer = reveal.gameObject().AddComponent<Match3::PasswordReveal>();
+    revealer.field = &pass;
+    revealer.toggleLabel = reveal.gameObject().FindChild("Text")->GetComponent<Text>();
+    reveal.AddListener([&revealer] { revealer.Toggle(); });
+    user.nextField = pass.gameObject().ref();
+    pass.nextField = user.gameObject().ref();
+    Button& registerButton = MakeButton(lWindow, "RegisterButton", "Register", {-105, -175}, {190, 64}, Color::Rgb(0x30A46C));
+    Button& loginButton = MakeButton(lWindow, "LoginButton", "Log in", {105, -175}, {190, 64}, Color::Rgb(0x3D8BFD));
+    Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -258}, {200, 56}, Color::Rgb(0x8E5BD6));
+    for (InputField* f : {&user, &pass}) f->onSubmit.push_back([&registerButton](const std::string&) { registerButton.Click(); });
 
     // The busy panel lies over every screen built so far.
     GameObject& busy = AddBusyPanel(canvas);
@@ -187,22 +211,23 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     loginButton.AddListener([&api] { api.Login(); });
     loginClose.AddListener([&api] { api.HideLoginUI(); });
 
+    // Escape and the back key close the topmost panel; the game-over panel leaves for Home.
+    back.Add(gameOver.ref(), [&engine] { engine.LoadScene("Home"); });
+    back.Add(difficulty.ref(), [&toggler] { toggler.hide(); });
+    back.Add(help.ref(), [&helpButton] { helpButton.gameObject().GetComponent<Match3::UIToggler>()->hide(); });
+    AddAccountScreensToBackKey(back, api, accountScreens);
+    back.Add(login.ref(), [&api] { api.HideLoginUI(); });
+    back.Add(rewardPopup.popup->ref(), [close = rewardPopup.close] { close->Click(); });
+    if (GameObject* settingsPanel = canvas.FindChild("GlobalPanel"))
+        if (GameObject* close = settingsPanel->FindDescendant("CloseButton"))
+            back.Add(settingsPanel->ref(), [button = close->GetComponent<Button>()] { button->Click(); });
+
     AddManager(canvas, gameSettings);
     auto& manager = *canvas.FindChild("Manager")->GetComponent<Match3::Manager>();
     manager.loginUI = login.ref();
     manager.username = &user;
     manager.password = &pass;
 
-    const AdsSceneSettings& ads = gameSettings.ads;
-    AddFreeHearts(canvas, ads);
-    AddHeartScore(canvas);
-    AddSettingsScreen(canvas, ads, earningHud.userMenu, {190, -352});
-    AddBannerKeeper(canvas);
-
-    // The help and account screens, then the busy panel and the messages, lie over every part above.
-    RaiseOverScreen(helpPanel, accountScreens);
-    busy.SetAsLastSibling();
-    messagePanel.gameObject().SetAsLastSibling();
 }
 
 }  // namespace Scenes

@@ -3,6 +3,7 @@
 // "FlappyBirdPink".
 #include "scenes/game_settings.hpp"
 
+class BackKey;
 class Engine;
 class GameObject;
 
@@ -18,8 +19,9 @@ void BuildEmptyScene(Engine& engine);
 void BuildBlockPuzzle(Engine& engine);
 void BuildFlappyBirdPink(Engine& engine);
 void BuildBubbleShooter(Engine& engine);
-/// The "Home" button (top left) that returns to the home scene.
-void AddHomeButton(GameObject& canvas);
+/// The "Home" button (top left) that returns to the home scene, and the screen's back key
+/// (Escape), to which the builder adds the screen's closable panels.
+BackKey& AddHomeButton(GameObject& canvas);
 /// The audio manager object with the four named sounds; every scene brings one (copies destroy
 /// themselves, so the first stays for the whole run).
 void AddAudioManager(Engine& engine);

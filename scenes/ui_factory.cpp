@@ -44,12 +44,15 @@ Button& MakeButton(GameObject& parent, const std::string& name, const std::strin
 
 InputField& MakeInputField(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size,
                            const std::string& placeholder, bool password) {
+    // The focus ring lies under the field and shows around it while the field is selected.
+    Image& ring = MakePanel(parent, name + "Focus", pos, size + Vec2{10, 10}, Color::Rgb(0x3D8BFD), "field");
+    ring.raycastTarget = false;
     Image& img = MakePanel(parent, name, pos, size, Color::White(), "field");
     InputField& f = img.gameObject().AddComponent<InputField>();
     f.placeholder = placeholder;
     f.password = password;
-    Text& t = MakeLabel(img.gameObject(), "Text", "", {}, {size.x - 24.0f, size.y}, size.y * 0.45f,
-                        Color::Rgb(0x222222));
+    f.focusHighlight = ring.gameObject().ref();
+    Text& t = MakeLabel(img.gameObject(), "Text", "", {}, {size.x - 24.0f, size.y}, size.y * 0.45f, f.textColor);
     t.align = TextAlign::Left;
     f.textComponent = &t;
     f.Refresh();

@@ -21,4 +21,6 @@ public:
     /// True while the voice makes sound: false once stopped, paused or finished.
     virtual bool IsPlaying(VoiceId voice) const = 0;
     virtual bool IsPaused(VoiceId voice) const = 0;
+    /// Once a frame: housekeeping of the device (opening and closing it as sound comes and goes).
+    virtual void Update() {}
 };

@@ -1,6 +1,5 @@
 #include "platform/headless/headless_audio.hpp"
 
-#include <algorithm>
 
 VoiceId HeadlessAudio::Play(std::shared_ptr<const AudioClip> clip, float, float pitch, bool loop) {
     VoiceId id = next_++;
@@ -48,11 +47,13 @@ bool HeadlessAudio::IsPaused(VoiceId voice) const {
 }
 
 void HeadlessAudio::Record(const Voice& v, const char* action) {
-    events_.push_back({Now(), v.clip ? v.clip->name : std::string(), action});
+    std::string clip = v.clip ? v.clip->name : std::string();
+    ++counts_[{clip, action}];
+    if (events_.size() == kHistory) events_.pop_front();
+    events_.push_back({Now(), std::move(clip), action});
 }
 
 int HeadlessAudio::Count(const std::string& clip, const std::string& action) const {
-    return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const Event& e) {
-        return e.clip == clip && e.action == action;
-    }));
+    auto it = counts_.find({clip, action});
+    return it == counts_.end() ? 0 : it->second;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Audio without a device: voices "play" against the game clock for the clip's length (divided by
-// pitch), and every request is recorded for tests.
+// pitch). Requests are counted from the start, and the most recent ones are kept with their time
+// (a bounded history: a long bot run must not grow without end).
+#include <deque>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "platform/audio/audio_backend.hpp"
 
@@ -23,9 +24,15 @@ public:
     bool IsPlaying(VoiceId voice) const override;
     bool IsPaused(VoiceId voice) const override;
 
-    const std::vector<Event>& events() const { return events_; }
+    static constexpr std::size_t kHistory = 256;  // recent events kept
+    /// The last kHistory requests, oldest first.
+    const std::deque<Event>& events() const { return events_; }
+    /// How many requests of this clip and action were made since the start (or the last clear).
     int Count(const std::string& clip, const std::string& action) const;
-    void ClearEvents() { events_.clear(); }
+    void ClearEvents() {
+        events_.clear();
+        counts_.clear();
+    }
 
 private:
     struct Voice {
@@ -42,6 +49,7 @@ private:
 
     std::function<double()> now_;
     std::map<VoiceId, Voice> voices_;
-    std::vector<Event> events_;
+    std::deque<Event> events_;
+    std::map<std::pair<std::string, std::string>, int> counts_;
     VoiceId next_ = 1;
 };

@@ -35,6 +35,11 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
 
 int HttpClient::running() const { return static_cast<int>(impl_->transfers.size()); }
 
+void HttpClient::WaitForActivity(int maxMilliseconds) {
+    if (impl_->transfers.empty() || maxMilliseconds <= 0) return;
+    curl_multi_poll(impl_->multi, nullptr, 0, maxMilliseconds, nullptr);
+}
+
 HttpClient::~HttpClient() {
     auto& transfers_ = impl_->transfers;
     CURLM* multi_ = impl_->multi;

@@ -29,6 +29,9 @@ public:
     /// Moves the running transfers on and completes the finished ones.
     void Poll();
     int running() const;
+    /// Blocks until a running transfer has something to do, for at most maxMilliseconds (at once
+    /// when none runs). For loops that have nothing else to do while they wait for an answer.
+    void WaitForActivity(int maxMilliseconds);
 
 private:
     struct Impl;  // the libcurl handles stay out of this header

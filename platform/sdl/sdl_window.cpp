@@ -121,7 +121,9 @@ bool SdlWindow::PumpEvents(Engine& engine) {
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_BACKSPACE) in.QueueKey(EditKey::Backspace);
                 if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) in.QueueKey(EditKey::Return);
-                if (e.key.keysym.sym == SDLK_AC_BACK) quit = true;  // the phone's back key
+                if (e.key.keysym.sym == SDLK_TAB) in.QueueKey(EditKey::Tab);
+                // Escape and the phone's back key: the game decides (close a panel, go back, quit).
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) in.QueueKey(EditKey::Back);
                 break;
             default: break;
         }

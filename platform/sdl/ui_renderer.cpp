@@ -16,7 +16,8 @@ int Bucket(int v) { return std::max(4, (v + 3) / 4 * 4); }
 bool UiRenderer::Item::operator==(const Item& o) const {
     return kind == o.kind && key == o.key && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w &&
            dst.h == o.dst.h && angle == o.angle && SameColor(color, o.color) && px == o.px && bold == o.bold &&
-           align == o.align && clip.x == o.clip.x && clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h;
+           align == o.align && clip.x == o.clip.x && clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h &&
+           caret == o.caret && (caret == 0 || SameColor(caretColor, o.caretColor));
 }
 
 UiRenderer::UiRenderer(SDL_Renderer* renderer, RenderHooks hooks) : renderer_(renderer), hooks_(std::move(hooks)) {}
@@ -52,6 +53,8 @@ void UiRenderer::ToPixels(Engine& engine, const std::vector<DrawItem>& list, std
         item.px = std::max(6, static_cast<int>(std::lround(d.fontSize * canvasScale)));
         item.bold = d.bold;
         item.align = d.align == TextAlign::Left ? 0 : d.align == TextAlign::Right ? 2 : 1;
+        item.caret = d.caret == TextCaret::Start ? 1 : d.caret == TextCaret::End ? 2 : 0;
+        item.caretColor = ToSdl(d.caretColor);
         out.push_back(std::move(item));
     }
 }
@@ -161,13 +164,24 @@ void UiRenderer::Render(const std::vector<Item>& items) {
                 break;
             }
             case Item::Label: {
-                Texture t = TextTexture(item);
-                if (!t.texture) break;
-                SDL_SetTextureAlphaMod(t.texture, item.color.a);
+                Texture t = item.key.empty() ? Texture{} : TextTexture(item);
                 int x = item.align == 0 ? item.dst.x : item.align == 2 ? item.dst.x + item.dst.w - t.w
                                                                        : item.dst.x + (item.dst.w - t.w) / 2;
-                SDL_Rect dst{x, item.dst.y + (item.dst.h - t.h) / 2, t.w, t.h};
-                SDL_RenderCopyEx(renderer_, t.texture, nullptr, &dst, item.angle, nullptr, SDL_FLIP_NONE);
+                if (t.texture) {
+                    SDL_SetTextureAlphaMod(t.texture, item.color.a);
+                    SDL_Rect dst{x, item.dst.y + (item.dst.h - t.h) / 2, t.w, t.h};
+                    SDL_RenderCopyEx(renderer_, t.texture, nullptr, &dst, item.angle, nullptr, SDL_FLIP_NONE);
+                }
+                if (item.caret) {
+                    // A text cursor as tall as the type: before the text (an empty field's hint)
+                    // or after it.
+                    int h = item.px * 6 / 5, w = std::max(2, item.px / 12);
+                    int cx = item.caret == 1 ? x - w - 2 : x + t.w + 1;
+                    SDL_Rect bar{cx, item.dst.y + (item.dst.h - h) / 2, w, h};
+                    SDL_SetRenderDrawColor(renderer_, item.caretColor.r, item.caretColor.g, item.caretColor.b,
+                                           item.caretColor.a);
+                    SDL_RenderFillRect(renderer_, &bar);
+                }
                 break;
             }
         }

@@ -17,7 +17,8 @@ Color WithAlpha(Color c, float alpha) {
 bool DrawItem::operator==(const DrawItem& o) const {
     return kind == o.kind && key == o.key && bottomLeft == o.bottomLeft && size == o.size && rotation == o.rotation &&
            color == o.color && fontSize == o.fontSize && bold == o.bold && legacyText == o.legacyText &&
-           align == o.align && clipped == o.clipped && clipBottomLeft == o.clipBottomLeft && clipSize == o.clipSize;
+           align == o.align && clipped == o.clipped && clipBottomLeft == o.clipBottomLeft && clipSize == o.clipSize &&
+           caret == o.caret && (caret == TextCaret::None || caretColor == o.caretColor);
 }
 
 DrawListBuilder::Clip DrawListBuilder::Intersect(const Clip& outer, const Clip& inner) {
@@ -112,7 +113,7 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
         }
         if (const Text* t = n.text) {
             Color c = WithAlpha(t->color, alpha);
-            if (t->text.empty() || c.a == 0) continue;
+            if ((t->text.empty() && t->caret == TextCaret::None) || c.a == 0) continue;
             DrawItem item;
             item.kind = DrawItem::Label;
             item.key = t->text;
@@ -125,6 +126,8 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
             item.legacyText = t->legacyBengali;
             item.align = t->align;
             applyClip(item);
+            item.caret = t->caret;
+            item.caretColor = WithAlpha(t->caretColor, alpha);
             out.push_back(std::move(item));
         }
     }

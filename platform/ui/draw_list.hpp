@@ -28,6 +28,8 @@ struct DrawItem {
     TextAlign align = TextAlign::Center;
     bool clipped = false;            // drawn only inside the clip (a scroll view's viewport)
     Vec2 clipBottomLeft, clipSize;   // canvas units
+    TextCaret caret = TextCaret::None;  // a text cursor before or after the label's text
+    Color caretColor;
 
     bool operator==(const DrawItem& o) const;
 };

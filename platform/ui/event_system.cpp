@@ -62,7 +62,12 @@ void EventSystem::SetSelected(ObjectRef object) {
     ObjectRef old = selected_;
     selected_ = object;
     if (GameObject* o = old.Get())
-        if (auto* field = o->GetComponent<InputField>()) field->EndEdit();
+        if (auto* field = o->GetComponent<InputField>()) {
+            field->SetFocused(false);
+            field->EndEdit();
+        }
+    if (GameObject* o = selected_.Get())
+        if (auto* field = o->GetComponent<InputField>()) field->SetFocused(true);
 }
 
 void EventSystem::Process() {
@@ -156,12 +161,24 @@ void EventSystem::FeedText() {
     if (in.text().empty() && in.keys().empty()) return;
     GameObject* o = selected_.Get();
     InputField* field = o ? o->GetComponent<InputField>() : nullptr;
-    if (!field || !field->interactable) return;
+    // A field on a panel that was closed keeps no keyboard.
+    if (!field || !field->interactable || !o->activeInHierarchy()) return;
     std::string value = field->text() + in.text();
     for (EditKey k : in.keys()) {
         if (k == EditKey::Backspace) Utf8::PopBack(value);
     }
     field->SetText(value);
-    for (EditKey k : in.keys())
-        if (k == EditKey::Return) SetSelected({});
+    for (EditKey k : in.keys()) {
+        if (k == EditKey::Tab) {
+            GameObject* next = field->nextField.Get();
+            if (next && next->activeInHierarchy()) SetSelected(next->ref());
+            return;
+        }
+        if (k == EditKey::Return) {
+            ObjectRef keep = o->ref();  // a submit listener may destroy the field
+            SetSelected({});
+            if (keep.Get()) field->Submit();
+            return;
+        }
+    }
 }

@@ -88,3 +88,5 @@ void Input::BeginFrame() {
     }
     queue_.clear();
 }
+
+bool Input::GetKeyDown(EditKey key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }

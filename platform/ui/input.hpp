@@ -15,7 +15,9 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class EditKey { Backspace, Return };
+/// Keys besides typed text: editing keys, Tab (next field) and Back (Escape on a desktop, the
+/// phone's back key).
+enum class EditKey { Backspace, Return, Tab, Back };
 
 class Input {
 public:
@@ -41,6 +43,7 @@ public:
     const std::vector<EditKey>& keys() const { return keys_; }
     /// The wheel notches of this frame (0: none), positive towards the content's end.
     float scrollDelta() const { return scroll_; }
+    bool GetKeyDown(EditKey key) const;
     bool anyEventThisFrame() const { return anyEvent_; }
 
 private:

@@ -28,11 +28,28 @@ std::string InputField::DisplayText() const {
 }
 
 void InputField::Refresh() {
-    if (Text* t = textComponent.Get()) t->text = DisplayText();
+    if (Text* t = textComponent.Get()) {
+        t->text = DisplayText();
+        t->color = text_.empty() ? placeholderColor : textColor;
+        t->caret = !focused_ ? TextCaret::None : text_.empty() ? TextCaret::Start : TextCaret::End;
+        t->caretColor = textColor;
+    }
+    if (GameObject* h = focusHighlight.Get()) h->SetActive(focused_);
+}
+
+void InputField::SetFocused(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    Refresh();
 }
 
 void InputField::EndEdit() {
     auto listeners = onEndEdit;
+    for (auto& fn : listeners) fn(text_);
+}
+
+void InputField::Submit() {
+    auto listeners = onSubmit;
     for (auto& fn : listeners) fn(text_);
 }
 

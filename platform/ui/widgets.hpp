@@ -24,6 +24,8 @@ public:
 };
 
 enum class TextAlign { Left, Center, Right };
+/// Where a text cursor is drawn on a label: nowhere, before its text, or after it.
+enum class TextCaret { None, Start, End };
 
 /// A text label. `text` is UTF-8 or a legacy-encoded text that the renderer transcodes.
 class Text : public Graphic {
@@ -34,6 +36,8 @@ public:
     TextAlign align = TextAlign::Center;
     bool bold = false;
     bool legacyBengali = false;  // text is in the Bijoy encoding (transcoded when drawn)
+    TextCaret caret = TextCaret::None;
+    Color caretColor = Color::Rgb(0x222222);
 };
 
 /// A clickable control. Clicks run the listeners in order and make the button's object the
@@ -50,17 +54,23 @@ public:
     void OnPointerClick(const PointerEventData&) override { Click(); }
 };
 
-/// A single-line text field. Typing goes to the selected field; Return or selecting something
-/// else ends the edit.
+/// A single-line text field. Typing goes to the selected field; Return submits and ends the edit,
+/// Tab moves to `nextField`, selecting something else ends the edit. While selected it shows a
+/// caret and its focus highlight; an empty field shows its hint (placeholder) in the hint colour.
 class InputField : public Component, public PointerClickHandler {
 public:
     bool interactable = true;
     bool password = false;    // drawn as dots
     int characterLimit = 0;   // 0: none
     std::string placeholder;
+    Color textColor = Color::Rgb(0x222222);         // typed text
+    Color placeholderColor = Color::Rgb(0x8C8C96);  // the hint
     Ref<Text> textComponent;  // label that shows the text, may be empty
+    ObjectRef focusHighlight; // shown while the field is selected, may be empty
+    ObjectRef nextField;      // where Tab goes, may be empty
     std::vector<std::function<void(const std::string&)>> onValueChanged;
     std::vector<std::function<void(const std::string&)>> onEndEdit;
+    std::vector<std::function<void(const std::string&)>> onSubmit;  // Return
 
     const std::string& text() const { return text_; }
     /// Sets the text; the value-changed listeners run when it differs from before.
@@ -68,6 +78,11 @@ public:
     /// What the field shows: the text, dots for a password, or the placeholder.
     std::string DisplayText() const;
     void EndEdit();
+    /// Return: runs the submit listeners (after the edit ended).
+    void Submit();
+    bool focused() const { return focused_; }
+    /// Called by the event system when the field gains or loses the selection.
+    void SetFocused(bool focused);
     void OnPointerClick(const PointerEventData&) override;
     void Awake() override { Refresh(); }
     /// Copies what the field shows into textComponent (done on every change).
@@ -75,6 +90,7 @@ public:
 
 private:
     std::string text_;
+    bool focused_ = false;
 };
 
 // Ref<T> members are read through GameObject; every user of the widgets needs its definition.

@@ -111,3 +111,9 @@ int BoardTest::CountRoots(const std::string& name) const {
     for (GameObject* r : engine->roots()) n += r->name == name;
     return n;
 }
+
+int BoardTest::CountOnBoard(const std::string& name) const {
+    int n = 0;
+    for (GameObject* o : grid->gameObject().children()) n += o->name == name && !o->pendingDestroy();
+    return n;
+}

@@ -45,6 +45,7 @@ protected:
         return audio.Count(clip, action);
     }
     int CountRoots(const std::string& name) const;
+    int CountOnBoard(const std::string& name) const;  // children of the board object with this name
     GameObject* Find(const std::string& name) const { return engine->Find(name); }
 
     double step = kStep;

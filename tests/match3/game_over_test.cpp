@@ -49,8 +49,12 @@ TEST_F(GameOver, IsDetectedWhenTheLastJewelOfAClearingIsRemovedAndThePanelFollow
         double panelAt = music ? 3.4 : 3.0;
         StepSeconds(panelAt - 2 * step);
         EXPECT_FALSE(Panel()->activeSelf());
-        Step(2);
+        for (int i = 0; i < 2 && !Panel()->activeSelf(); ++i) Step();
         EXPECT_TRUE(Panel()->activeSelf());
+        // The frame that shows the panel is drawn with its labels filled.
+        EXPECT_EQ(Find("GameOverScoreText")->GetComponent<Text>()->text, std::to_string(grid->Score()));
+        EXPECT_EQ(Find("GameOverBestScoreText")->GetComponent<Text>()->text,
+                  std::to_string(prefs.GetInt(kBestScore)));
         EXPECT_TRUE(grid->IsGameOverPopupShown());
         EXPECT_TRUE(Notice()->activeSelf()) << "the notice stays under the panel";
         EXPECT_EQ(Count("game_over"), 1);

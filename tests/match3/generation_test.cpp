@@ -235,3 +235,38 @@ TEST(MatchTests, TheGameOverTestAgreesWithTheRulesOnManyBoards) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Generation, EveryStartingBoardOffersAMoveOnEveryDifficulty) {
+    // About one freshly dealt board in a hundred on Medium and Hard has no move; such a game could
+    // never end. Each difficulty deals hundreds of boards here, so the re-deal is exercised.
+    for (int difficulty : {1, 2, 3}) {
+        SCOPED_TRACE("difficulty " + std::to_string(difficulty));
+        prefs.SetInt(Match3::PrefKeys::kDifficulty, difficulty);
+        int redealt = 0;
+        for (std::uint64_t seed = 1; seed <= 500; ++seed) {
+            LogCapture log;
+            Launch(seed);
+            auto b = grid->ColorNames();
+            ASSERT_TRUE(BoardHasMove(b)) << "seed " << seed;
+            if (log.ContainsSubstring("dealing it anew")) ++redealt;
+            for (int r = 0; r < 10; ++r)
+                for (int c = 0; c < 10; ++c) {
+                    if (c + 1 < 10) {
+                        ASSERT_NE(b[r][c], b[r][c + 1]) << seed;
+                    }
+                    if (r + 1 < 10) {
+                        ASSERT_NE(b[r][c], b[r + 1][c]) << seed;
+                    }
+                }
+            ASSERT_TRUE(grid->CheckInvariants().empty()) << grid->CheckInvariants();
+            ASSERT_EQ(grid->gameObject().children().size(), 200u) << "100 cells and 100 jewels; dropped deals are gone";
+        }
+        if (difficulty > 1) {
+            EXPECT_GT(redealt, 0);
+        }
+    }
+}
+
+}  // namespace

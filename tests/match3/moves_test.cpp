@@ -131,7 +131,7 @@ TEST_F(Moves, TheMovedJewelCompletingARowClearsItAndRefillsEachColumn) {
     Vec2 partnerWorld = partner->WorldPosition();
     Swipe(3, 4, kUp);
     EXPECT_EQ(grid->JewelAt(3, 4), partner) << "the partner took the pressed jewel's cell";
-    EXPECT_EQ(CountRoots("JewelBurst"), 3);
+    EXPECT_EQ(CountOnBoard("JewelBurst"), 3);
     EXPECT_TRUE(grid->CheckInvariants().empty()) << grid->CheckInvariants();
     EXPECT_TRUE(engine->tweens().IsMoving(pressed->ref())) << "cleared jewels stay on screen for 0.05 s";
     StepSeconds(0.05);
@@ -161,7 +161,7 @@ TEST_F(Moves, ALineOfFourScoresFourJewelsWithOneSound) {
     std::vector<ObjectRef> tops;
     for (int c = 2; c <= 5; ++c) tops.push_back(grid->JewelAt(9, c)->ref());
     Swipe(3, 4, kUp);
-    EXPECT_EQ(CountRoots("JewelBurst"), 4);
+    EXPECT_EQ(CountOnBoard("JewelBurst"), 4);
     StepSeconds(0.05);
     EXPECT_EQ(grid->Score(), 28);
     EXPECT_EQ(Count("match"), 1);
@@ -281,6 +281,44 @@ TEST_F(Moves, AClearedTopRowGetsNewJewelsFromJustAboveIt) {
     StepSeconds(1.0);
     EXPECT_EQ(Column(4).substr(0, 8), below) << "no shift below the top row";
     EXPECT_EQ(fresh->WorldPosition(), grid->CellAt(9, 4)->WorldPosition());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Moves, ARefusedMoveNudgesThePressedJewelTowardsTheSwipeAndBackAndLeavesTheBoard) {
+    Fill(board);
+    const auto colours = grid->ColorNames();
+    const Vec2 home = grid->CellAt(3, 4)->WorldPosition();
+    const Vec2 neighbour = grid->CellAt(3, 5)->WorldPosition();
+    const float cell = neighbour.x - home.x;
+    struct Case {
+        const char* name;
+        Vec2 swipe, axis;
+    } cases[] = {{"right", kRight, {1, 0}}, {"left", kLeft, {-1, 0}}, {"up", kUp, {0, 1}}, {"down", kDown, {0, -1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio.ClearEvents();
+        Swipe(3, 4, c.swipe);
+        EXPECT_EQ(Count("wrong_match"), 1);
+        float furthest = 0.0f, sideways = 0.0f;
+        double seconds = 0.0;
+        for (; seconds < 0.3; seconds += step) {
+            Vec2 off = grid->JewelAt(3, 4)->WorldPosition() - home;
+            furthest = std::max(furthest, off.Dot(c.axis));
+            sideways = std::max(sideways, std::abs(off.Dot({c.axis.y, c.axis.x})));
+            EXPECT_GE(off.Dot(c.axis), -0.01f) << "it never leans the other way";
+            Step();
+        }
+        EXPECT_GT(furthest, 0.1f * cell) << "the lean is visible";
+        EXPECT_LT(furthest, 0.5f * cell) << "the jewel stays on its side of the cell edge";
+        EXPECT_LT(sideways, 0.01f);
+        EXPECT_EQ(grid->JewelAt(3, 4)->WorldPosition(), home) << "it ends on its cell";
+        EXPECT_EQ(grid->JewelAt(3, 5)->WorldPosition(), neighbour) << "the partner does not move";
+        EXPECT_EQ(grid->ColorNames(), colours);
+        EXPECT_TRUE(grid->CheckInvariants().empty()) << grid->CheckInvariants();
+    }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(Physics2D, TheWorldStepsAtItsFixedRateWhateverTheFrameRate) {
     Physics2DWorld& world = runtime.physics();
     EXPECT_EQ(engine.Service<Physics2DWorld>(), &world);
     EXPECT_EQ(engine.FramePhaseNames(FrameStage::End),
-              (std::vector<std::string>{"tweens", "physics", "prefs-flush", "present"}));
+              (std::vector<std::string>{"tweens", "physics", "audio", "prefs-flush", "present"}));
     engine.StepFrames(30, 1.0 / 30.0);
     EXPECT_EQ(world.stepCount(), 60) << "two fixed steps in each 1/30 s frame";
     engine.StepFrames(60, 1.0 / 120.0);

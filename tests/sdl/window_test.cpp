@@ -32,6 +32,13 @@ void Click(const SdlWindow& window, Engine& engine, const GameObject& target) {
     }
 }
 
+void PressKey(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
 TEST(Window, OpensAtHomeAndItsButtonsChangeScenesThroughRealSdlInput) {
     SdlAudio audio;
     EXPECT_TRUE(audio.Open()) << "the dummy sound device opens";
@@ -59,6 +66,20 @@ TEST(Window, OpensAtHomeAndItsButtonsChangeScenesThroughRealSdlInput) {
 
     Click(window, engine, *engine.Find("HomeButton"));
     App::RunFrames(runtime, window, {4, nullptr});
+    EXPECT_EQ(engine.sceneName(), "Home");
+
+    // Escape closes the open panel first, then goes Home.
+    Click(window, engine, *engine.Find("Match3"));
+    App::RunFrames(runtime, window, {4, nullptr});
+    Click(window, engine, *engine.Find("HelpButton"));
+    App::RunFrames(runtime, window, {4, nullptr});
+    ASSERT_TRUE(engine.Find("HelpPanel")->activeSelf());
+    PressKey(SDLK_ESCAPE);
+    App::RunFrames(runtime, window, {3, nullptr});
+    EXPECT_FALSE(engine.Find("HelpPanel")->activeSelf());
+    EXPECT_EQ(engine.sceneName(), "Match3");
+    PressKey(SDLK_AC_BACK);
+    App::RunFrames(runtime, window, {3, nullptr});
     EXPECT_EQ(engine.sceneName(), "Home");
 }
 

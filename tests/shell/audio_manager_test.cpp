@@ -89,3 +89,24 @@ TEST(AudioManagerInstance, IsEmptyUntilAManagerExistsAndAfterItIsGone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioManagerTest, TheHeadlessRecorderKeepsARecentHistoryAndCountsEverything) {
+    // A long bot run plays tens of thousands of sounds; the recorder must not keep them all.
+    auto* am = Match3::AudioManager::instance;
+    for (int i = 0; i < 20000; ++i) {
+        am->Play(i % 2 ? "match" : "wrong_match");
+        engine.Step(1.0 / 60);
+    }
+    EXPECT_EQ(audio.events().size(), HeadlessAudio::kHistory);
+    EXPECT_EQ(audio.Count("match", "play"), 10000);
+    EXPECT_EQ(audio.Count("wrong_match", "play"), 10000);
+    EXPECT_EQ(audio.events().back().clip, "match") << "the newest is kept";
+    EXPECT_NEAR(audio.events().back().time, engine.time().time - 1.0 / 60, 1e-6);
+    audio.ClearEvents();
+    EXPECT_EQ(audio.Count("match", "play"), 0);
+    EXPECT_TRUE(audio.events().empty());
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "shell/back_key.hpp"
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/ui/input.hpp"
+
+void BackKey::Update() {
+    if (gameObject().engine().input().GetKeyDown(EditKey::Back)) Back();
+}
+
+void BackKey::Back() {
+    for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
+        GameObject* p = it->panel.Get();
+        if (!p || !p->activeInHierarchy()) continue;
+        Log::Info("Back: closing " + p->name);
+        // Copied: closing may reload the scene and destroy this component.
+        auto close = it->close;
+        if (close) close();
+        return;
+    }
+    Engine& engine = gameObject().engine();
+    if (engine.sceneName() == "Home") {
+        Log::Info("Back: leaving the game");
+        engine.Quit();
+        return;
+    }
+    Log::Info("Back: going Home");
+    engine.LoadScene("Home");
+}
