@@ -120,11 +120,11 @@ struct ListPanel {
 
 ListPanel MakeListPanel(GameObject& canvas, const std::string& name, Ref<Text>& title, Ref<Text>& intro,
                         bool columnHeads) {
-    GameObject& panel = Shade(canvas, name, {500, 880});
+    GameObject& panel = Shade(canvas, name, {500, 840});
     GameObject& window = *panel.FindChild("Window");
-    title = &Bengali(window, "Title", {0, 395}, {460, 50}, 30, true);
-    intro = &Bengali(window, "Intro", {0, 335}, {460, 60}, 19);
-    float top = 282;
+    title = &Bengali(window, "Title", {0, 378}, {460, 50}, 30, true);
+    intro = &Bengali(window, "Intro", {0, 320}, {460, 60}, 19);
+    float top = 266;
     if (columnHeads) {
         const struct {
             const char* text;
@@ -134,10 +134,10 @@ ListPanel MakeListPanel(GameObject& canvas, const std::string& name, Ref<Text>& 
         top -= 25;
     }
     GameObject* body = nullptr;
-    float bottom = -340;
+    float bottom = -320;
     MakeScrollView(window, "List", {0, (top + bottom) / 2}, {470, top - bottom}, body);
     GameObject& loading = Spinner(window, "LoadingIndicator", {0, (top + bottom) / 2});
-    Button& close = MakeButton(window, "CloseButton", "Close", {0, -395}, {200, 56}, kPurple);
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, -375}, {200, 56}, kPurple);
     auto& toggler = panel.AddComponent<Match3::UIToggler>();
     toggler.theUI = panel.ref();
     toggler.pauseMusic = false;
@@ -151,10 +151,10 @@ ListPanel MakeListPanel(GameObject& canvas, const std::string& name, Ref<Text>& 
 }  // namespace
 
 GameObject& AddHelpPanel(GameObject& canvas, Match3::UITranslation& translation, Button& opener) {
-    GameObject& help = Shade(canvas, "HelpPanel", {500, 880});
+    GameObject& help = Shade(canvas, "HelpPanel", {500, 840});
     GameObject& window = *help.FindChild("Window");
     GameObject* content = nullptr;
-    ScrollView& scroll = MakeScrollView(window, "HelpScroll", {0, 30}, {480, 790}, content);
+    ScrollView& scroll = MakeScrollView(window, "HelpScroll", {0, 30}, {480, 750}, content);
     scroll.spacing = 4;
     struct Field {
         Ref<Text>* field;
@@ -185,7 +185,7 @@ GameObject& AddHelpPanel(GameObject& canvas, Match3::UITranslation& translation,
         label.bold = f.bold;
         *f.field = &label;
     }
-    Button& close = MakeButton(window, "CloseButton", "Close", {0, -400}, {200, 56}, kPurple);
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, -380}, {200, 56}, kPurple);
     auto& toggler = opener.gameObject().AddComponent<Match3::UIToggler>();
     toggler.theUI = help.ref();
     opener.AddListener([&toggler] { toggler.show(); });
