@@ -3,10 +3,12 @@
 // server refuses, no answer, a second press of confirm while one waits).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <set>
 
 #include "platform/engine/log.hpp"
+#include "scenes/game_settings.hpp"
 #include "shell/pref_keys.hpp"
 #include "texts/translate.hpp"
 #include "tests/account/account_screen_fixture.hpp"
@@ -192,6 +194,34 @@ TEST_F(Redemption, ASecondPressWhileOneWaitsSendsNothingAndEachConfirmationHasIt
     EXPECT_NE(keys[0], keys[1]);
     EXPECT_EQ(ServerList()["entries"], 2);
     EXPECT_EQ(ServerBalance(), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The device's minimum and the server's come from the one setting, "server.redeemMinimum".
+TEST_F(Redemption, TheDevicesMinimumIsTheServersSetting) {
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(std::string(MATCH3_SOURCE_DIR) + "/config/development.json"));
+    doc["server"]["redeemMinimum"] = 7000;
+    Scenes::GameSettings settings = Scenes::GameSettings::FromJson(doc);
+    ASSERT_EQ(settings.redeemMinimum, 7000);
+    server = std::make_unique<ServerProcess>("sqlite", R"({"redeemMinimum": 7000})");
+    SignedIn("SEVENTHOU1", 6500, 6500.0f, "01712345678");
+    Launch(ServerUrl(), settings.redeemMinimum);
+    EXPECT_EQ(api->minReeemPoint, 7000);
+    Press("UserMenuButton");
+    Step(0.1);
+    Press("AccountRedeemButton");
+    EXPECT_EQ(Message(), MinimumText(7000));
+    // Had the device let 6500 through, the server would have refused it by the same number.
+    prefs->SetFloat(Match3::PrefKeys::kDiamondPoint, 7000.0f);
+    Step(5.1);
+    Press("AccountRedeemButton");
+    Step(0.1);
+    Press("ConfirmButton");
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(Message(), TextOf("min_redeem_point_sync_problem")) << "the server holds 6500, below its 7000";
 }
 
 }  // namespace
