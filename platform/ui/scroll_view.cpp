@@ -5,7 +5,11 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 
-void ScrollView::OnEnable() { Refresh(); }
+// A view shown again starts at the top, as a panel opened afresh would.
+void ScrollView::OnEnable() {
+    position_ = 0.0f;
+    Refresh();
+}
 
 float ScrollView::MaxScroll() const {
     GameObject* c = content.Get();

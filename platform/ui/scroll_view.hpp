@@ -4,7 +4,7 @@
 // With `stack` on, it lays the content's shown children out from the top, one under the other;
 // either way the content's height follows its children (their extent below the content's top,
 // measured for children anchored at the top), and the scroll position stays within it.
-// Dragging the content and turning the mouse wheel over it scroll it.
+// Dragging the content and turning the mouse wheel over it scroll it; each showing starts at the top.
 #include "platform/engine/component.hpp"
 #include "platform/engine/object_ref.hpp"
 #include "platform/ui/pointer_events.hpp"

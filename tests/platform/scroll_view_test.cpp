@@ -79,6 +79,9 @@ TEST_F(ScrollViewTest, DragAndWheelScrollWithinTheContent) {
     engine.input().QueueScroll(-5);
     engine.Step(1.0 / 60);
     EXPECT_FLOAT_EQ(scroll->scrollPosition(), scroll->MaxScroll());
+    scroll->gameObject().parent()->SetActive(false);
+    scroll->gameObject().parent()->SetActive(true);
+    EXPECT_FLOAT_EQ(scroll->scrollPosition(), 0) << "shown again, it starts at the top";
 }
 
 TEST_F(ScrollViewTest, WhatLiesOutsideTheViewportIsNeitherDrawnNorHit) {
