@@ -70,6 +70,18 @@ Future<std::string> Api::BackendRequest(const std::string& endpoint, const std::
     return gameObject().engine().http().Post(apiHost + endpoint, body, headers, requestTimeoutSeconds);
 }
 
+namespace {
+// What the service accepts for an account: a user name of at most 64 bytes with no space or
+// control character, a password of at most 128 bytes. The form refuses the rest itself, so the
+// player is told what is wrong instead of seeing a connection problem.
+bool ServiceAccepts(const std::string& user, const std::string& pass) {
+    if (user.size() > 64 || pass.size() > 128) return false;
+    for (unsigned char c : user)
+        if (c < 0x21 || c == 0x7F) return false;
+    return true;
+}
+}  // namespace
+
 bool Api::ValidateForm() {
     std::string user = username ? username->text() : std::string();
     std::string pass = password ? password->text() : std::string();
@@ -77,6 +89,7 @@ bool Api::ValidateForm() {
                       : pass.empty()        ? "sign_in_empty_field_password"
                       : Utf8::Length(user) < 8    ? "sign_in_min_char_username"
                       : Utf8::Length(pass) < 8    ? "sign_in_min_char_password"
+                      : !ServiceAccepts(user, pass) ? "sign_in_wrong_user"
                                             : nullptr;
     if (!key) return true;
     ShowMessage(key, 3, true);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "account/pending_credit_file.hpp"
+#include "account/records.hpp"
 #include "platform/ads/ad_mediation.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/prefab.hpp"
@@ -77,12 +78,35 @@ public:
     /// The reward popup's close control: the popup closes, the music resumes, the beans it
     /// granted stay.
     void CloseRewardPopup();
+    /// The account screen's redeem button: with a local balance of at least minReeemPoint and a
+    /// stored payment account of 7 characters or more, opens the confirmation panel; otherwise a
+    /// message says what is missing.
+    void RedeemCheck();
+    /// The confirmation panel's back button.
+    void HideRedeemConfirmUI();
+    /// The confirmation panel's confirm button: redeems the whole local balance. A press while a
+    /// redemption waits for its answer sends nothing; each sent confirmation has its own
+    /// Idempotency-Key.
+    void Redeem();
+    /// Whether a redemption waits for its answer.
+    bool IsRedeeming() const { return redeeming_; }
+    /// The payment account field's value-changed event: marks the field changed.
+    void PaymentAccountDataChanged();
+    /// The payment account field's end-of-edit event: sends a changed number to the server and
+    /// stores it once accepted.
+    void UpatePaymentAccount();
+    /// The player's own list ("user/transactions"), rows added under its table body.
+    void UserTransactions();
+    /// The public list ("transactions"), rows added under its table body.
+    void Transactions();
     /// Whether a crediting routine is running (at most one runs at a time).
     bool IsCrediting() const { return crediting_; }
     /// Shows `text` (a Bijoy text of the table) in the message panel for waitTime seconds, red
     /// while shown when hasError.
     Routine Messege(std::string text, int waitTime = 2, bool hasError = false);
 
+    /// The stored account's id and user name in a request record.
+    RequestParams AccountParams() const;
     /// The POST of one endpoint with the game's headers; the body of the answer ("" on failure).
     Future<std::string> BackendRequest(const std::string& endpoint, const std::string& body,
                                        const HttpClient::Headers& extraHeaders = {});
@@ -95,6 +119,8 @@ private:
     void CompleteMethod(bool completed, const std::string& advertiser);
     /// Sends the unsent balance to "addpoint" (a kept unanswered credit first), once or in parts.
     Routine CreditRoutine();
+    Routine RedeemRoutine(std::string idempotencyKey);
+    Routine UpdatePaymentAccountRoutine();
     /// A credit answered just before the game stopped: stores the balances it had computed.
     void RecoverPendingCredit();
     /// Hides the loading panel, the message panel and the reward popup; resumes the music.
@@ -104,6 +130,7 @@ private:
     void ShowMessage(const char* key, int seconds, bool error);
 
     bool crediting_ = false;
+    bool redeeming_ = false;
     PendingCreditFile pending_;
 };
 

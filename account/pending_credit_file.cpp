@@ -1,42 +1,17 @@
 #include "account/pending_credit_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/engine/log.hpp"
+#include "platform/system/durable_file.hpp"
 #include "platform/system/secure_random.hpp"
 
 namespace Match3 {
 
 namespace {
 constexpr const char* kFormat = "match3-pending-credit";
-
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void SyncFolder(const std::filesystem::path& file) {
-    int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir < 0) return;
-    ::fsync(dir);
-    ::close(dir);
-}
 
 std::optional<PendingCredit> Parse(const std::string& text) {
     auto j = nlohmann::json::parse(text, nullptr, false);
@@ -78,13 +53,8 @@ std::optional<PendingCredit> PendingCreditFile::Load() {
     in.close();
     if (auto c = Parse(buf.str())) return c;
     // Keep what is there for support; a credit that cannot be read cannot be replayed.
-    char stamp[32];
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     std::filesystem::path aside = file_;
-    aside += std::string(".unreadable-") + stamp;
+    aside += ".unreadable-" + DurableFile::Timestamp();
     std::error_code ec;
     std::filesystem::rename(file_, aside, ec);
     Log::Warning("The pending credit in " + file_.string() + " cannot be read; it was moved to " + aside.string() +
@@ -103,22 +73,9 @@ bool PendingCreditFile::Save(const PendingCredit& c) {
                                 {"credited", c.credited},
                                 {"unsentAfter", static_cast<double>(c.unsentAfter)},
                                 {"localAfter", static_cast<double>(c.localAfter)}};
-    std::string data = j.dump(1) + "\n";
-    std::error_code ec;
-    std::filesystem::create_directories(file_.parent_path(), ec);
-    std::filesystem::path tmp = file_;
-    tmp += ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-    if (fd >= 0) ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmp.c_str(), file_.c_str()) == 0;
-    if (ok) {
-        SyncFolder(file_);
-        return true;
-    }
-    int err = errno;
-    ::unlink(tmp.c_str());
-    Log::Warning("The pending credit could not be saved to " + file_.string() + ": " + std::strerror(err) +
+    std::string error;
+    if (DurableFile::Write(file_, j.dump(1) + "\n", error)) return true;
+    Log::Warning("The pending credit could not be saved to " + file_.string() + ": " + error +
                  "; check that the data folder is writable");
     return false;
 }
@@ -126,8 +83,7 @@ bool PendingCreditFile::Save(const PendingCredit& c) {
 void PendingCreditFile::Clear() {
     memory_.reset();
     if (file_.empty()) return;
-    std::error_code ec;
-    if (std::filesystem::remove(file_, ec)) SyncFolder(file_);
+    DurableFile::Remove(file_);
 }
 
 }  // namespace Match3

@@ -1,6 +1,7 @@
 #include "scenes/game_settings.hpp"
 
 #include <stdexcept>
+#include <string_view>
 
 namespace Scenes {
 
@@ -18,6 +19,17 @@ GameSettings GameSettings::FromJson(const nlohmann::json& doc) {
     };
     amount("redeemMinimum", s.redeemMinimum);
     amount("creditCapPerRequest", s.creditCapPerRequest);
+    if (doc.contains("support") && doc["support"].contains("email")) {
+        const auto& v = doc["support"]["email"];
+        std::string email = v.is_string() ? v.get<std::string>() : std::string();
+        auto at = email.find('@');
+        bool ok = at != std::string::npos && at > 0 && at + 1 < email.size() && email.find('@', at + 1) == std::string::npos;
+        for (char c : email)
+            ok = ok && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        std::string_view("._%+-@").find(c) != std::string_view::npos);
+        if (!ok) throw std::runtime_error("support.email must be an e-mail address (letters, digits, . _ % + - and one @)");
+        s.supportEmail = email;
+    }
     s.ads = AdsSceneSettings::FromJson(doc);
     s.adBackend = AdBehaviour::FromJson(doc.value("ads", nlohmann::json()));
     return s;

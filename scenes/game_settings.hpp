@@ -16,6 +16,9 @@ struct GameSettings {
     /// The server's per-request credit cap ("server.creditCapPerRequest"; the server's own default
     /// when absent): the client never asks for more in one credit.
     int creditCapPerRequest = 1500;
+    /// The support address of the feedback mail ("support.email"): an address of letters,
+    /// digits and . _ % + - around one @, so that it can stand unescaped in a mailto address.
+    std::string supportEmail = "support@jewelmatch.example";
     AdsSceneSettings ads;      // ad ids, the free-hearts road, store and privacy addresses
     AdBehaviour adBackend;     // how the desktop ad backends behave (the app hands it to them)
 

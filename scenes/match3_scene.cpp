@@ -8,6 +8,7 @@
 #include "match3/main_grid.hpp"
 #include "match3/settings.hpp"
 #include "platform/engine/engine.hpp"
+#include "scenes/account_screens.hpp"
 #include "scenes/ad_screens.hpp"
 #include "scenes/earning_screens.hpp"
 #include "scenes/scene_catalog.hpp"
@@ -148,31 +149,10 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
 
     // Help screens, filled from the text table.
     auto& translation = canvas.AddComponent<Match3::UITranslation>();
-    GameObject& help = Popup(canvas, "HelpPanel", {500, 860});
-    GameObject& hWindow = *help.FindChild("Window");
-    auto helpLabel = [&](const char* name, float y, float h, float size, bool bold) -> Text* {
-        Text& t = MakeLabel(hWindow, name, "", {0, y}, {450, h}, size, kInk);
-        t.bold = bold;
-        return &t;
-    };
-    translation.appInfoTitle = helpLabel("AppInfoTitle", 380, 50, 34, true);
-    translation.howToPlayTitle = helpLabel("HowToPlayTitle", 320, 40, 24, true);
-    translation.howToPlayDesc = helpLabel("HowToPlayDesc", 225, 150, 19, false);
-    translation.appInfoHowToEarn = helpLabel("HowToEarn", 130, 40, 24, true);
-    translation.appInfoHowToEarnAnswer = helpLabel("HowToEarnAnswer", 70, 80, 19, false);
-    translation.appInfoHowToWithdraw = helpLabel("HowToWithdraw", 10, 40, 24, true);
-    translation.appInfoHowToWithdrawAnswer = helpLabel("HowToWithdrawAnswer", -70, 120, 19, false);
-    translation.appInfohelpCanUseVpn = helpLabel("CanUseVpn", -160, 40, 24, true);
-    translation.appInfohelpCanUseVpnAnswer = helpLabel("CanUseVpnAnswer", -205, 40, 19, false);
-    translation.faqHowToContct = helpLabel("HowToContact", -255, 40, 24, true);
-    translation.faqHowToContctAnswer = helpLabel("HowToContactAnswer", -320, 90, 19, false);
-    Button& helpClose = MakeButton(hWindow, "CloseButton", "Close", {0, -390}, {200, 56}, Color::Rgb(0x8E5BD6));
-    auto& helpToggler = helpButton.gameObject().AddComponent<Match3::UIToggler>();
-    helpToggler.theUI = help.ref();
-    helpButton.AddListener([&helpToggler] { helpToggler.show(); });
-    helpClose.AddListener([&helpToggler] { helpToggler.hide(); });
 
     RewardPopup rewardPopup = AddRewardPopup(canvas);
+    GameObject& help = AddHelpPanel(canvas, translation, helpButton);
+    AccountScreens accountScreens = AddAccountScreens(canvas, translation);
 
     // Login panel: shown by the bootstrap while the player is not signed in. Each field has a
     // caption; the password the game fills in is shown in clear (the text asks the player to keep
@@ -221,6 +201,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     api.requestTimeoutSeconds = backend.timeoutSeconds;
     api.minReeemPoint = gameSettings.redeemMinimum;
     WireEarning(engine, gameSettings, api, grid, earningHud, rewardPopup, busy);
+    WireAccountScreens(engine, gameSettings, api, accountScreens, earningHud);
     api.messageUI = messagePanel.gameObject().ref();
     api.message = &messageText;
     api.loginUI = login.ref();
@@ -233,7 +214,8 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     // Escape and the back key close the topmost panel; the game-over panel leaves for Home.
     back.Add(gameOver.ref(), [&engine] { engine.LoadScene("Home"); });
     back.Add(difficulty.ref(), [&toggler] { toggler.hide(); });
-    back.Add(help.ref(), [&helpToggler] { helpToggler.hide(); });
+    back.Add(help.ref(), [&helpButton] { helpButton.gameObject().GetComponent<Match3::UIToggler>()->hide(); });
+    AddAccountScreensToBackKey(back, api, accountScreens);
     back.Add(login.ref(), [&api] { api.HideLoginUI(); });
     back.Add(rewardPopup.popup->ref(), [close = rewardPopup.close] { close->Click(); });
     if (GameObject* settingsPanel = canvas.FindChild("GlobalPanel"))

@@ -1,43 +1,18 @@
 #include "platform/prefs/preference_store.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/engine/log.hpp"
+#include "platform/system/durable_file.hpp"
 
 namespace {
 constexpr const char* kFormat = "match3-preferences";
-
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string Timestamp() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
 }  // namespace
 
 PreferenceStore::PreferenceStore() : lastSave_(std::chrono::steady_clock::now()) {}
@@ -138,10 +113,10 @@ void PreferenceStore::Load() {
 void PreferenceStore::SetAside(const std::string& problem, const std::string& outcome) {
     std::error_code ec;
     setAside_ = file_;
-    setAside_ += ".unreadable-" + Timestamp();
+    setAside_ += ".unreadable-" + DurableFile::Timestamp();
     for (int n = 1; std::filesystem::exists(setAside_, ec); ++n) {
         setAside_ = file_;
-        setAside_ += ".unreadable-" + Timestamp() + "-" + std::to_string(n);
+        setAside_ += ".unreadable-" + DurableFile::Timestamp() + "-" + std::to_string(n);
     }
     std::filesystem::rename(file_, setAside_, ec);
     Log::Warning("The preference file " + file_.string() + " " + problem + "; it was kept as " + setAside_.string() +
@@ -168,28 +143,12 @@ bool PreferenceStore::Save() {
         }
     }
     nlohmann::ordered_json doc = {{"format", kFormat}, {"version", 1}, {"values", values}};
-    std::string data = doc.dump(1) + "\n";
-
-    std::error_code ec;
-    std::filesystem::create_directories(file_.parent_path(), ec);
-    std::filesystem::path tmp = file_;
-    tmp += ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-    if (fd >= 0) ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmp.c_str(), file_.c_str()) == 0;
-    if (ok) {
-        int dir = ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+    std::string error;
+    if (DurableFile::Write(file_, doc.dump(1) + "\n", error)) {
         dirty_ = false;
         return true;
     }
-    int err = errno;
-    ::unlink(tmp.c_str());
-    Log::Warning("The preferences could not be saved to " + file_.string() + ": " + std::strerror(err) +
+    Log::Warning("The preferences could not be saved to " + file_.string() + ": " + error +
                  "; check that the data folder is writable");
     return false;
 }

@@ -98,6 +98,10 @@ bool SdlWindow::PumpEvents(Engine& engine) {
                 in.QueueMouseButton(e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2,
                                     e.type == SDL_MOUSEBUTTONDOWN, ToScreen(engine, e.button.x, e.button.y));
                 break;
+            case SDL_MOUSEWHEEL:
+                // SDL's y is positive away from the player; that scrolls back towards the top.
+                in.QueueScroll(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y));
+                break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 in.QueueMouseMove(ToScreen(engine, e.motion.x, e.motion.y));

@@ -16,7 +16,8 @@ int Bucket(int v) { return std::max(4, (v + 3) / 4 * 4); }
 bool UiRenderer::Item::operator==(const Item& o) const {
     return kind == o.kind && key == o.key && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w &&
            dst.h == o.dst.h && angle == o.angle && SameColor(color, o.color) && px == o.px && bold == o.bold &&
-           align == o.align && caret == o.caret && (caret == 0 || SameColor(caretColor, o.caretColor));
+           align == o.align && clip.x == o.clip.x && clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h &&
+           caret == o.caret && (caret == 0 || SameColor(caretColor, o.caretColor));
 }
 
 UiRenderer::UiRenderer(SDL_Renderer* renderer, RenderHooks hooks) : renderer_(renderer), hooks_(std::move(hooks)) {}
@@ -36,12 +37,19 @@ void UiRenderer::ToPixels(Engine& engine, const std::vector<DrawItem>& list, std
                      static_cast<int>(std::lround(p1.x - p0.x)), static_cast<int>(std::lround(p1.y - p0.y))};
         SDL_Color c = ToSdl(d.color);
         double angle = -d.rotation;  // SDL turns clockwise with y down
+        SDL_Rect clip{0, 0, -1, -1};
+        if (d.clipped) {
+            Vec2 c0 = engine.CanvasToScreen(d.clipBottomLeft), c1 = engine.CanvasToScreen(d.clipBottomLeft + d.clipSize);
+            clip = {static_cast<int>(std::lround(c0.x)), screenH - static_cast<int>(std::lround(c1.y)),
+                    static_cast<int>(std::lround(c1.x - c0.x)), static_cast<int>(std::lround(c1.y - c0.y))};
+        }
         if (d.kind != DrawItem::Label) {
             if (dst.w > 0 && dst.h > 0)
-                out.push_back({d.kind == DrawItem::Fill ? Item::Fill : Item::Sprite, d.key, dst, angle, c});
+                out.push_back({d.kind == DrawItem::Fill ? Item::Fill : Item::Sprite, d.key, dst, angle, c, 0, false, 1, clip});
             continue;
         }
         Item item{Item::Label, d.legacyText ? LegacyText(d.key) : d.key, dst, angle, c};
+        item.clip = clip;
         item.px = std::max(6, static_cast<int>(std::lround(d.fontSize * canvasScale)));
         item.bold = d.bold;
         item.align = d.align == TextAlign::Left ? 0 : d.align == TextAlign::Right ? 2 : 1;
@@ -132,7 +140,12 @@ void UiRenderer::Render(const std::vector<Item>& items) {
     SDL_SetRenderDrawColor(renderer_, 12, 8, 20, 255);
     SDL_RenderClear(renderer_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_Rect clip{0, 0, -1, -1};
     for (const Item& item : items) {
+        if (item.clip.x != clip.x || item.clip.y != clip.y || item.clip.w != clip.w || item.clip.h != clip.h) {
+            clip = item.clip;
+            SDL_RenderSetClipRect(renderer_, clip.w >= 0 ? &clip : nullptr);
+        }
         switch (item.kind) {
             case Item::Fill:
                 SDL_SetRenderDrawColor(renderer_, item.color.r, item.color.g, item.color.b, item.color.a);
@@ -173,6 +186,7 @@ void UiRenderer::Render(const std::vector<Item>& items) {
             }
         }
     }
+    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 bool UiRenderer::Draw(Engine& engine, bool force) {

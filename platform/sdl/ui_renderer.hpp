@@ -46,6 +46,7 @@ private:
         int px = 0;       // text size in pixels
         bool bold = false;
         int align = 1;    // 0 left, 1 centre, 2 right
+        SDL_Rect clip{0, 0, -1, -1};  // drawn only inside (a scroll view's viewport); w < 0: anywhere
         int caret = 0;    // 0 none, 1 before the text, 2 after it
         SDL_Color caretColor{0, 0, 0, 255};
         bool operator==(const Item& o) const;

@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/scroll_view.hpp"
 
 namespace {
 Color WithAlpha(Color c, float alpha) {
@@ -16,7 +17,21 @@ Color WithAlpha(Color c, float alpha) {
 bool DrawItem::operator==(const DrawItem& o) const {
     return kind == o.kind && key == o.key && bottomLeft == o.bottomLeft && size == o.size && rotation == o.rotation &&
            color == o.color && fontSize == o.fontSize && bold == o.bold && legacyText == o.legacyText &&
-           align == o.align && caret == o.caret && (caret == TextCaret::None || caretColor == o.caretColor);
+           align == o.align && clipped == o.clipped && clipBottomLeft == o.clipBottomLeft && clipSize == o.clipSize &&
+           caret == o.caret && (caret == TextCaret::None || caretColor == o.caretColor);
+}
+
+DrawListBuilder::Clip DrawListBuilder::Intersect(const Clip& outer, const Clip& inner) {
+    if (!outer.on) return inner;
+    Vec2 lo{std::max(outer.bottomLeft.x, inner.bottomLeft.x), std::max(outer.bottomLeft.y, inner.bottomLeft.y)};
+    Vec2 hi{std::min(outer.bottomLeft.x + outer.size.x, inner.bottomLeft.x + inner.size.x),
+            std::min(outer.bottomLeft.y + outer.size.y, inner.bottomLeft.y + inner.size.y)};
+    return {true, lo, {std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)}};
+}
+
+bool DrawListBuilder::Overlaps(const Clip& clip, Vec2 bottomLeft, Vec2 size) {
+    return bottomLeft.x < clip.bottomLeft.x + clip.size.x && clip.bottomLeft.x < bottomLeft.x + size.x &&
+           bottomLeft.y < clip.bottomLeft.y + clip.size.y && clip.bottomLeft.y < bottomLeft.y + size.y;
 }
 
 void DrawListBuilder::RebuildNodes(Engine& engine) {
@@ -24,7 +39,7 @@ void DrawListBuilder::RebuildNodes(Engine& engine) {
     auto visit = [&](auto&& self, GameObject& o, int parent) -> void {
         int index = static_cast<int>(nodes_.size());
         nodes_.push_back({&o, o.GetComponent<Image>(), o.GetComponent<Text>(), o.GetComponent<Button>(),
-                          o.GetComponent<CanvasGroup>(), parent, 0});
+                          o.GetComponent<CanvasGroup>(), o.GetComponent<ScrollView>() != nullptr, parent, 0});
         for (GameObject* child : o.children()) self(self, *child, index);
         nodes_[static_cast<std::size_t>(index)].end = static_cast<int>(nodes_.size());
     };
@@ -32,6 +47,7 @@ void DrawListBuilder::RebuildNodes(Engine& engine) {
     worldPos_.resize(nodes_.size());
     worldScale_.resize(nodes_.size());
     worldAlpha_.resize(nodes_.size());
+    worldClip_.resize(nodes_.size());
     nodesVersion_ = engine.structureVersion();
 }
 
@@ -50,10 +66,12 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
         const RectTransform& r = o.rect;
         Vec2 origin = canvas * r.anchor, parentScale{1.0f, 1.0f};
         float alpha = 1.0f;
+        Clip clip;
         if (n.parent >= 0) {
             auto p = static_cast<std::size_t>(n.parent);
             parentScale = worldScale_[p];
             alpha = worldAlpha_[p];
+            clip = worldClip_[p];
             origin = ChildOrigin(worldPos_[p], parentScale, nodes_[p].object->rect, r.anchor);
         }
         Vec2 world = origin + r.anchoredPosition * parentScale;
@@ -62,11 +80,19 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
         worldScale_[i] = scale;
         if (n.group) alpha *= std::clamp(n.group->alpha, 0.0f, 1.0f);
         worldAlpha_[i] = alpha;
-        ++i;
-        if (!n.image && !n.text) continue;
-
         Vec2 size = r.size * scale;
         Vec2 bl = world - r.pivot * size;
+        // A scroll view clips its subtree; its own picture is clipped only by the views around it.
+        worldClip_[i] = n.clips ? Intersect(clip, {true, bl, size}) : clip;
+        ++i;
+        if (!n.image && !n.text) continue;
+        // What a scroll view has moved out of its viewport is not drawn at all.
+        if (clip.on && !Overlaps(clip, bl, size)) continue;
+        auto applyClip = [&clip](DrawItem& item) {
+            item.clipped = clip.on;
+            item.clipBottomLeft = clip.bottomLeft;
+            item.clipSize = clip.size;
+        };
         if (const Image* img = n.image) {
             Color tint = img->color;
             if (n.button && !n.button->interactable)
@@ -81,6 +107,7 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
                 item.size = size;
                 item.rotation = r.rotation;
                 item.color = c;
+                applyClip(item);
                 out.push_back(std::move(item));
             }
         }
@@ -98,6 +125,7 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
             item.bold = t->bold;
             item.legacyText = t->legacyBengali;
             item.align = t->align;
+            applyClip(item);
             item.caret = t->caret;
             item.caretColor = WithAlpha(t->caretColor, alpha);
             out.push_back(std::move(item));

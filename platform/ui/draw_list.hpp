@@ -26,6 +26,8 @@ struct DrawItem {
     bool bold = false;
     bool legacyText = false;  // the text is legacy-encoded: transcode it before drawing
     TextAlign align = TextAlign::Center;
+    bool clipped = false;            // drawn only inside the clip (a scroll view's viewport)
+    Vec2 clipBottomLeft, clipSize;   // canvas units
     TextCaret caret = TextCaret::None;  // a text cursor before or after the label's text
     Color caretColor;
 
@@ -44,6 +46,7 @@ private:
         Text* text;
         Button* button;      // drawn dimmed while not interactable
         CanvasGroup* group;  // fades the subtree
+        bool clips;          // a scroll view: its subtree shows inside its rectangle only
         int parent;          // index, or -1 for a root
         int end;             // one past the last node of this subtree
     };
@@ -53,4 +56,11 @@ private:
     std::uint64_t nodesVersion_ = ~0ull;
     std::vector<Vec2> worldPos_, worldScale_;
     std::vector<float> worldAlpha_;
+    struct Clip {
+        bool on = false;
+        Vec2 bottomLeft, size;
+    };
+    std::vector<Clip> worldClip_;  // what each node's subtree is clipped to
+    static Clip Intersect(const Clip& outer, const Clip& inner);
+    static bool Overlaps(const Clip& clip, Vec2 bottomLeft, Vec2 size);
 };

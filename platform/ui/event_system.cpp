@@ -6,6 +6,7 @@
 #include "platform/system/utf8.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/input.hpp"
+#include "platform/ui/scroll_view.hpp"
 #include "platform/ui/widgets.hpp"
 
 namespace {
@@ -35,11 +36,11 @@ void Send(GameObject* start, Fn fn) {
 void RaycastInto(GameObject* o, Vec2 canvas, GameObject*& best) {
     if (!o->activeSelf() || o->pendingDestroy()) return;
     if (auto* group = o->GetComponent<CanvasGroup>(); group && !group->blocksRaycasts) return;
-    if (auto* g = o->GetComponent<Graphic>(); g && g->raycastTarget) {
-        Vec2 bl, size;
-        o->WorldRect(bl, size);
-        if (canvas.x >= bl.x && canvas.x <= bl.x + size.x && canvas.y >= bl.y && canvas.y <= bl.y + size.y) best = o;
-    }
+    Vec2 bl, size;
+    o->WorldRect(bl, size);
+    bool inside = canvas.x >= bl.x && canvas.x <= bl.x + size.x && canvas.y >= bl.y && canvas.y <= bl.y + size.y;
+    if (auto* g = o->GetComponent<Graphic>(); g && g->raycastTarget && inside) best = o;
+    if (!inside && o->GetComponent<ScrollView>()) return;  // what a scroll view clips away is not there
     for (GameObject* c : o->children()) RaycastInto(c, canvas, best);
 }
 }  // namespace
@@ -90,6 +91,12 @@ void EventSystem::Process() {
         if (in.GetMouseButtonDown(0)) Press(pos);
         if (pressed_ && (pos.x != lastPosition_.x || pos.y != lastPosition_.y)) Move(pos);
         if (in.GetMouseButtonUp(0)) Release(pos);
+    }
+    if (in.scrollDelta() != 0) {
+        Vec2 pos = in.mousePosition();
+        GameObject* hit = Raycast(pos);
+        PointerEventData e{pos, pos, {}, hit, hit, hit, nullptr, in.scrollDelta()};
+        Send<ScrollHandler>(hit, [&](ScrollHandler& h) { h.OnScroll(e); });
     }
     FeedText();
 }

@@ -37,6 +37,13 @@ void Input::QueueKey(EditKey key) {
     queue_.push_back(e);
 }
 
+void Input::QueueScroll(float notches) {
+    Event e;
+    e.kind = Event::Scroll;
+    e.notches = notches;
+    queue_.push_back(e);
+}
+
 void Input::BeginFrame() {
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -46,6 +53,7 @@ void Input::BeginFrame() {
     std::fill(std::begin(up_), std::end(up_), false);
     text_.clear();
     keys_.clear();
+    scroll_ = 0;
     anyEvent_ = !queue_.empty();
 
     for (const Event& e : queue_) {
@@ -75,6 +83,7 @@ void Input::BeginFrame() {
             }
             case Event::Text: text_ += e.text; break;
             case Event::Key: keys_.push_back(e.key); break;
+            case Event::Scroll: scroll_ += e.notches; break;
         }
     }
     queue_.clear();

@@ -28,6 +28,8 @@ public:
     void QueueTouch(int fingerId, TouchPhase phase, Vec2 position);
     void QueueText(const std::string& utf8);
     void QueueKey(EditKey key);
+    /// A mouse-wheel turn: positive `notches` scroll the content up (towards its end).
+    void QueueScroll(float notches);
     void BeginFrame();
 
     // --- game side (state of the current frame) ---
@@ -39,24 +41,28 @@ public:
     Vec2 mousePosition() const { return mouse_; }
     const std::string& text() const { return text_; }
     const std::vector<EditKey>& keys() const { return keys_; }
+    /// The wheel notches of this frame (0: none), positive towards the content's end.
+    float scrollDelta() const { return scroll_; }
     bool GetKeyDown(EditKey key) const;
     bool anyEventThisFrame() const { return anyEvent_; }
 
 private:
     static bool Valid(int b) { return b >= 0 && b < 3; }
     struct Event {
-        enum Kind { MouseButton, MouseMove, TouchEvent, Text, Key } kind = MouseMove;
+        enum Kind { MouseButton, MouseMove, TouchEvent, Text, Key, Scroll } kind = MouseMove;
         int id = 0;
         bool down = false;
         TouchPhase phase = TouchPhase::Began;
         Vec2 position;
         std::string text;
         EditKey key = EditKey::Return;
+        float notches = 0;
     };
     std::vector<Event> queue_;
     std::vector<Touch> touches_;
     bool down_[3] = {}, up_[3] = {}, held_[3] = {};
     Vec2 mouse_;
+    float scroll_ = 0;
     std::string text_;
     std::vector<EditKey> keys_;
     bool anyEvent_ = false;

@@ -14,6 +14,7 @@ struct PointerEventData {
     GameObject* pressHit = nullptr;        // what the press hit
     GameObject* pressTarget = nullptr;     // the object whose handler took the press (pointer down, else click)
     GameObject* dragTarget = nullptr;      // the object whose handlers take the drag (may be null)
+    float scrollDelta = 0;                 // wheel notches (scroll events only), positive towards the end
 };
 
 class PointerDownHandler {
@@ -46,6 +47,12 @@ class EndDragHandler {
 public:
     virtual ~EndDragHandler() = default;
     virtual void OnEndDrag(const PointerEventData& e) = 0;
+};
+/// The mouse wheel over the object (or a descendant).
+class ScrollHandler {
+public:
+    virtual ~ScrollHandler() = default;
+    virtual void OnScroll(const PointerEventData& e) = 0;
 };
 class DropHandler {
 public:

@@ -1,0 +1,168 @@
+// Api: redemption of the whole local balance to the stored bKash account, and the payment
+// account update that stores that account. A redemption is money: one waits at a time (a second
+// press of confirm while one waits sends nothing), and every confirmation that is sent carries
+// its own Idempotency-Key, so a request repeated on the way is paid once.
+#include "account/api.hpp"
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "platform/system/app_info.hpp"
+#include "platform/system/secure_random.hpp"
+#include "platform/system/utf8.hpp"
+#include "shell/pref_keys.hpp"
+#include "texts/balance_format.hpp"
+#include "texts/translate.hpp"
+
+namespace Match3 {
+
+namespace {
+struct ClearOnExit {
+    bool& flag;
+    ~ClearOnExit() { flag = false; }
+};
+
+std::string NewIdempotencyKey() {
+    unsigned char bytes[16];
+    SecureRandom::Fill(bytes, sizeof bytes);
+    static const char kHex[] = "0123456789abcdef";
+    std::string key;
+    for (unsigned char b : bytes) {
+        key += kHex[b >> 4];
+        key += kHex[b & 0xF];
+    }
+    return key;
+}
+
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+}  // namespace
+
+RequestParams Api::AccountParams() const {
+    PreferenceStore& prefs = gameObject().engine().prefs();
+    RequestParams p;
+    p.id = prefs.GetString(PrefKeys::kUserId);
+    p.username = prefs.GetString(PrefKeys::kUserUsername);
+    return p;
+}
+
+void Api::RedeemCheck() {
+    PreferenceStore& prefs = gameObject().engine().prefs();
+    float balance = prefs.GetFloat(PrefKeys::kDiamondPoint);
+    if (balance < static_cast<float>(minReeemPoint)) {
+        std::string text = ReplaceAll(Translate::text.at("min_redeem_point"), "INT_NUMBER", std::to_string(minReeemPoint));
+        StartRoutine(Messege(text, 5, true));
+        return;
+    }
+    std::string account = prefs.GetString(PrefKeys::kUserPaymentAccount);
+    if (!account.empty() && Utf8::Length(account) > 6) {
+        Show(RedeemConfirmUI, true);
+        if (Text* t = currentRedeemPointText.Get()) t->text = BalanceText(balance);
+        return;
+    }
+    ShowMessage("bkash_account_invalid", 4, true);
+}
+
+void Api::HideRedeemConfirmUI() { Show(RedeemConfirmUI, false); }
+
+void Api::Redeem() {
+    if (redeeming_) {
+        Log::Info("Api: confirm pressed again while a redemption waits; nothing more is sent");
+        return;
+    }
+    StartRoutine(RedeemRoutine(NewIdempotencyKey()));
+}
+
+Routine Api::RedeemRoutine(std::string idempotencyKey) {
+    redeeming_ = true;
+    ClearOnExit done{redeeming_};  // also when hiding the screen ends the routine
+    Log::Info("Redeem button clicked ");
+    Show(loadingUI, true);
+    Show(RedeemConfirmUI, false);
+    PreferenceStore& prefs = gameObject().engine().prefs();
+    RequestParams params = AccountParams();
+    params.point = prefs.GetFloat(PrefKeys::kDiamondPoint);
+    params.appVersion = AppInfo::Version();
+    HttpClient::Headers idempotency;
+    idempotency.emplace_back("Idempotency-Key", idempotencyKey);
+    std::string body = co_await BackendRequest("redeem", ToJson(params), idempotency);
+    if (body.empty()) {
+        Show(loadingUI, false);
+        ShowMessage("error_unknown", 5, true);
+        co_return;
+    }
+    std::optional<LoginResponse> answer = ParseLoginResponse(body);
+    Log::Info("Api: redeem answered " + (answer ? answer->status : std::string("something unreadable")));
+    if (answer && answer->status == "success" && IsCompleteAccount(*answer)) {
+        prefs.SetFloat(PrefKeys::kDiamondPoint, answer->data.point);
+        ShowBalance();
+        prefs.SetInt(PrefKeys::kServeAds, answer->data.serveAds);
+        redeeming_ = false;  // the request is answered; what follows is only the message
+        co_await Wait(1.0);
+        Show(loadingUI, false);
+        if (Text* t = bigMessage.Get()) {
+            t->text = Translate::text.at("redeem_success_messege");
+            t->legacyBengali = true;
+        }
+        Show(bigMessageUI, true);
+        co_await Wait(10.0);
+        Show(bigMessageUI, false);
+        co_return;
+    }
+    Show(loadingUI, false);
+    if (answer && answer->status == "error" && answer->errorCode == 4031)
+        ShowMessage("bkash_account_invalid", 4, true);
+    else if (answer && answer->status == "error" && answer->errorCode == 4021)
+        ShowMessage("min_redeem_point_sync_problem", 5, false);
+    else
+        ShowMessage("error_unknown", 4, true);
+}
+
+void Api::PaymentAccountDataChanged() {
+    Log::Info("Api: payment account edited");
+    paymentAccountFieldChanged = true;
+}
+
+void Api::UpatePaymentAccount() { StartRoutine(UpdatePaymentAccountRoutine()); }
+
+Routine Api::UpdatePaymentAccountRoutine() {
+    const std::string method = "bkash";
+    if (!paymentAccountFieldChanged) co_return;
+    std::string number = paymentAccount ? paymentAccount->text() : std::string();
+    Log::Info("Api: payment account update to " + number);
+    Show(loadingUI, true);
+    RequestParams params = AccountParams();
+    params.paymentMethod = method;
+    params.paymentAccount = number;
+    HttpClient::Headers extra;
+    extra.emplace_back("Cache-Control", "max-age=0, no-cache, no-store");
+    extra.emplace_back("Pragma", "no-cache");
+    extra.emplace_back("User-Agent",
+                       "Mozilla / 5.0(Windows NT 10.0; WOW64) AppleWebKit / 537.36(KHTML, like Gecko) Chrome / 55.0.2883.87 "
+                       "Safari / 537.36");
+    std::string body = co_await BackendRequest("user/updatepaymentoptions", ToJson(params), extra);
+    paymentAccountFieldChanged = false;
+    if (body.empty()) {
+        Show(loadingUI, false);
+        ShowMessage("error_unknown", 5, true);
+        co_return;
+    }
+    std::optional<LoginResponse> answer = ParseLoginResponse(body);
+    Log::Info("Api: payment account answered " + (answer ? answer->status : std::string("something unreadable")));
+    if (answer && answer->status == "success") {
+        PreferenceStore& prefs = gameObject().engine().prefs();
+        prefs.SetString(PrefKeys::kUserPaymentMethod, method);
+        prefs.SetString(PrefKeys::kUserPaymentAccount, paymentAccount ? paymentAccount->text() : std::string());
+        co_await Wait(1.0);
+        Show(loadingUI, false);
+        ShowMessage("user_payment_data_changed", 4, false);
+        co_return;
+    }
+    Show(loadingUI, false);
+    if (answer && answer->status == "error") ShowMessage("error_unknown", 4, true);
+}
+
+}  // namespace Match3

@@ -1,0 +1,65 @@
+// Api: the two transaction lists. The rows are built from the row templates under the lists'
+// table bodies; they accumulate until the list panel is shown again (Transactions clears it). An
+// empty or failed answer leaves the loading indicator up and shows no message.
+#include "account/api.hpp"
+
+#include "account/transaction_records.hpp"
+#include "account/transaction_rows.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+
+namespace Match3 {
+
+namespace {
+struct ListParts {
+    const char* endpoint;
+    ObjectRef loading, body;
+    const Prefab& row;
+    const Prefab& noEntries;
+    void (*fill)(GameObject&, const TransactionsData&);
+};
+
+Routine ListRoutine(Api& api, ListParts parts) {
+    std::string body = co_await api.BackendRequest(parts.endpoint, ToJson(api.AccountParams()));
+    std::string name = parts.endpoint;
+    if (body.empty()) {
+        Log::Info("Api: " + name + ": no answer");
+        co_return;
+    }
+    std::optional<TransactionsResponse> answer = ParseTransactionsResponse(body);
+    if (!answer) {
+        Log::Warning("Api: " + name + ": an answer that cannot be read");
+        co_return;
+    }
+    Log::Info("Api: " + name + " answered " + answer->status);
+    Log::Info("Api: " + name + ": " + std::to_string(answer->data.size()) + " items read, " +
+              std::to_string(answer->skipped) + " left out");
+    if (answer->status != "success") co_return;
+    if (GameObject* l = parts.loading.Get()) l->SetActive(false);
+    GameObject* tableBody = parts.body.Get();
+    if (!tableBody) co_return;
+    Engine& engine = api.gameObject().engine();
+    if (answer->entries < 1) {
+        if (parts.noEntries) engine.Instantiate(parts.noEntries, tableBody);
+        co_return;
+    }
+    for (const TransactionsData& item : answer->data) {
+        if (!parts.row) break;
+        if (GameObject* row = engine.Instantiate(parts.row, tableBody)) parts.fill(*row, item);
+    }
+}
+}  // namespace
+
+void Api::UserTransactions() {
+    StartRoutine(ListRoutine(*this, {"user/transactions", userTransactionsLoadingUI, userTransactionsTableBody,
+                                     userTransactionsTableTrPrefab, userTransactionsNoEntriesPrefab,
+                                     &FillUserTransactionRow}));
+}
+
+void Api::Transactions() {
+    StartRoutine(ListRoutine(*this, {"transactions", transactionsLoadingUI, transactionsTableBody,
+                                     transactionsTableTrPrefab, transactionsNoEntriesPrefab,
+                                     &FillPublicTransactionRow}));
+}
+
+}  // namespace Match3

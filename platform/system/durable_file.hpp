@@ -1,0 +1,15 @@
+#pragma once
+// Files that survive a crash or a power cut: written beside the old one, flushed, renamed over it
+// and the folder flushed, so a reader finds the old content or the new one, never a mix.
+#include <filesystem>
+#include <string>
+
+namespace DurableFile {
+/// Replaces `file` with `data` (making its folder if needed). False with `error` set (the reason
+/// from the system) when it could not be written; the old file is then untouched.
+bool Write(const std::filesystem::path& file, const std::string& data, std::string& error);
+/// Removes the file and flushes its folder. True if it was there.
+bool Remove(const std::filesystem::path& file);
+/// The current UTC time as "20261223-114500", for names of files set aside.
+std::string Timestamp();
+}  // namespace DurableFile

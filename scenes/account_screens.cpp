@@ -1,0 +1,342 @@
+#include "scenes/account_screens.hpp"
+
+#include "account/api.hpp"
+#include "account/transactions.hpp"
+#include "platform/system/url_opener.hpp"
+#include "platform/ui/event_system.hpp"
+#include "platform/ui/scroll_view.hpp"
+#include "scenes/earning_screens.hpp"
+#include "scenes/label_mirror.hpp"
+#include "scenes/ui_factory.hpp"
+#include "shell/back_key.hpp"
+#include "shell/loading.hpp"
+#include "shell/ui_toggler.hpp"
+#include "texts/contact_us.hpp"
+#include "texts/redeem_confirm_data.hpp"
+#include "texts/taka.hpp"
+#include "texts/ui_translation.hpp"
+#include "texts/user_account_data.hpp"
+
+namespace Scenes {
+
+namespace {
+const Color kInk = Color::Rgb(0x5A3A12);
+const Color kCream = Color::Rgb(0xFFF4DC);
+const Color kPurple = Color::Rgb(0x8E5BD6);
+const Color kGreen = Color::Rgb(0x30A46C);
+const Color kBlue = Color::Rgb(0x3D8BFD);
+const Color kClear{0, 0, 0, 0};
+
+GameObject& Shade(GameObject& canvas, const std::string& name, Vec2 size) {
+    Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
+    MakePanel(shade.gameObject(), "Window", {}, size, kCream, "panel");
+    shade.gameObject().SetActive(false);
+    return shade.gameObject();
+}
+
+Text& Bengali(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size, float fontSize, bool bold = false) {
+    Text& t = MakeLabel(parent, name, "", pos, size, fontSize, kInk);
+    t.bold = bold;
+    t.legacyBengali = true;
+    return t;
+}
+
+// A scroll view filling `size` at `pos`, with its content; the viewport catches drags between rows.
+ScrollView& MakeScrollView(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size, GameObject*& content) {
+    Image& viewport = MakePanel(parent, name, pos, size, Color{255, 255, 255, 90}, "");
+    ScrollView& scroll = viewport.gameObject().AddComponent<ScrollView>();
+    GameObject& body = parent.engine().CreateObject(name + "Content", &viewport.gameObject());
+    body.rect.size = {size.x, size.y};
+    scroll.content = body.ref();
+    content = &body;
+    return scroll;
+}
+
+GameObject& Spinner(GameObject& parent, const std::string& name, Vec2 pos) {
+    Image& back = MakePanel(parent, name, pos, {120, 120}, kClear, "");
+    back.raycastTarget = false;
+    Image& spinner = MakePanel(back.gameObject(), "Spinner", {}, {80, 80}, kPurple, "spinner");
+    spinner.raycastTarget = false;
+    spinner.gameObject().AddComponent<Match3::Loading>();
+    back.gameObject().SetActive(false);
+    return back.gameObject();
+}
+
+// The player's list: one row per redemption, a cell per line with its caption on the left and
+// its value in "Right".
+Prefab UserTransactionRow() {
+    return Prefab{"UserTransactionRow", [](GameObject& row) {
+                      row.rect.size = {450, 196};
+                      row.AddComponent<Image>().color = Color::White();
+                      const std::pair<const char*, const char*> cells[] = {
+                          {"TransactionIdPublic", "Transaction"}, {"RedeemPoint", "Choco beans"},
+                          {"Amount", "Taka"},                     {"PaymentAccount", "bKash number"},
+                          {"SenderAccount", "Paid from"},         {"PaymentStatus", "Status"},
+                          {"PaymentCompleteDate", "Paid on"}};
+                      float y = 78;
+                      for (auto [name, caption] : cells) {
+                          GameObject& cell = row.engine().CreateObject(name, &row);
+                          cell.rect.anchoredPosition = {0, y};
+                          cell.rect.size = {430, 26};
+                          Text& left = MakeLabel(cell, "Left", caption, {-105, 0}, {210, 26}, 17, Color::Rgb(0x7B6A55));
+                          left.align = TextAlign::Left;
+                          Text& right = MakeLabel(cell, "Right", "-", {105, 0}, {220, 26}, 18, kInk);
+                          right.align = TextAlign::Right;
+                          y -= 26;
+                      }
+                  }};
+}
+
+// The public list: one line per redemption, each column an image-carrying cell with its label.
+Prefab PublicTransactionRow() {
+    return Prefab{"TransactionRow", [](GameObject& row) {
+                      row.rect.size = {450, 40};
+                      row.AddComponent<Image>().color = Color::White();
+                      const struct {
+                          const char* name;
+                          float x, w;
+                      } cells[] = {{"bKash", -150, 150}, {"Point", -20, 100}, {"Amount", 75, 80}, {"Date", 170, 100}};
+                      for (const auto& c : cells) {
+                          Image& cell = MakePanel(row, c.name, {c.x, 0}, {c.w, 36}, kClear, "");
+                          cell.raycastTarget = false;
+                          MakeLabel(cell.gameObject(), "Text", "-", {}, {c.w, 36}, 18, kInk);
+                      }
+                  }};
+}
+
+Prefab NoEntriesRow(const std::string& name) {
+    return Prefab{name, [](GameObject& row) {
+                      row.rect.size = {450, 60};
+                      row.AddComponent<Image>().color = Color{255, 255, 255, 160};
+                      MakeLabel(row, "Text", "No redemptions yet", {}, {430, 50}, 22, Color::Rgb(0x7B6A55));
+                  }};
+}
+
+struct ListPanel {
+    GameObject* panel;
+    GameObject* loading;
+    GameObject* body;
+};
+
+ListPanel MakeListPanel(GameObject& canvas, const std::string& name, Ref<Text>& title, Ref<Text>& intro,
+                        bool columnHeads) {
+    GameObject& panel = Shade(canvas, name, {500, 840});
+    GameObject& window = *panel.FindChild("Window");
+    title = &Bengali(window, "Title", {0, 378}, {460, 50}, 30, true);
+    intro = &Bengali(window, "Intro", {0, 320}, {460, 60}, 19);
+    float top = 266;
+    if (columnHeads) {
+        const struct {
+            const char* text;
+            float x, w;
+        } heads[] = {{"bKash", -150, 150}, {"Beans", -20, 100}, {"Taka", 75, 80}, {"Date", 170, 100}};
+        for (const auto& h : heads) MakeLabel(window, std::string("Head") + h.text, h.text, {h.x, top}, {h.w, 30}, 19, kInk).bold = true;
+        top -= 25;
+    }
+    GameObject* body = nullptr;
+    float bottom = -320;
+    MakeScrollView(window, "List", {0, (top + bottom) / 2}, {470, top - bottom}, body);
+    GameObject& loading = Spinner(window, "LoadingIndicator", {0, (top + bottom) / 2});
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, -375}, {200, 56}, kPurple);
+    auto& toggler = panel.AddComponent<Match3::UIToggler>();
+    toggler.theUI = panel.ref();
+    toggler.pauseMusic = false;
+    toggler.turnOnMusic = false;
+    close.AddListener([&toggler] { toggler.hide(); });
+    auto& list = panel.AddComponent<Match3::Transactions>();
+    list.loadingUI = loading.ref();
+    list.transactionsTableBody = body->ref();
+    return {&panel, &loading, body};
+}
+}  // namespace
+
+GameObject& AddHelpPanel(GameObject& canvas, Match3::UITranslation& translation, Button& opener) {
+    GameObject& help = Shade(canvas, "HelpPanel", {500, 840});
+    GameObject& window = *help.FindChild("Window");
+    GameObject* content = nullptr;
+    ScrollView& scroll = MakeScrollView(window, "HelpScroll", {0, 30}, {480, 750}, content);
+    scroll.spacing = 4;
+    struct Field {
+        Ref<Text>* field;
+        const char* name;
+        float height, size;
+        bool bold;
+    };
+    Match3::UITranslation& t = translation;
+    const Field fields[] = {
+        {&t.appInfoTitle, "AppInfoTitle", 50, 34, true},
+        {&t.howToPlayTitle, "HowToPlayTitle", 40, 24, true},
+        {&t.howToPlayDesc, "HowToPlayDesc", 150, 19, false},
+        {&t.appInfoHowToEarn, "HowToEarn", 40, 24, true},
+        {&t.appInfoHowToEarnAnswer, "HowToEarnAnswer", 80, 19, false},
+        {&t.appInfoHowToWithdraw, "HowToWithdraw", 40, 24, true},
+        {&t.appInfoHowToWithdrawAnswer, "HowToWithdrawAnswer", 110, 19, false},
+        {&t.appInfohelpCanUseVpn, "CanUseVpn", 40, 24, true},
+        {&t.appInfohelpCanUseVpnAnswer, "CanUseVpnAnswer", 40, 19, false},
+        {&t.faqHowToContct, "HowToContact", 40, 24, true},
+        {&t.faqHowToContctAnswer, "HowToContactAnswer", 80, 19, false},
+        {&t.faqResetPassword, "ResetPassword", 60, 24, true},
+        {&t.faqResetPasswordAnswer, "ResetPasswordAnswer", 60, 19, false},
+        {&t.faqAppNotWorking, "AppNotWorking", 40, 24, true},
+        {&t.faqAppNotWorkingAnswer, "AppNotWorkingAnswer", 110, 19, false},
+    };
+    for (const Field& f : fields) {
+        Text& label = MakeLabel(*content, f.name, "", {}, {450, f.height}, f.size, kInk);
+        label.bold = f.bold;
+        *f.field = &label;
+    }
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, -380}, {200, 56}, kPurple);
+    auto& toggler = opener.gameObject().AddComponent<Match3::UIToggler>();
+    toggler.theUI = help.ref();
+    opener.AddListener([&toggler] { toggler.show(); });
+    close.AddListener([&toggler] { toggler.hide(); });
+    return help;
+}
+
+AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& translation) {
+    AccountScreens s;
+    Match3::UITranslation& t = translation;
+
+    // The account panel.
+    GameObject& account = Shade(canvas, "AccountPanel", {500, 780});
+    GameObject& aw = *account.FindChild("Window");
+    MakeLabel(aw, "Title", "My account", {0, 340}, {460, 50}, 34, kInk).bold = true;
+    t.userAccountLabelGameId = &Bengali(aw, "GameIdLabel", {-110, 275}, {220, 40}, 24, true);
+    Text& gameId = MakeLabel(aw, "GameIdText", "", {100, 275}, {260, 40}, 24, kInk);
+    t.userAccountLabelBkashNumber = &Bengali(aw, "BkashNumberLabel", {0, 215}, {440, 40}, 24, true);
+    InputField& number = MakeInputField(aw, "PaymentAccountInput", {0, 160}, {400, 60}, "01XXXXXXXXX");
+    number.characterLimit = 32;  // what the service keeps
+    Text& beansCaption = Bengali(aw, "BeansLabel", {-110, 90}, {220, 40}, 24, true);
+    Match3::SetTranslatedText(&beansCaption, "user_account_redeem_confirm_label_choco_beans");
+    Text& beans = MakeLabel(aw, "DiamondPointText", "", {100, 90}, {260, 40}, 28, Color::Rgb(0x7B4A1E));
+    beans.bold = true;
+    Text& taka = MakeLabel(aw, "TakaScoreText", "", {60, 50}, {180, 34}, 22, kInk);
+    taka.align = TextAlign::Right;
+    MakeLabel(aw, "TakaLabel", " taka", {185, 50}, {70, 34}, 20, kInk).align = TextAlign::Left;
+    taka.gameObject().AddComponent<Match3::Taka>().TakaScoreText = &taka;
+    Button& redeem = MakeButton(aw, "AccountRedeemButton", "", {0, -25}, {320, 66}, kGreen);
+    Button& mine = MakeButton(aw, "MyTransactionsButton", "", {0, -105}, {320, 62}, kBlue);
+    Button& all = MakeButton(aw, "AllTransactionsButton", "", {0, -180}, {320, 62}, kBlue);
+    Button& contact = MakeButton(aw, "ContactButton", "", {0, -255}, {320, 62}, kPurple);
+    for (Button* b : {&redeem, &mine, &all, &contact}) b->gameObject().GetComponentInChildren<Text>()->legacyBengali = true;
+    Button& close = MakeButton(aw, "CloseButton", "Close", {0, -340}, {200, 56}, kPurple);
+    t.userAccountRedeemButton = &redeem;
+    t.userAccountContactUsButton = &contact;
+    t.userAccountUserTransactionsButton = &mine;
+    t.userAccountTransactionsButton = &all;
+    auto& data = account.AddComponent<Match3::UserAccountData>();
+    data.accountNumber = &gameId;
+    data.paymentAccount = &number;
+    auto& mirror = account.AddComponent<LabelMirror>();
+    mirror.target = &beans;
+    auto& toggler = account.AddComponent<Match3::UIToggler>();
+    toggler.theUI = account.ref();
+    close.AddListener([&toggler] { toggler.hide(); });
+    s.account = &account;
+
+    // The two lists, over the account panel.
+    ListPanel mineList = MakeListPanel(canvas, "UserTransactionsPanel", t.userAccountUserTransactionsTitle,
+                                       t.userAccountUserTransactionsIntro, false);
+    ListPanel allList = MakeListPanel(canvas, "TransactionsPanel", t.userAccountTransactionsTitle,
+                                      t.userAccountTransactionsIntro, true);
+    s.userTransactions = mineList.panel;
+    s.transactions = allList.panel;
+
+    // The redeem confirmation.
+    GameObject& confirm = Shade(canvas, "RedeemConfirmPanel", {480, 560});
+    GameObject& cw = *confirm.FindChild("Window");
+    t.userAccountRedeemConfirmTitle = &Bengali(cw, "Title", {0, 225}, {440, 50}, 32, true);
+    t.userAccountRedeemConfirmCheckData = &Bengali(cw, "CheckData", {0, 140}, {440, 100}, 21);
+    t.userAccountRedeemConfirmLabelChocoBeans = &Bengali(cw, "ChocoBeansLabel", {-100, 50}, {200, 40}, 24, true);
+    Text& points = MakeLabel(cw, "Points", "", {100, 50}, {220, 40}, 28, Color::Rgb(0x7B4A1E));
+    points.bold = true;
+    t.userAccountRedeemConfirmLabelBkashNumber = &Bengali(cw, "BkashNumberLabel", {-100, -10}, {200, 40}, 24, true);
+    Text& payTo = MakeLabel(cw, "PaymentAccount", "", {100, -10}, {220, 40}, 26, kInk);
+    Button& confirmButton = MakeButton(cw, "ConfirmButton", "", {0, -115}, {300, 68}, kGreen);
+    Button& back = MakeButton(cw, "BackButton", "", {0, -200}, {220, 58}, kPurple);
+    for (Button* b : {&confirmButton, &back}) b->gameObject().GetComponentInChildren<Text>()->legacyBengali = true;
+    t.userAccountRedeemConfirmButtonConfirm = &confirmButton;
+    t.userAccountRedeemConfirmButtonBack = &back;
+    auto& confirmData = confirm.AddComponent<Match3::RedeemConfirmData>();
+    confirmData.points = &points;
+    confirmData.paymentAccount = &payTo;
+    s.confirm = &confirm;
+
+    // The big message: the redemption's outcome, over the account screens.
+    Image& big = MakePanel(canvas, "BigMessagePanel", {0, 0}, {500, 460}, kCream, "panel");
+    big.raycastTarget = false;
+    Bengali(big.gameObject(), "Text", {}, {450, 410}, 24);
+    big.gameObject().SetActive(false);
+    s.bigMessage = &big.gameObject();
+    return s;
+}
+
+void AddAccountScreensToBackKey(BackKey& back, Match3::Api& api, const AccountScreens& s) {
+    for (GameObject* panel : {s.account, s.userTransactions, s.transactions})
+        back.Add(panel->ref(), [panel] { panel->GetComponent<Match3::UIToggler>()->hide(); });
+    back.Add(s.confirm->ref(), [&api] { api.HideRedeemConfirmUI(); });
+}
+
+void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Api& api, const AccountScreens& s,
+                        const EarningHud& hud) {
+    GameObject& aw = *s.account->FindChild("Window");
+    GameObject& cw = *s.confirm->FindChild("Window");
+    auto* toggler = s.account->GetComponent<Match3::UIToggler>();
+    if (hud.userMenu) hud.userMenu->AddListener([toggler] { toggler->show(); });
+    s.account->GetComponent<LabelMirror>()->source = hud.beans;
+
+    // The payment account: an edit by the player marks it; the end of the edit sends it. The
+    // screen's own filling of the field (UserAccountData) happens while the field is not
+    // selected, so it marks nothing.
+    InputField& number = *aw.FindChild("PaymentAccountInput")->GetComponent<InputField>();
+    api.paymentAccount = &number;
+    EventSystem& events = engine.events();
+    number.onValueChanged.push_back([&api, &number, &events](const std::string&) {
+        if (events.selected() == number.gameObject().ref()) api.PaymentAccountDataChanged();
+    });
+    number.onEndEdit.push_back([&api](const std::string&) { api.UpatePaymentAccount(); });
+
+    // Redemption.
+    api.RedeemConfirmUI = s.confirm->ref();
+    api.currentRedeemPointText = cw.FindChild("Points")->GetComponent<Text>();
+    api.bigMessageUI = s.bigMessage->ref();
+    api.bigMessage = s.bigMessage->FindChild("Text")->GetComponent<Text>();
+    aw.FindChild("AccountRedeemButton")->GetComponent<Button>()->AddListener([&api] { api.RedeemCheck(); });
+    cw.FindChild("ConfirmButton")->GetComponent<Button>()->AddListener([&api] { api.Redeem(); });
+    cw.FindChild("BackButton")->GetComponent<Button>()->AddListener([&api] { api.HideRedeemConfirmUI(); });
+
+    // The lists: the panel is shown first (which clears it), then fetched.
+    auto wireList = [&](GameObject* panel, const char* button, bool mine) {
+        auto* list = panel->GetComponent<Match3::Transactions>();
+        Prefab row = mine ? UserTransactionRow() : PublicTransactionRow();
+        Prefab none = NoEntriesRow(mine ? "UserTransactionsNoEntries" : "TransactionsNoEntries");
+        if (mine) {
+            api.userTransactionsLoadingUI = list->loadingUI;
+            api.userTransactionsTableBody = list->transactionsTableBody;
+            api.userTransactionsTableTrPrefab = row;
+            api.userTransactionsNoEntriesPrefab = none;
+        } else {
+            api.transactionsLoadingUI = list->loadingUI;
+            api.transactionsTableBody = list->transactionsTableBody;
+            api.transactionsTableTrPrefab = row;
+            api.transactionsNoEntriesPrefab = none;
+        }
+        aw.FindChild(button)->GetComponent<Button>()->AddListener([&api, panel, mine] {
+            panel->SetActive(true);
+            if (mine)
+                api.UserTransactions();
+            else
+                api.Transactions();
+        });
+    };
+    wireList(s.userTransactions, "MyTransactionsButton", true);
+    wireList(s.transactions, "AllTransactionsButton", false);
+
+    // The feedback mail.
+    auto& contact = aw.FindChild("ContactButton")->AddComponent<Match3::ContactUs>();
+    contact.email = settings.supportEmail;
+    contact.opener = engine.Service<UrlOpener>();
+    aw.FindChild("ContactButton")->GetComponent<Button>()->AddListener([&contact] { contact.Contact(); });
+}
+
+}  // namespace Scenes

@@ -1,0 +1,40 @@
+#pragma once
+// The account screens of the board scene: the account panel (opened by the user menu button), the
+// redeem confirmation panel, the big message panel, the two transaction list panels, and the help
+// panel with all its texts in a scroll view. Built in drawing order by the Match3 scene builder
+// (later is on top), then wired to the Api.
+#include "platform/engine/engine.hpp"
+#include "platform/ui/widgets.hpp"
+#include "scenes/game_settings.hpp"
+
+namespace Match3 {
+class Api;
+class UITranslation;
+}  // namespace Match3
+
+class BackKey;
+
+namespace Scenes {
+
+struct EarningHud;
+
+struct AccountScreens {
+    GameObject* account = nullptr;           // "AccountPanel"
+    GameObject* confirm = nullptr;           // "RedeemConfirmPanel"
+    GameObject* bigMessage = nullptr;        // "BigMessagePanel"
+    GameObject* userTransactions = nullptr;  // "UserTransactionsPanel"
+    GameObject* transactions = nullptr;      // "TransactionsPanel"
+};
+
+/// The help panel ("HelpPanel") with the fifteen help texts in a scroll view, opened by `opener`.
+GameObject& AddHelpPanel(GameObject& canvas, Match3::UITranslation& translation, Button& opener);
+/// The account panels, hidden; their static labels go to `translation`.
+AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& translation);
+/// Hands the panels to the Api and wires their buttons; the user menu button opens the account
+/// panel. The support address comes from the settings.
+/// The back key closes the account panels, topmost first (the big message is not a panel to close).
+void AddAccountScreensToBackKey(BackKey& back, Match3::Api& api, const AccountScreens& screens);
+void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Api& api, const AccountScreens& screens,
+                        const EarningHud& hud);
+
+}  // namespace Scenes

@@ -1,0 +1,88 @@
+// The account screen as the scene builds it: opened by the user menu button with the account's
+// data and the translated labels, the contact button's mail to the configured address, and the
+// help panel with all fifteen texts, scrollable to the last.
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_url_opener.hpp"
+#include "platform/system/url_opener.hpp"
+#include "platform/ui/scroll_view.hpp"
+#include "shell/pref_keys.hpp"
+#include "tests/account/account_screen_fixture.hpp"
+#include "texts/translate.hpp"
+
+namespace {
+
+using namespace Match3::PrefKeys;
+
+TEST_F(AccountScreen, TheUserMenuButtonOpensTheAccountScreenWithTheAccountAndItsLabels) {
+    SignedInOffline(1251.05f, "01712345678");
+    Launch("http://127.0.0.1:9/api/");
+    EXPECT_FALSE(Shown("AccountPanel"));
+    Press("UserMenuButton");
+    Step(0.1);
+    ASSERT_TRUE(Shown("AccountPanel"));
+    const std::string w = "Canvas/AccountPanel/Window/";
+    EXPECT_EQ(Label(w + "GameIdText")->text, "123456789");
+    EXPECT_EQ(engine->Find("PaymentAccountInput")->GetComponent<InputField>()->text(), "01712345678");
+    EXPECT_EQ(Label(w + "DiamondPointText")->text, "1251.05");
+    EXPECT_EQ(Label(w + "TakaScoreText")->text, "5.004");
+    const std::pair<const char*, const char*> labels[] = {
+        {"GameIdLabel", "user_account_label_game_id"},
+        {"BkashNumberLabel", "user_account_label_bkash_number"},
+        {"AccountRedeemButton/Text", "user_account_button_redeem"},
+        {"MyTransactionsButton/Text", "user_account_button_user_transactions"},
+        {"AllTransactionsButton/Text", "user_account_button_transactions"},
+        {"ContactButton/Text", "user_account_button_contact"},
+    };
+    for (auto [path, key] : labels) {
+        EXPECT_EQ(Label(w + path)->text, TextOf(key)) << path;
+        EXPECT_TRUE(Label(w + path)->legacyBengali) << path << " is drawn as Bengali";
+    }
+    Press("Canvas/AccountPanel/Window/CloseButton");
+    EXPECT_FALSE(Shown("AccountPanel"));
+}
+
+TEST_F(AccountScreen, TheContactButtonWritesToTheConfiguredSupportAddress) {
+    SignedInOffline(0.0f, "");
+    Launch("http://127.0.0.1:9/api/");
+    Press("UserMenuButton");
+    Step(0.1);
+    Press("ContactButton");
+    auto* urls = dynamic_cast<HeadlessUrlOpener*>(engine->Service<UrlOpener>());
+    ASSERT_TRUE(urls);
+    ASSERT_EQ(urls->opened().size(), 1u);
+    EXPECT_EQ(urls->opened()[0].rfind("mailto:support@jewelmatch.example?subject=Feedback%20%5b123456789%5d%20%5b", 0), 0u)
+        << urls->opened()[0];
+}
+
+TEST_F(AccountScreen, TheHelpPanelHoldsAllFifteenTextsAndScrollsToTheLast) {
+    Launch("http://127.0.0.1:9/api/");
+    Press("HelpButton");
+    Step(0.1);
+    GameObject* content = engine->Find("HelpScrollContent");
+    ASSERT_TRUE(content);
+    const char* keys[] = {"help_app_info_title", "help_how_to_play_title", "help_how_to_play_desc",
+                          "help_app_info_how_to_earn", "help_app_info_how_to_earn_answer",
+                          "help_app_info_how_to_withdraw", "help_app_info_how_to_withdraw_answer",
+                          "help_app_info_can_use_vpn", "help_app_info_can_use_vpn_answer", "help_faq_how_to_contct",
+                          "help_faq_how_to_contct_answer", "help_faq_reset_password", "help_faq_reset_password_answer",
+                          "help_faq_app_not_working", "help_faq_app_not_working_answer"};
+    ASSERT_EQ(content->children().size(), 15u);
+    for (std::size_t i = 0; i < 15; ++i)
+        EXPECT_EQ(content->children()[i]->GetComponent<::Text>()->text, TextOf(keys[i])) << keys[i];
+    auto* scroll = engine->Find("HelpScroll")->GetComponent<ScrollView>();
+    ASSERT_GT(scroll->MaxScroll(), 0) << "more than fits";
+    auto inView = [&](GameObject& o) {
+        Vec2 bl, size, vbl, vsize;
+        o.WorldRect(bl, size);
+        scroll->gameObject().WorldRect(vbl, vsize);
+        return bl.y >= vbl.y - 0.5f && bl.y + size.y <= vbl.y + vsize.y + 0.5f;
+    };
+    GameObject& last = *content->children().back();
+    EXPECT_FALSE(inView(last));
+    scroll->SetScrollPosition(scroll->MaxScroll());
+    EXPECT_TRUE(inView(last));
+    EXPECT_FALSE(inView(*content->children().front()));
+}
+
+}  // namespace
