@@ -90,6 +90,7 @@ int AdminPay(Store& store, const std::string& txid, const std::string& sender, s
         db.Exec("UPDATE redemptions SET status = 'paid', sender = ?, completed_at = ? WHERE public_id = ? AND status = 'pending'",
                 {sender, NowText(), txid});
         if (db.Changes() != 1) throw Refusal{Message(404, "no pending redemption " + Printable(txid) + "; it may be settled already")};
+        db.Exec("UPDATE list_version SET v = v + 1");  // the public list shows it at once
         return txid + " paid";
     });
     return Report(r, out, err);
@@ -103,6 +104,7 @@ int AdminReject(Store& store, const std::string& txid, std::ostream& out, std::o
                                {txid});
         if (!row) throw Refusal{Message(404, "no pending redemption " + Printable(txid) + "; it may be settled already")};
         long long account = AsInt((*row)[0]), points = AsInt((*row)[1]);
+        db.Exec("UPDATE list_version SET v = v + 1");
         db.Exec("UPDATE accounts SET balance = balance + ? WHERE account_key = ?", {points, account});
         db.Exec("INSERT INTO ledger (account_key, kind, amount, day, reference, created_at) VALUES (?, 'refund', ?, ?, ?, ?)",
                 {account, points, TodayUtc(), txid, NowSeconds()});

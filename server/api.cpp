@@ -486,6 +486,7 @@ void Api::Redeem(const std::shared_ptr<Call>& self) {
                      a.paymentAccount, NowSeconds()});
             db.Exec("INSERT INTO ledger (account_key, kind, amount, day, reference, created_at) VALUES (?, 'redemption', ?, ?, ?, ?)",
                     {a.key, -points, TodayUtc(), publicId, NowSeconds()});
+            db.Exec("UPDATE list_version SET v = v + 1");
             a.balance -= points;
             Remember(db, a, "redeem", key, hash);
             return a;
@@ -506,28 +507,40 @@ void Api::Transactions(const std::shared_ptr<Call>& self) {
         });
 }
 
+namespace {
+struct PublicRead {
+    long long version = 0;
+    bool fresh = false;  // false: the kept text is still the list
+    std::vector<Redemption> rows;
+};
+}  // namespace
+
 void Api::PublicTransactions(const std::shared_ptr<Call>& self) {
-    std::string cached;
+    long long keptVersion;
     {
         std::lock_guard<std::mutex> lock(publicMutex_);
-        if (std::chrono::steady_clock::now() - publicReadAt_ < std::chrono::milliseconds(settings_.publicListCacheMs))
-            cached = publicData_;
+        keptVersion = publicVersion_;
     }
     store_.Read(
-        [id = self->id, username = self->username, fresh = cached.empty()](Db& db) {
+        [id = self->id, username = self->username, keptVersion](Db& db) {
             Owned(db, id, username, false);  // the list is for players only
-            if (!fresh) return std::vector<Redemption>{};
-            return ToRedemptions(db.Query(std::string("SELECT ") + kRedemptionColumns + " FROM redemptions ORDER BY seq DESC LIMIT 20"));
+            // The version first: rows read after it are at least as new as it says.
+            PublicRead r;
+            r.version = AsInt((*db.QueryOne("SELECT v FROM list_version"))[0]);
+            if (r.version == keptVersion) return r;
+            r.fresh = true;
+            r.rows = ToRedemptions(db.Query(std::string("SELECT ") + kRedemptionColumns + " FROM redemptions ORDER BY seq DESC LIMIT 20"));
+            return r;
         },
-        [this, self, cached](Result<std::vector<Redemption>> r) {
+        [this, self](Result<PublicRead> r) {
             if (auto* f = std::get_if<Reply>(&r)) return self->Answer(*f);
-            if (!cached.empty()) return self->respond([cached] { return ListReply(cached); });
-            self->respond([this, rows = std::get<std::vector<Redemption>>(std::move(r))] {
-                std::string members = ListMembers(rows, true);
-                {
-                    std::lock_guard<std::mutex> lock(publicMutex_);
+            self->respond([this, read = std::get<PublicRead>(std::move(r))] {
+                std::lock_guard<std::mutex> lock(publicMutex_);
+                if (!read.fresh) return ListReply(publicData_);
+                std::string members = ListMembers(read.rows, true);
+                if (read.version >= publicVersion_) {  // an older read finishing late keeps the newer text
                     publicData_ = members;
-                    publicReadAt_ = std::chrono::steady_clock::now();
+                    publicVersion_ = read.version;
                 }
                 return ListReply(members);
             });

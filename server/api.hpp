@@ -56,10 +56,11 @@ private:
     DeviceTokens tokens_;
     std::map<std::string, void (Api::*)(const std::shared_ptr<Call>&), std::less<>> routes_;
 
-    // The public list is the same for every player: read at most once per publicListCacheMs.
+    // The public list is the same for every player: its text is kept with the list version it
+    // was read at, and read again only when a redemption changed (in any process).
     std::mutex publicMutex_;
-    std::chrono::steady_clock::time_point publicReadAt_{};
-    std::string publicData_;  // the "entries" and "data" members, as JSON text
+    long long publicVersion_ = -1;  // -1: nothing kept yet
+    std::string publicData_;        // the "entries" and "data" members, as JSON text
 };
 
 /// Masks a payout number for the public list: first three characters, stars, last three, of the

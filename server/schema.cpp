@@ -87,6 +87,8 @@ CREATE TABLE payout_changes (
     changed_at BIGINT NOT NULL
 );
 CREATE TABLE schema_version (version INTEGER NOT NULL);
+CREATE TABLE list_version (v BIGINT NOT NULL);
+INSERT INTO list_version (v) VALUES (0);
 )sql";
 
 // A credit on PostgreSQL in one round trip: the account row locked, a replay answered from its

@@ -130,7 +130,6 @@ Settings LoadSettings(const std::string& path) {
         integer("loginsPerAddressPerMinute", s.loginsPerAddressPerMinute, 0, 1000000);
         integer("redemptionsPerPayoutNumberPerDay", s.redemptionsPerPayoutNumberPerDay, 0, 1000000);
         integer("passwordHashQueue", s.passwordHashQueue, 1, 100000);
-        integer("publicListCacheMs", s.publicListCacheMs, 0, 60000);
         integer("postgresPoolSize", s.postgresPoolSize, 1, 64);
         integer("postgresLockTimeoutMs", s.postgresLockTimeoutMs, 1, 600000);
         integer("postgresStatementTimeoutMs", s.postgresStatementTimeoutMs, 1, 600000);
@@ -145,7 +144,7 @@ Settings LoadSettings(const std::string& path) {
         static const std::set<std::string> known = {
             "redeemMinimum", "creditCapPerRequest", "creditCapPerDay", "lockoutFailures", "lockoutSeconds", "maxConnections",
             "idleSeconds", "idempotencyRetentionSeconds", "registrationsPerAddressPerHour", "loginsPerAddressPerMinute",
-            "redemptionsPerPayoutNumberPerDay", "passwordHashQueue", "publicListCacheMs", "postgresPoolSize",
+            "redemptionsPerPayoutNumberPerDay", "passwordHashQueue", "postgresPoolSize",
             "postgresLockTimeoutMs", "postgresStatementTimeoutMs", "trustedProxyHeader"};
         for (auto it = sv.begin(); it != sv.end(); ++it)
             if (!known.count(it.key()) && it.key().rfind('_', 0) != 0)

@@ -31,7 +31,6 @@ struct Settings {
     int loginsPerAddressPerMinute = 60;             // 0: no limit
     int redemptionsPerPayoutNumberPerDay = 3;       // 0: no limit
     int passwordHashQueue = 256;           // hashings waiting per hashing thread, beyond: 503
-    int publicListCacheMs = 1000;          // the public list is read again after this long
     int postgresPoolSize = 8;
     int postgresLockTimeoutMs = 2000;
     int postgresStatementTimeoutMs = 5000;

@@ -303,7 +303,7 @@ TEST_P(Hardening, SmallerChecks) {
     std::string out;
     ASSERT_EQ(RunServerCommand({"admin", "pay", ids[0], "--sender", "01999999999", "--db", server->dbUrl(), "--config", server->configPath()}, out), 0);
     ASSERT_EQ(RunServerCommand({"admin", "pay", ids[1], "--sender", "BRAC iBanking", "--db", server->dbUrl(), "--config", server->configPath()}, out), 0);
-    std::this_thread::sleep_for(1100ms);  // past the public list's cache
+    // At once: the kept public list is read again after a payment by another process.
     auto list = client->Post("transactions", Params(account));
     EXPECT_EQ(list.body.find("01999999999"), std::string::npos) << list.body;
     EXPECT_NE(list.body.find("019*****999"), std::string::npos) << list.body;
