@@ -130,11 +130,13 @@ int main(int argc, char** argv) {
         long reserve = 64 + settings.postgresPoolSize;
         int maxConnections = static_cast<int>(std::min<long>(settings.maxConnections, std::max<long>(16, fds - reserve)));
 
+        // The io_context outlives everything that posts answers into it: at the end the hashing
+        // pool and the store finish their last jobs while it still exists.
+        boost::asio::io_context io(threads);
         Server::AccessLog log(!quiet);
         auto store = Server::OpenStore(db, StoreOptionsOf(settings));
         Server::HashPool hashing(settings.passwordHashQueue);
         Server::Api api(settings, *store, hashing);
-        boost::asio::io_context io(threads);
         Server::HttpOptions http{maxConnections, settings.idleSeconds, settings.trustedProxyHeader};
         Server::HttpServer server(io, api, log, host, static_cast<unsigned short>(port), http);
         boost::asio::signal_set signals(io, SIGINT, SIGTERM);
