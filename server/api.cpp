@@ -422,14 +422,26 @@ void Api::Login(const std::shared_ptr<Call>& self) {
         });
 }
 
+void Api::RefuseUnlessReplayed(const std::shared_ptr<Call>& self, Reply refusal) {
+    if (self->idemKey.empty()) return self->Answer(std::move(refusal));
+    store_.Read(
+        [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash,
+         retention = settings_.idempotencyRetentionSeconds, refusal](Db& db) -> Account {
+            ReplayIfSeen(db, Owned(db, id, username, false), "addpoint", key, hash, retention);
+            throw Refusal{refusal};
+        },
+        [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
+}
+
 void Api::AddPoint(const std::shared_ptr<Call>& self) {
     Call& call = *self;
-    if (call.point > settings_.creditCapPerRequest) return call.Answer(ErrorReply(422, 4051, "too many points in one request"));
+    if (call.point > settings_.creditCapPerRequest)
+        return RefuseUnlessReplayed(self, ErrorReply(422, 4051, "too many points in one request"));
     long long amount = std::llround(call.point * 100.0);
     // A credit of nothing changes no balance but would store a row (and a key) for good.
     if (amount <= 0) return call.Answer(ErrorReply(400, 4001, "point must be at least 0.01"));
     long long dayCap = std::llround(settings_.creditCapPerDay * 100.0);
-    if (amount > dayCap) return call.Answer(ErrorReply(422, 4052, "daily credit limit reached"));
+    if (amount > dayCap) return RefuseUnlessReplayed(self, ErrorReply(422, 4052, "daily credit limit reached"));
     long long retention = settings_.idempotencyRetentionSeconds;
     // One statement on either store: SQLite commits it with the other waiting units; PostgreSQL
     // runs it in one round trip.

@@ -44,6 +44,10 @@ private:
     bool Authenticate(const Call& call) const;
     void Register(const std::shared_ptr<Call>& call);
     void Login(const std::shared_ptr<Call>& call);
+    // A keyed credit that a cap refuses is first looked up: if the service took it before (a
+    // lost answer, retried after a cap was lowered), it is answered as the first time, since a
+    // refusal would make the client drop the key and send the beans again under a new one.
+    void RefuseUnlessReplayed(const std::shared_ptr<Call>& call, Reply refusal);
     void AddPoint(const std::shared_ptr<Call>& call);
     void Redeem(const std::shared_ptr<Call>& call);
     void Transactions(const std::shared_ptr<Call>& call);

@@ -202,6 +202,31 @@ TEST_P(Service, AnIdempotencyKeyMakesReplaysHarmless) {
     EXPECT_EQ(other.json()["errorCode"], 4090) << "the same key with another body";
 }
 
+TEST_P(Service, AKeyedRetryIsReplayedEvenWhenACapWasLoweredSinceTheFirstTry) {
+    // The first answer was lost; before the retry the operator lowered both caps. A refusal now
+    // would make the client drop the key and credit the same beans again under a new one.
+    Start(R"({"creditCapPerRequest": 2000, "creditCapPerDay": 100000})");
+    auto account = NewAccount(*client, "LOWERED01");
+    std::string body = Params(account, {{"point", 1500}}).dump();
+    auto first = client->Post("addpoint", body, {{"Idempotency-Key", "credit-1"}});
+    ASSERT_EQ(first.json()["status"], "success") << first.body;
+    for (const char* caps : {R"({"creditCapPerRequest": 1000, "creditCapPerDay": 100000})",
+                             R"({"creditCapPerRequest": 2000, "creditCapPerDay": 1000})"}) {
+        SCOPED_TRACE(caps);
+        ServerOptions options;
+        options.settings = caps;
+        options.sharedDbUrl = server->dbUrl();
+        ServerProcess lowered(GetParam(), options);
+        TestClient c(lowered.port());
+        auto retry = c.Post("addpoint", body, {{"Idempotency-Key", "credit-1"}});
+        EXPECT_EQ(retry.body, first.body) << "the first answer, replayed";
+        EXPECT_EQ(c.Post("addpoint", body, {{"Idempotency-Key", "credit-2"}}).json()["status"], "error")
+            << "a new credit over the cap is still refused";
+        EXPECT_EQ(c.Post("addpoint", body).json()["status"], "error");
+    }
+    EXPECT_EQ(BalanceAndLedger(account.first).first, 150000) << "credited once";
+}
+
 TEST_P(Service, AKillDuringCreditsLosesNoAnsweredCredit) {
     Start(R"({"creditCapPerDay": 1000000})");
     auto account = NewAccount(*client, "CRASHED01");
