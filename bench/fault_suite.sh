@@ -12,7 +12,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh" --target match3_fault_suite >/dev/null
 
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
-as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+# PostgreSQL runs as its own user, which may not enter the folder this script was started in.
+as_pg() { if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi; }
 work=$(mktemp -d /tmp/match3-faults.XXXXXX)
 chmod 755 "$work"
 cleanup() {

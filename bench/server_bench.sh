@@ -169,7 +169,8 @@ if [ "$which_store" != postgresql ]; then bench_store sqlite "sqlite:$work/bench
 
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 if [ -n "$pg_bin" ] && [ "$which_store" != sqlite ]; then
-  as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+  # PostgreSQL runs as its own user, which may not enter the folder this script was started in.
+  as_pg() { if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi; }
   mkdir -p "$work/pg"; [ "$(id -u)" -eq 0 ] && chown postgres "$work/pg"
   as_pg "$pg_bin/initdb" -D "$work/pg/data" -A trust -U m3 >/dev/null
   port=$(( 20000 + RANDOM % 40000 ))
