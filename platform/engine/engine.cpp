@@ -279,7 +279,9 @@ void Engine::Step(double dt) {
     // as it is during the pass; objects made during the pass start on the next frame.
     const std::vector<Component*>& components = ActiveComponents();
     for (Component* c : components) {
-        if (c->started_ && c->enabledCalled_ && c->object_->activeInHierarchy()) c->Update();
+        // enabledCalled_ holds exactly while the object is shown: hiding clears it at once, so no
+        // walk up the parents is needed here.
+        if (c->started_ && c->enabledCalled_) c->Update();
     }
 
     timers_.Tick(time_.time);

@@ -21,11 +21,13 @@ void GameObject::SetActive(bool active) {
     active_ = active;
     engine_->Touch();
     bool now = activeInHierarchy();
-    if (was == now || engine_->constructing_ > 0) return;
-    if (now)
-        engine_->ActivateSubtree(*this);
-    else
+    if (was == now) return;
+    // Hiding ends the show steps at once, also while a scene is built, so that "OnEnable ran"
+    // always means "shown" (the frame relies on it); showing waits for the build to finish.
+    if (!now)
         engine_->DeactivateSubtree(*this);
+    else if (engine_->constructing_ == 0)
+        engine_->ActivateSubtree(*this);
 }
 
 void GameObject::SetParent(GameObject* newParent) {
@@ -38,11 +40,13 @@ void GameObject::SetParent(GameObject* newParent) {
     if (parent_) persistent_ = false;
     engine_->Touch();
     bool now = activeInHierarchy();
-    if (was == now || engine_->constructing_ > 0) return;
-    if (now)
-        engine_->ActivateSubtree(*this);
-    else
+    if (was == now) return;
+    // Hiding ends the show steps at once, also while a scene is built, so that "OnEnable ran"
+    // always means "shown" (the frame relies on it); showing waits for the build to finish.
+    if (!now)
         engine_->DeactivateSubtree(*this);
+    else if (engine_->constructing_ == 0)
+        engine_->ActivateSubtree(*this);
 }
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
