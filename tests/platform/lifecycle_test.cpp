@@ -183,3 +183,40 @@ TEST_F(LifecycleTest, WorldPositionFollowsParentsAnchorsAndScale) {
 }
 
 }  // namespace
+
+namespace {
+// Hides an object from its per-frame step, once.
+class Hider : public Component {
+public:
+    ObjectRef target;
+    void Update() override {
+        if (GameObject* t = target.Get()) t->SetActive(false);
+        target = {};
+    }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, AnObjectHiddenDuringTheFrameOrWhileItsSceneIsBuiltGetsNoFrameStep) {
+    engine.RegisterScene("S", [](Engine& e) {
+        GameObject& first = e.CreateObject("First");
+        GameObject& parent = e.CreateObject("Parent");
+        e.CreateObject("Child", &parent).AddComponent<Recorder>("child");
+        first.AddComponent<Hider>().target = parent.ref();
+        // Shown, then hidden again before the build ends: no show step, no frame step.
+        GameObject& flicker = e.CreateObject("Flicker");
+        flicker.AddComponent<Recorder>("flicker");
+        flicker.SetActive(false);
+        flicker.SetActive(true);
+        flicker.SetActive(false);
+    });
+    engine.LoadScene("S");
+    Take();
+    engine.Step(1.0 / 60);
+    // The hider runs first and hides the child's parent: the child's step of that frame is skipped.
+    EXPECT_EQ(Take(), (std::vector<std::string>{"child.start", "child.disable"}));
+    engine.Step(1.0 / 60);
+    EXPECT_TRUE(Take().empty());
+    engine.Find("Flicker")->SetActive(true);
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"flicker.awake", "flicker.enable", "flicker.start", "flicker.update"}));
+}
