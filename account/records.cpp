@@ -1,9 +1,8 @@
 #include "account/records.hpp"
 
-#include <cfloat>
-#include <climits>
-#include <cmath>
 #include <nlohmann/json.hpp>
+
+#include "account/json_fields.hpp"
 
 namespace Match3 {
 
@@ -30,41 +29,8 @@ std::string ToJson(const RequestParams& p) {
     return j.dump();
 }
 
-namespace {
-// A missing key leaves the field empty; a key of another type makes the whole answer unreadable.
-bool Text(const Json& j, const char* key, std::string& out) {
-    if (!j.contains(key) || j[key].is_null()) return true;
-    if (!j[key].is_string()) return false;
-    out = j[key].get<std::string>();
-    return true;
-}
-// A number that does not fit the field (1e20 for an int, a fraction for a count, a value past
-// the float range) makes the answer unreadable too, rather than being stored wrapped or rounded.
-bool Number(const Json& j, const char* key, int& out) {
-    if (!j.contains(key) || j[key].is_null()) return true;
-    const Json& v = j[key];
-    if (v.is_number_integer()) {
-        long long i = v.get<long long>();
-        if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX)) return false;
-        if (i < INT_MIN || i > INT_MAX) return false;
-        out = static_cast<int>(i);
-        return true;
-    }
-    if (!v.is_number_float()) return false;
-    double d = v.get<double>();
-    if (!(d >= INT_MIN && d <= INT_MAX) || d != std::floor(d)) return false;
-    out = static_cast<int>(d);
-    return true;
-}
-bool Number(const Json& j, const char* key, float& out) {
-    if (!j.contains(key) || j[key].is_null()) return true;
-    if (!j[key].is_number()) return false;
-    double d = j[key].get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) return false;
-    out = static_cast<float>(d);
-    return true;
-}
-}  // namespace
+using JsonField::Number;
+using JsonField::Text;
 
 std::optional<LoginResponse> ParseLoginResponse(const std::string& body) {
     Json j = Json::parse(body, nullptr, false);

@@ -1,10 +1,8 @@
 #include "account/transaction_records.hpp"
 
-#include <cfloat>
-#include <climits>
-#include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "account/json_fields.hpp"
 #include "platform/engine/log.hpp"
 
 namespace Match3 {
@@ -12,30 +10,8 @@ namespace Match3 {
 namespace {
 using Json = nlohmann::json;
 
-// A missing or null key leaves the field empty; another type makes the record unreadable.
-bool Text(const Json& j, const char* key, std::string& out) {
-    if (!j.contains(key) || j[key].is_null()) return true;
-    if (!j[key].is_string()) return false;
-    out = j[key].get<std::string>();
-    return true;
-}
-bool Number(const Json& j, const char* key, float& out) {
-    if (!j.contains(key) || j[key].is_null()) return true;
-    if (!j[key].is_number()) return false;
-    double d = j[key].get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) return false;
-    out = static_cast<float>(d);
-    return true;
-}
-bool Whole(const Json& j, const char* key, int& out) {
-    if (!j.contains(key) || j[key].is_null()) return true;
-    const Json& v = j[key];
-    if (!v.is_number()) return false;
-    double d = v.get<double>();
-    if (!(d >= INT_MIN && d <= INT_MAX) || d != std::floor(d)) return false;
-    out = static_cast<int>(d);
-    return true;
-}
+using JsonField::Number;
+using JsonField::Text;
 
 // The first field of the item that cannot be read, or nullptr when all can.
 const char* ReadItem(const Json& j, TransactionsData& t) {
@@ -64,8 +40,8 @@ std::optional<TransactionsResponse> ParseTransactionsResponse(const std::string&
     Json j = Json::parse(body, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     TransactionsResponse r;
-    if (!Text(j, "status", r.status) || !Whole(j, "errorCode", r.errorCode) || !Text(j, "message", r.message) ||
-        !Whole(j, "entries", r.entries))
+    if (!Text(j, "status", r.status) || !Number(j, "errorCode", r.errorCode) || !Text(j, "message", r.message) ||
+        !Number(j, "entries", r.entries))
         return std::nullopt;
     if (!j.contains("data") || j["data"].is_null()) return r;
     const Json& items = j["data"];
