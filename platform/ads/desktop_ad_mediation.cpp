@@ -127,9 +127,11 @@ void DesktopAdMediation::ShowStrip(const std::string& network, BannerPosition po
 
 void DesktopAdMediation::Tick() {
     double now = engine_.time().time;
-    auto due = std::move(callbacks_);
-    callbacks_.clear();
-    for (auto& cb : due) cb();
+    if (!callbacks_.empty()) {
+        auto due = std::move(callbacks_);
+        callbacks_.clear();
+        for (auto& cb : due) cb();
+    }
 
     if (videoState_ == Video::Loading && now >= videoDue_) {
         if (video_.fill) {

@@ -65,6 +65,7 @@ void RoutineScheduler::Stop(RoutineId id) {
 }
 
 void RoutineScheduler::Tick() {
+    if (entries_.empty()) return;
     ++depth_;
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {

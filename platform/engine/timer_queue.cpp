@@ -23,6 +23,7 @@ void TimerQueue::CancelAll(const Component* owner) {
 }
 
 void TimerQueue::Tick(double now) {
+    if (timers_.empty()) return;
     // Callbacks may add or cancel timers: walk by id over the timers present now.
     std::vector<TimerId> due;
     for (const auto& t : timers_)

@@ -58,6 +58,7 @@ bool TweenRunner::IsMoving(ObjectRef object) const {
 }
 
 void TweenRunner::Tick(double dt) {
+    if (tweens_.empty()) return;
     std::vector<std::function<void()>> done;
     std::erase_if(tweens_, [&](Tween& t) {
         GameObject* go = t.object.Get();

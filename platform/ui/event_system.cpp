@@ -72,6 +72,9 @@ void EventSystem::SetSelected(ObjectRef object) {
 
 void EventSystem::Process() {
     Input& in = engine_.input();
+    // Presses, moves, releases, scrolling and typing all arrive as events; a held touch that did
+    // not move does nothing.
+    if (!in.anyEventThisFrame()) return;
     if (in.touchCount() > 0) {
         const Touch& t = in.GetTouch(0);
         switch (t.phase) {

@@ -45,6 +45,8 @@ void Input::QueueScroll(float notches) {
 }
 
 void Input::BeginFrame() {
+    // Nothing came, and nothing of the last frame is left to clear: the state is already right.
+    if (queue_.empty() && !anyEvent_ && touches_.empty()) return;
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });
