@@ -6,42 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 
+#include "tests/support/loopback_socket.hpp"
+
 namespace {
-// Reads one HTTP message (headers and a Content-Length body) or until the peer closes.
-std::string ReadMessage(int fd) {
-    std::string data;
-    char buf[4096];
-    std::size_t headerEnd = std::string::npos, length = 0;
-    for (;;) {
-        pollfd q{fd, POLLIN, 0};
-        if (poll(&q, 1, 5000) <= 0) break;
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
-        if (headerEnd == std::string::npos && (headerEnd = data.find("\r\n\r\n")) != std::string::npos) {
-            std::string head = data.substr(0, headerEnd);
-            std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
-            auto at = head.find("content-length:");
-            if (at != std::string::npos) length = std::stoul(head.substr(at + 15));
-        }
-        if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + length) break;
-    }
-    return data;
-}
-
-void WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 std::string Body(const std::string& message) {
     auto at = message.find("\r\n\r\n");
     return at == std::string::npos ? std::string() : message.substr(at + 4);
@@ -49,15 +18,7 @@ std::string Body(const std::string& message) {
 }  // namespace
 
 RelayProxy::RelayProxy(unsigned short targetPort) : target_(targetPort) {
-    listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(listenFd_, 16);
-    socklen_t len = sizeof addr;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    listenFd_ = ListenOnLoopback(port_);
     thread_ = std::thread([this] { Serve(); });
 }
 
@@ -96,7 +57,7 @@ void RelayProxy::Serve() {
 }
 
 void RelayProxy::Relay(int client) {
-    std::string request = ReadMessage(client);
+    std::string request = ReadHttpMessage(client, 5000);
     if (request.empty()) return;
     Step step;
     {
@@ -116,7 +77,7 @@ void RelayProxy::Relay(int client) {
     std::string answer;
     if (connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
         WriteAll(server, request);
-        answer = ReadMessage(server);  // the server has committed by the time it answers
+        answer = ReadHttpMessage(server, 5000);  // the server has committed by the time it answers
     }
     close(server);
     {

@@ -9,16 +9,10 @@
 #include <chrono>
 #include <sstream>
 
+#include "tests/support/loopback_socket.hpp"
+
 ScriptedHttpServer::ScriptedHttpServer() {
-    listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(listenFd_, 16);
-    socklen_t len = sizeof addr;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    listenFd_ = ListenOnLoopback(port_);
     thread_ = std::thread([this] { Serve(); });
 }
 
@@ -44,21 +38,8 @@ void ScriptedHttpServer::Serve() {
         if (poll(&p, 1, 50) <= 0) continue;
         int fd = accept(listenFd_, nullptr, nullptr);
         if (fd < 0) continue;
-        std::string data;
-        char buf[4096];
-        std::size_t headerEnd = std::string::npos, length = 0;
-        for (;;) {
-            pollfd q{fd, POLLIN, 0};
-            if (poll(&q, 1, 2000) <= 0) break;
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) break;
-            data.append(buf, static_cast<std::size_t>(n));
-            if (headerEnd == std::string::npos && (headerEnd = data.find("\r\n\r\n")) != std::string::npos) {
-                auto at = data.find("Content-Length: ");
-                if (at != std::string::npos && at < headerEnd) length = std::stoul(data.substr(at + 16));
-            }
-            if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + length) break;
-        }
+        std::string data = ReadHttpMessage(fd, 2000);
+        std::size_t headerEnd = data.find("\r\n\r\n");
         Received r;
         std::istringstream lines(data.substr(0, headerEnd == std::string::npos ? data.size() : headerEnd));
         std::string line;
@@ -76,8 +57,7 @@ void ScriptedHttpServer::Serve() {
         while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                                std::to_string(answer.first.size()) + "\r\nConnection: close\r\n\r\n" + answer.first;
-        ssize_t ignored = write(fd, response.data(), response.size());
-        (void)ignored;
+        WriteAll(fd, response);
         close(fd);
     }
 }
