@@ -39,19 +39,19 @@ Runtime::Runtime(RuntimeConfig config)
     e.Provide<Physics2DWorld>(physics_.get());
     audio_->SetClock([&e] { return e.time().time; });
 
-    e.AddFramePhase(FrameStage::Begin, "executor", [&e] { e.executor().Drain(); });
-    e.AddFramePhase(FrameStage::Begin, "http", [this] { http_->Poll(); });
-    e.AddFramePhase(FrameStage::Begin, "input", [this] { input_->BeginFrame(); });
-    e.AddFramePhase(FrameStage::Begin, "ui-events", [this] { events_->Process(); });
+    e.AddFramePhase<&MainLoopExecutor::Drain>(FrameStage::Begin, "executor", e.executor());
+    e.AddFramePhase<&HttpClient::Poll>(FrameStage::Begin, "http", *http_);
+    e.AddFramePhase<&Input::BeginFrame>(FrameStage::Begin, "input", *input_);
+    e.AddFramePhase<&EventSystem::Process>(FrameStage::Begin, "ui-events", *events_);
     ads_ = std::make_unique<DesktopAds>(e, config.ads, config.adConsentFile, config.seed, config.adViewer);
     ads_->Attach(e);  // the "ads" phase
-    e.AddFramePhase(FrameStage::End, "tweens", [&e] { e.tweens().Tick(e.time().deltaTime); });
-    e.AddFramePhase(FrameStage::End, "physics", [this, &e] { physics_->Step(e.time().deltaTime); });
-    e.AddFramePhase(FrameStage::End, "audio", [this] { audio_->Update(); });
-    e.AddFramePhase(FrameStage::End, "prefs-flush", [this] { prefs_->FlushIfDue(); });
-    e.AddFramePhase(FrameStage::End, "present", [this] {
-        if (present_) present_();
-    });
+    e.AddFramePhase<&TweenRunner::Tick>(FrameStage::End, "tweens", e.tweens());
+    e.AddFramePhase<&Physics2DWorld::Step>(FrameStage::End, "physics", *physics_);
+    e.AddFramePhase<&AudioBackend::Update>(FrameStage::End, "audio", *audio_);
+    e.AddFramePhase(
+        FrameStage::End, "prefs-flush",
+        [](void* prefs, const TimeState&) { static_cast<PreferenceStore*>(prefs)->FlushIfDue(); }, prefs_);
+    e.AddFramePhase<&Runtime::Present>(FrameStage::End, "present", *this);
 }
 
 Runtime::~Runtime() {

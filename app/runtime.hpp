@@ -66,6 +66,10 @@ public:
     void SetPresenter(std::function<void()> present) { present_ = std::move(present); }
 
 private:
+    void Present() {
+        if (present_) present_();
+    }
+
     std::unique_ptr<PreferenceStore> ownedPrefs_;
     std::unique_ptr<AudioBackend> ownedAudio_;
     std::unique_ptr<HttpClient> ownedHttp_;

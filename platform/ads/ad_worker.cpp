@@ -23,7 +23,7 @@ void AdWorker::Post(std::function<void()> job) {
 void AdWorker::Flush() {
     // Nearly every frame has nothing outstanding: no lock then. The acquire pairs with the
     // worker's release after a job, so what the job did is visible once the count reads 0.
-    if (unfinished_.load(std::memory_order_acquire) == 0) return;
+    if (Idle()) return;
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
 }

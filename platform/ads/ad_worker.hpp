@@ -20,6 +20,8 @@ public:
     void Post(std::function<void()> job);
     /// Blocks until the queue is empty and no job is running.
     void Flush();
+    /// Whether every posted job has run (then Flush returns at once).
+    bool Idle() const { return unfinished_.load(std::memory_order_acquire) == 0; }
     std::thread::id id() const { return thread_.get_id(); }
 
 private:

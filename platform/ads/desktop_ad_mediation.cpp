@@ -158,5 +158,9 @@ void DesktopAdMediation::Tick() {
             Log::Info("ad mediation: banner failed to load (" + banner_.error + ")");
     }
     // Above the scene, below a video.
-    if (GameObject* s = strip_.Get(); s && !overlay_.Busy() && engine_.roots().back() != s) s->SetAsLastSibling();
+    GameObject* s = strip_.Get();
+    if (!s)
+        strip_ = {};  // the banner is gone: nothing to keep on top, and Idle() may hold again
+    else if (!overlay_.Busy() && engine_.roots().back() != s)
+        s->SetAsLastSibling();
 }

@@ -38,6 +38,12 @@ public:
 
     /// Once a frame (the "ads" phase): answers the loads that fell due.
     void Tick();
+    /// Whether Tick has nothing to do: no callback due, no load under way or waiting for its
+    /// retry, no banner shown (Tick keeps it above the scene).
+    bool Idle() const {
+        return callbacks_.empty() && videoState_ != Video::Loading && videoState_ != Video::Waiting &&
+               !bannerLoading_ && strip_.Empty();
+    }
 
     // For tests and tools.
     ScriptedOutcomes& videoOutcomes() { return videoOutcomes_; }

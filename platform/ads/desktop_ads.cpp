@@ -12,10 +12,10 @@ DesktopAds::DesktopAds(Engine& engine, const AdBehaviour& behaviour, const std::
 void DesktopAds::Attach(Engine& engine) {
     engine.Provide<MobileAds::MobileAdsSdk>(&sdk_);
     engine.Provide<AdMediation>(&mediation_);
-    engine.AddFramePhase(FrameStage::Begin, "ads", [this] { Tick(); });
+    engine.AddFramePhase<&DesktopAds::Tick>(FrameStage::Begin, "ads", *this);
 }
 
-void DesktopAds::Tick() {
+void DesktopAds::TickAll() {
     overlay_.Tick(engine_.time().deltaTime);
     sdk_.Tick();
     mediation_.Tick();

@@ -23,13 +23,18 @@ public:
     /// Provides the services and registers the phase; once per engine.
     void Attach(Engine& engine);
     /// The phase: the video first (a close queues the SDK's events), then the SDK, then the facade.
-    void Tick();
+    /// Most frames have nothing for any of them, and then it is a few loads.
+    void Tick() {
+        if (overlay_.Playing() || !sdk_.Idle() || !mediation_.Idle()) TickAll();
+    }
 
     VideoOverlay& overlay() { return overlay_; }
     DesktopMobileAds& sdk() { return sdk_; }
     DesktopAdMediation& mediation() { return mediation_; }
 
 private:
+    void TickAll();
+
     Engine& engine_;
     VideoOverlay overlay_;
     DesktopMobileAds sdk_;

@@ -38,6 +38,8 @@ public:
     /// Once a frame (the "ads" phase): answers what fell due by now and raises the events on the
     /// worker, waiting until they have been raised (so a run is repeatable frame for frame).
     void Tick();
+    /// Whether Tick has nothing to do: nothing scheduled and nothing on the worker.
+    bool Idle() const { return due_.empty() && worker_.Idle(); }
 
     // For tests and tools.
     ScriptedOutcomes& outcomes() { return outcomes_; }

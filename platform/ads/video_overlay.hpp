@@ -34,6 +34,8 @@ public:
     void Close();
     /// Advances the showing by the frame's game time.
     void Tick(double dt);
+    /// Whether a video is showing.
+    bool Playing() const { return playing_; }
     double elapsed() const { return elapsed_; }
     /// Whether the showing has played to its end (its close control then reads "Close").
     bool Ended() const { return playing_ && elapsed_ >= length_; }

@@ -42,18 +42,18 @@ void Engine::MissingService(const char* name) {
     std::abort();
 }
 
-void Engine::AddFramePhase(FrameStage stage, std::string name, std::function<void()> run) {
-    (stage == FrameStage::Begin ? beginPhases_ : endPhases_).push_back({std::move(name), std::move(run)});
+void Engine::AddFramePhase(FrameStage stage, std::string name, FramePhase::Run run, void* target) {
+    (stage == FrameStage::Begin ? beginPhases_ : endPhases_).push_back({std::move(name), run, target});
 }
 
 std::vector<std::string> Engine::FramePhaseNames(FrameStage stage) const {
     std::vector<std::string> names;
-    for (const Phase& p : stage == FrameStage::Begin ? beginPhases_ : endPhases_) names.push_back(p.name);
+    for (const FramePhase& p : stage == FrameStage::Begin ? beginPhases_ : endPhases_) names.push_back(p.name);
     return names;
 }
 
 void Engine::RunPhases(FrameStage stage) {
-    for (const Phase& p : stage == FrameStage::Begin ? beginPhases_ : endPhases_) p.run();
+    for (const FramePhase& p : stage == FrameStage::Begin ? beginPhases_ : endPhases_) p.run(p.target, time_);
 }
 
 Engine::~Engine() {

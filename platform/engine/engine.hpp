@@ -88,8 +88,13 @@ public:
 
     /// Adds a step to every frame: Begin phases run in registration order at the start of Step
     /// (after the frame's time is sampled), End phases after the routines, before deferred
-    /// destroys and scene loads.
-    void AddFramePhase(FrameStage stage, std::string name, std::function<void()> run);
+    /// destroys and scene loads. `target` must outlive the engine or the phase's last frame.
+    void AddFramePhase(FrameStage stage, std::string name, FramePhase::Run run, void* target);
+    /// The same for a member function of target: `void T::Method()` or `void T::Method(double dt)`.
+    template <auto Method, class T>
+    void AddFramePhase(FrameStage stage, std::string name, T& target) {
+        AddFramePhase(stage, std::move(name), &RunFramePhase<Method, T>, &target);
+    }
     /// The names of the registered phases of a stage, in order.
     std::vector<std::string> FramePhaseNames(FrameStage stage) const;
 
@@ -190,11 +195,7 @@ private:
     TweenRunner tweens_;
     MainLoopExecutor executor_;
 
-    struct Phase {
-        std::string name;
-        std::function<void()> run;
-    };
-    std::vector<Phase> beginPhases_, endPhases_;
+    std::vector<FramePhase> beginPhases_, endPhases_;
     std::unordered_map<const void*, void*> services_;
     Input* input_ = nullptr;
     EventSystem* events_ = nullptr;

@@ -6,10 +6,7 @@ void MainLoopExecutor::Post(std::function<void()> work) {
     pending_.store(true, std::memory_order_release);
 }
 
-int MainLoopExecutor::Drain() {
-    // Most frames have nothing queued: look before taking the lock. Work posted after this look
-    // runs on the next frame, as work posted during the drain does.
-    if (!pending_.load(std::memory_order_acquire)) return 0;
+int MainLoopExecutor::DrainQueued() {
     std::vector<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(mutex_);

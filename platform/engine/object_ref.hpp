@@ -11,6 +11,8 @@ struct ObjectRef {
 
     GameObject* Get() const;  // nullptr when empty or destroyed; main thread only
     bool Alive() const { return Get() != nullptr; }
+    /// Names no object at all (never set, or reset); a destroyed object's handle is not empty.
+    bool Empty() const { return generation == 0; }
     explicit operator bool() const { return Alive(); }
     bool operator==(const ObjectRef&) const = default;
 };

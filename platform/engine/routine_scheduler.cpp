@@ -64,8 +64,7 @@ void RoutineScheduler::Stop(RoutineId id) {
     if (depth_ == 0) Compact();
 }
 
-void RoutineScheduler::Tick() {
-    if (entries_.empty()) return;
+void RoutineScheduler::ResumeReady() {
     ++depth_;
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {

@@ -28,11 +28,14 @@ public:
     void StopAll(const Component* owner);
     void Stop(RoutineId id);
     /// Resumes, once each, the routines (present when the pass began) whose wait is over.
-    void Tick();
+    void Tick() {
+        if (!entries_.empty()) ResumeReady();  // most frames run no routine: no call then
+    }
     int CountFor(const Component* owner) const;
     int Count() const;
 
 private:
+    void ResumeReady();
     struct Entry {
         Routine::Handle handle;
         Component* owner;

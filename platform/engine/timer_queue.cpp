@@ -22,8 +22,7 @@ void TimerQueue::CancelAll(const Component* owner) {
         if (t.owner == owner) t.cancelled = true;
 }
 
-void TimerQueue::Tick(double now) {
-    if (timers_.empty()) return;
+void TimerQueue::RunDue(double now) {
     // Callbacks may add or cancel timers: walk by id over the timers present now.
     std::vector<TimerId> due;
     for (const auto& t : timers_)

@@ -14,10 +14,13 @@ public:
     void Cancel(TimerId id);
     void CancelAll(const Component* owner);
     /// Runs every timer due at or before now (a repeating timer as often as it fell due).
-    void Tick(double now);
+    void Tick(double now) {
+        if (!timers_.empty()) RunDue(now);  // most frames have no timer: no call then
+    }
     int Count() const;
 
 private:
+    void RunDue(double now);
     struct Timer {
         TimerId id;
         const Component* owner;

@@ -57,8 +57,7 @@ bool TweenRunner::IsMoving(ObjectRef object) const {
     return std::any_of(tweens_.begin(), tweens_.end(), [&](const Tween& t) { return t.object == object; });
 }
 
-void TweenRunner::Tick(double dt) {
-    if (tweens_.empty()) return;
+void TweenRunner::Advance(double dt) {
     std::vector<std::function<void()>> done;
     std::erase_if(tweens_, [&](Tween& t) {
         GameObject* go = t.object.Get();

@@ -22,10 +22,13 @@ public:
     void Cancel(ObjectRef object);
     bool IsMoving(ObjectRef object) const;
     /// Advances every move by dt; finished moves snap to their target and call back.
-    void Tick(double dt);
+    void Tick(double dt) {
+        if (!tweens_.empty()) Advance(dt);  // most frames move nothing: no call then
+    }
     int Count() const { return static_cast<int>(tweens_.size()); }
 
 private:
+    void Advance(double dt);
     struct Tween {
         ObjectRef object;
         Vec2 from, to;

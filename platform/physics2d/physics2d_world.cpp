@@ -42,7 +42,9 @@ void Physics2DWorld::Step(double dt) {
             carried_ = 0.0;
             break;
         }
-        OneStep();
+        // Most scenes have no bodies: then a step only counts.
+        if (!bodies_.empty()) OneStep();
+        ++steps_;
         carried_ -= fixedStep_;
         ++steps;
     }
@@ -65,9 +67,7 @@ void Physics2DWorld::OneStep() {
             b->writtenRotation_ = o.rect.rotation;
         }
     }
-    // Most scenes have no bodies: stepping an empty world would cost every frame for nothing.
-    if (!bodies_.empty()) world_->Step(static_cast<float>(fixedStep_), kVelocityIterations, kPositionIterations);
-    ++steps_;
+    world_->Step(static_cast<float>(fixedStep_), kVelocityIterations, kPositionIterations);
     for (Rigidbody2D* b : bodies_) {
         if (!b->body_ || b->body_->GetType() == b2_staticBody || !b->body_->IsEnabled()) continue;
         GameObject& o = b->gameObject();

@@ -33,23 +33,10 @@ void Send(GameObject* start, Fn fn) {
         for (H* h : handlers) fn(*h);
 }
 
-void RaycastInto(GameObject* o, Vec2 canvas, GameObject*& best) {
-    if (!o->activeSelf() || o->pendingDestroy()) return;
-    if (auto* group = o->GetComponent<CanvasGroup>(); group && !group->blocksRaycasts) return;
-    Vec2 bl, size;
-    o->WorldRect(bl, size);
-    bool inside = canvas.x >= bl.x && canvas.x <= bl.x + size.x && canvas.y >= bl.y && canvas.y <= bl.y + size.y;
-    if (auto* g = o->GetComponent<Graphic>(); g && g->raycastTarget && inside) best = o;
-    if (!inside && o->GetComponent<ScrollView>()) return;  // what a scroll view clips away is not there
-    for (GameObject* c : o->children()) RaycastInto(c, canvas, best);
-}
 }  // namespace
 
 GameObject* EventSystem::Raycast(Vec2 screenPixels) const {
-    Vec2 canvas = engine_.ScreenToCanvas(screenPixels);
-    GameObject* best = nullptr;  // later in drawing order is on top
-    for (GameObject* r : engine_.roots()) RaycastInto(r, canvas, best);
-    return best;
+    return tree_.Hit(engine_, engine_.ScreenToCanvas(screenPixels));
 }
 
 bool EventSystem::wantsTextInput() const {

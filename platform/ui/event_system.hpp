@@ -3,6 +3,7 @@
 // UI: press, drag, drop, click; typed text to the selected input field; keeps the selected object.
 #include "platform/engine/object_ref.hpp"
 #include "platform/ui/pointer_events.hpp"
+#include "platform/ui/raycast_tree.hpp"
 
 class Engine;
 
@@ -36,4 +37,5 @@ private:
     bool dragging_ = false;
     Vec2 pressPosition_, lastPosition_;
     ObjectRef pressHit_, pressTarget_, clickTarget_, dragTarget_;
+    mutable RaycastTree tree_;  // a cache: Raycast stays a query
 };

@@ -44,9 +44,7 @@ void Input::QueueScroll(float notches) {
     queue_.push_back(e);
 }
 
-void Input::BeginFrame() {
-    // Nothing came, and nothing of the last frame is left to clear: the state is already right.
-    if (queue_.empty() && !anyEvent_ && touches_.empty()) return;
+void Input::StartFrame() {
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });

@@ -30,7 +30,10 @@ public:
     void QueueKey(EditKey key);
     /// A mouse-wheel turn: positive `notches` scroll the content up (towards its end).
     void QueueScroll(float notches);
-    void BeginFrame();
+    void BeginFrame() {
+        // Nothing came, and nothing of the last frame is left to clear: the state is already right.
+        if (!queue_.empty() || anyEvent_ || !touches_.empty()) StartFrame();
+    }
 
     // --- game side (state of the current frame) ---
     int touchCount() const { return static_cast<int>(touches_.size()); }
@@ -47,6 +50,7 @@ public:
     bool anyEventThisFrame() const { return anyEvent_; }
 
 private:
+    void StartFrame();
     static bool Valid(int b) { return b >= 0 && b < 3; }
     struct Event {
         enum Kind { MouseButton, MouseMove, TouchEvent, Text, Key, Scroll } kind = MouseMove;

@@ -3,6 +3,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "tests/support/input_steps.hpp"
+#include "platform/ui/canvas_group.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/input.hpp"
 #include "platform/ui/widgets.hpp"
@@ -65,6 +66,41 @@ TEST_F(EventSystemTest, PressGoesToTheTopmostTargetAndBubblesToTheFirstHandler) 
 
     Headless::Tap(engine, Px({20, 20}));
     EXPECT_EQ(counter.presses, 3) << "a press outside the board reaches no handler of it";
+}
+
+// The hit test keeps the tree between presses; every change since must still count.
+TEST_F(EventSystemTest, TheHitTestSeesComponentsAddedObjectsReplacedAndMovesSinceTheLastPress) {
+    EventSystem& events = runtime.events();
+    GameObject& under = Scenes::MakePanel(*canvas, "Under", {0, 0}, {200, 200}, Color::White()).gameObject();
+    GameObject* over = &engine.CreateObject("Over", canvas);
+    over->rect.size = {100, 100};
+    const Vec2 centre = Px({270, 480});
+    ASSERT_EQ(events.Raycast(centre), &under) << "an object without a graphic catches nothing";
+
+    over->AddComponent<Image>();
+    EXPECT_EQ(events.Raycast(centre), over) << "a graphic added to an object already tested";
+    auto& group = over->AddComponent<CanvasGroup>();
+    group.blocksRaycasts = false;
+    EXPECT_EQ(events.Raycast(centre), &under) << "a group added later lets the ray pass";
+    group.blocksRaycasts = true;
+
+    // The slot of a destroyed object is given to the next one made, here with as many components,
+    // none a graphic: it must not inherit what was found on the one before.
+    const std::uint32_t slot = over->ref().index;
+    engine.Destroy(over);
+    engine.Step(1.0 / 60);
+    GameObject& plain = engine.CreateObject("Plain", canvas);
+    plain.rect.size = {100, 100};
+    plain.AddComponent<PressCounter>();
+    plain.AddComponent<DropZone>();
+    ASSERT_EQ(plain.ref().index, slot) << "the case needs the slot given again";
+    EXPECT_EQ(events.Raycast(centre), &under);
+
+    plain.AddComponent<Image>();
+    EXPECT_EQ(events.Raycast(centre), &plain);
+    plain.rect.anchoredPosition = {150, 0};
+    under.rect.anchoredPosition = {-150, 0};
+    EXPECT_EQ(events.Raycast(centre), nullptr) << "positions are read at each test";
 }
 
 TEST_F(EventSystemTest, ButtonsClickWhenPressedAndReleasedOnThemAndBecomeSelected) {

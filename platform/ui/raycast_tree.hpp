@@ -1,0 +1,47 @@
+#pragma once
+// What the pointer hits: the scene's tree kept flat with the components a hit test reads, made
+// again only when the tree changes (objects or components added, removed, moved or reordered).
+// Positions and the shown flags are read at each test, so a test sees the frame as it is then.
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/vec2.hpp"
+
+class Engine;
+class GameObject;
+class Graphic;
+class CanvasGroup;
+
+class RaycastTree {
+public:
+    /// The last shown raycast target in drawing order whose rectangle holds the canvas point, or
+    /// nullptr. A UI group that lets rays pass hides its subtree from the test, and what a scroll
+    /// view shows outside its own rectangle is not there.
+    GameObject* Hit(Engine& engine, Vec2 canvas);
+
+private:
+    struct Node {
+        GameObject* object;
+        const Graphic* graphic;
+        const CanvasGroup* group;
+        bool scrollView;
+        int parent;  // index, -1 for a root
+        int end;     // one past the last node of its subtree
+    };
+    // The components of the object in a slot, as last looked up; components are only ever added,
+    // so the same generation with the same count means the same components.
+    struct Lookup {
+        std::uint32_t generation = 0;
+        std::size_t componentCount = 0;
+        const Graphic* graphic = nullptr;
+        const CanvasGroup* group = nullptr;
+        bool scrollView = false;
+    };
+    void Rebuild(Engine& engine);
+    const Lookup& LookUp(const GameObject& o);
+
+    std::vector<Node> nodes_;
+    std::vector<Lookup> bySlot_;  // by the object's slot index
+    std::vector<Vec2> worldPos_, worldScale_;
+    std::uint64_t version_ = ~std::uint64_t{0};
+};
