@@ -16,3 +16,25 @@ struct RectTransform {
 inline Vec2 ChildOrigin(Vec2 parentWorld, Vec2 parentScale, const RectTransform& parent, Vec2 childAnchor) {
     return parentWorld + (childAnchor - parent.pivot) * parent.size * parentScale;
 }
+
+/// An object's place on the canvas: its pivot's world position, its world scale and its rectangle.
+struct WorldPlacement {
+    Vec2 position, scale, bottomLeft, size;
+};
+
+/// The placement of `r` inside a parent placed at `parentPlacement` (nullptr: a root, placed on a
+/// canvas of canvasSize). Walking a tree top-down with it places every object once.
+inline WorldPlacement PlaceIn(const RectTransform& r, const RectTransform* parent, const WorldPlacement* parentPlacement,
+                              Vec2 canvasSize) {
+    Vec2 origin = canvasSize * r.anchor, parentScale{1.0f, 1.0f};
+    if (parent) {
+        parentScale = parentPlacement->scale;
+        origin = ChildOrigin(parentPlacement->position, parentScale, *parent, r.anchor);
+    }
+    WorldPlacement p;
+    p.position = origin + r.anchoredPosition * parentScale;
+    p.scale = parentScale * r.scale;
+    p.size = r.size * p.scale;
+    p.bottomLeft = p.position - r.pivot * p.size;
+    return p;
+}

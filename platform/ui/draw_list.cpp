@@ -44,8 +44,7 @@ void DrawListBuilder::RebuildNodes(Engine& engine) {
         nodes_[static_cast<std::size_t>(index)].end = static_cast<int>(nodes_.size());
     };
     for (GameObject* r : engine.roots()) visit(visit, *r, -1);
-    worldPos_.resize(nodes_.size());
-    worldScale_.resize(nodes_.size());
+    placed_.resize(nodes_.size());
     worldAlpha_.resize(nodes_.size());
     worldClip_.resize(nodes_.size());
     nodesVersion_ = engine.structureVersion();
@@ -63,25 +62,21 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
             continue;
         }
         // World position, scale and alpha from the parent's, computed once per object per frame.
-        const RectTransform& r = o.rect;
-        Vec2 origin = canvas * r.anchor, parentScale{1.0f, 1.0f};
         float alpha = 1.0f;
         Clip clip;
+        const RectTransform* parent = nullptr;
+        const WorldPlacement* parentPlacement = nullptr;
         if (n.parent >= 0) {
             auto p = static_cast<std::size_t>(n.parent);
-            parentScale = worldScale_[p];
             alpha = worldAlpha_[p];
             clip = worldClip_[p];
-            origin = ChildOrigin(worldPos_[p], parentScale, nodes_[p].object->rect, r.anchor);
+            parent = &nodes_[p].object->rect;
+            parentPlacement = &placed_[p];
         }
-        Vec2 world = origin + r.anchoredPosition * parentScale;
-        Vec2 scale = parentScale * r.scale;
-        worldPos_[i] = world;
-        worldScale_[i] = scale;
+        const WorldPlacement& placed = placed_[i] = PlaceIn(o.rect, parent, parentPlacement, canvas);
+        const Vec2 scale = placed.scale, size = placed.size, bl = placed.bottomLeft;
         if (n.group) alpha *= std::clamp(n.group->alpha, 0.0f, 1.0f);
         worldAlpha_[i] = alpha;
-        Vec2 size = r.size * scale;
-        Vec2 bl = world - r.pivot * size;
         // A scroll view clips its subtree; its own picture is clipped only by the views around it.
         worldClip_[i] = n.clips ? Intersect(clip, {true, bl, size}) : clip;
         ++i;
@@ -105,7 +100,7 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
                 item.key = img->sprite;
                 item.bottomLeft = bl;
                 item.size = size;
-                item.rotation = r.rotation;
+                item.rotation = o.rect.rotation;
                 item.color = c;
                 applyClip(item);
                 out.push_back(std::move(item));
@@ -119,7 +114,7 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
             item.key = t->text;
             item.bottomLeft = bl;
             item.size = size;
-            item.rotation = r.rotation;
+            item.rotation = o.rect.rotation;
             item.color = c;
             item.fontSize = t->fontSize * scale.y;
             item.bold = t->bold;

@@ -54,7 +54,7 @@ private:
 
     std::vector<Node> nodes_;
     std::uint64_t nodesVersion_ = ~0ull;
-    std::vector<Vec2> worldPos_, worldScale_;
+    std::vector<WorldPlacement> placed_;
     std::vector<float> worldAlpha_;
     struct Clip {
         bool on = false;

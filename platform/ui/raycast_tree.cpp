@@ -27,8 +27,7 @@ void RaycastTree::Rebuild(Engine& engine) {
         nodes_[static_cast<std::size_t>(index)].end = static_cast<int>(nodes_.size());
     };
     for (GameObject* r : engine.roots()) visit(visit, *r, -1);
-    worldPos_.resize(nodes_.size());
-    worldScale_.resize(nodes_.size());
+    placed_.resize(nodes_.size());
     version_ = engine.structureVersion();
 }
 
@@ -43,20 +42,12 @@ GameObject* RaycastTree::Hit(Engine& engine, Vec2 canvas) {
             i = static_cast<std::size_t>(n.end);
             continue;
         }
-        // World rectangles from the parent's, as the draw list places them.
-        const RectTransform& r = o.rect;
-        Vec2 origin = canvasSize * r.anchor, parentScale{1.0f, 1.0f};
-        if (n.parent >= 0) {
-            auto p = static_cast<std::size_t>(n.parent);
-            parentScale = worldScale_[p];
-            origin = ChildOrigin(worldPos_[p], parentScale, nodes_[p].object->rect, r.anchor);
-        }
-        Vec2 world = origin + r.anchoredPosition * parentScale;
-        Vec2 scale = parentScale * r.scale;
-        worldPos_[i] = world;
-        worldScale_[i] = scale;
-        Vec2 size = r.size * scale;
-        Vec2 bl = world - r.pivot * size;
+        // Placed from the parent, as the draw list places them.
+        const auto p = static_cast<std::size_t>(n.parent);
+        const WorldPlacement& placed = placed_[i] =
+            n.parent >= 0 ? PlaceIn(o.rect, &nodes_[p].object->rect, &placed_[p], canvasSize)
+                          : PlaceIn(o.rect, nullptr, nullptr, canvasSize);
+        const Vec2 bl = placed.bottomLeft, size = placed.size;
         bool inside = canvas.x >= bl.x && canvas.x <= bl.x + size.x && canvas.y >= bl.y && canvas.y <= bl.y + size.y;
         if (n.graphic && n.graphic->raycastTarget && inside) best = n.object;
         if (!inside && n.scrollView) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine/vec2.hpp"
+#include "platform/engine/rect_transform.hpp"
 
 class Engine;
 class GameObject;
@@ -42,6 +42,6 @@ private:
 
     std::vector<Node> nodes_;
     std::vector<Lookup> bySlot_;  // by the object's slot index
-    std::vector<Vec2> worldPos_, worldScale_;
+    std::vector<WorldPlacement> placed_;
     std::uint64_t version_ = ~std::uint64_t{0};
 };
