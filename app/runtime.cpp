@@ -28,7 +28,7 @@ Runtime::Runtime(RuntimeConfig config)
     ec.canvasSize = config.canvasSize;
     ec.screenSize = config.screenSize;
     engine_ = std::make_unique<Engine>(ec);
-    events_ = std::make_unique<EventSystem>(*engine_);
+    events_ = std::make_unique<EventSystem>(*engine_, *input_);
     Engine& e = *engine_;
     e.Provide<Input>(input_.get());
     e.Provide<EventSystem>(events_.get());

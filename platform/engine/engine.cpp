@@ -43,13 +43,12 @@ void Engine::MissingService(const char* name) {
 }
 
 void Engine::AddFramePhase(FrameStage stage, std::string name, FramePhase::Run run, void* target) {
-    (stage == FrameStage::Begin ? beginPhases_ : endPhases_).push_back({std::move(name), run, target});
+    (stage == FrameStage::Begin ? beginPhases_ : endPhases_).push_back({run, target});
+    (stage == FrameStage::Begin ? beginPhaseNames_ : endPhaseNames_).push_back(std::move(name));
 }
 
 std::vector<std::string> Engine::FramePhaseNames(FrameStage stage) const {
-    std::vector<std::string> names;
-    for (const FramePhase& p : stage == FrameStage::Begin ? beginPhases_ : endPhases_) names.push_back(p.name);
-    return names;
+    return stage == FrameStage::Begin ? beginPhaseNames_ : endPhaseNames_;
 }
 
 void Engine::RunPhases(FrameStage stage) {

@@ -196,6 +196,7 @@ private:
     MainLoopExecutor executor_;
 
     std::vector<FramePhase> beginPhases_, endPhases_;
+    std::vector<std::string> beginPhaseNames_, endPhaseNames_;
     std::unordered_map<const void*, void*> services_;
     Input* input_ = nullptr;
     EventSystem* events_ = nullptr;

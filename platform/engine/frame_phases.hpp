@@ -2,7 +2,6 @@
 // Where a registered step runs within Engine::Step: Begin phases before the component steps (input,
 // UI events, HTTP completions, work posted from other threads), End phases after the routines
 // (tweens, physics, preference flush, present).
-#include <string>
 #include <type_traits>
 
 #include "platform/engine/time_state.hpp"
@@ -10,10 +9,10 @@
 enum class FrameStage { Begin, End };
 
 /// One registered step: a plain function and the object it works on. Every frame runs about a
-/// dozen of these, most with nothing to do, so a phase costs one indirect call and no more.
+/// dozen of these, most with nothing to do, so a phase costs one indirect call and no more (its
+/// name is kept apart, off the path of the frame).
 struct FramePhase {
     using Run = void (*)(void* target, const TimeState& time);
-    std::string name;
     Run run = nullptr;
     void* target = nullptr;
 };

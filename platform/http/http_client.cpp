@@ -33,7 +33,6 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     impl_->multi = curl_multi_init();
 }
 
-int HttpClient::running() const { return static_cast<int>(impl_->transfers.size()); }
 
 void HttpClient::WaitForActivity(int maxMilliseconds) {
     if (impl_->transfers.empty() || maxMilliseconds <= 0) return;
@@ -85,14 +84,14 @@ Future<std::string> HttpClient::Post(const std::string& url, const std::string& 
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
     curl_multi_add_handle(multi_, e);
     transfers_[e] = std::move(t);
+    running_ = static_cast<int>(transfers_.size());
     Poll();
     return future;
 }
 
-void HttpClient::Poll() {
+void HttpClient::Advance() {
     auto& transfers_ = impl_->transfers;
     CURLM* multi_ = impl_->multi;
-    if (transfers_.empty()) return;
     int still = 0;
     curl_multi_perform(multi_, &still);
     int left = 0;
@@ -110,6 +109,7 @@ void HttpClient::Poll() {
         curl_slist_free_all(t.headers);
         Promise<std::string> p = t.promise;
         transfers_.erase(it);
+        running_ = static_cast<int>(transfers_.size());
         p.Set(std::move(body));
     }
 }

@@ -27,13 +27,18 @@ public:
     Future<std::string> Post(const std::string& url, const std::string& body, const Headers& headers,
                              double timeoutSeconds);
     /// Moves the running transfers on and completes the finished ones.
-    void Poll();
-    int running() const;
+    void Poll() {
+        if (running_ > 0) Advance();  // once a frame, and nearly always with nothing running
+    }
+    int running() const { return running_; }
     /// Blocks until a running transfer has something to do, for at most maxMilliseconds (at once
     /// when none runs). For loops that have nothing else to do while they wait for an answer.
     void WaitForActivity(int maxMilliseconds);
 
 private:
+    void Advance();
+
     struct Impl;  // the libcurl handles stay out of this header
     std::unique_ptr<Impl> impl_;
+    int running_ = 0;  // transfers under way (the size of impl_'s map)
 };

@@ -57,11 +57,9 @@ void EventSystem::SetSelected(ObjectRef object) {
         if (auto* field = o->GetComponent<InputField>()) field->SetFocused(true);
 }
 
-void EventSystem::Process() {
-    Input& in = engine_.input();
-    // Presses, moves, releases, scrolling and typing all arrive as events; a held touch that did
-    // not move does nothing.
-    if (!in.anyEventThisFrame()) return;
+void EventSystem::Route() {
+    Input& in = input_;
+    // A held touch that did not move does nothing.
     if (in.touchCount() > 0) {
         const Touch& t = in.GetTouch(0);
         switch (t.phase) {
@@ -147,7 +145,7 @@ void EventSystem::Release(Vec2 position) {
 }
 
 void EventSystem::FeedText() {
-    Input& in = engine_.input();
+    Input& in = input_;
     if (in.text().empty() && in.keys().empty()) return;
     GameObject* o = selected_.Get();
     InputField* field = o ? o->GetComponent<InputField>() : nullptr;

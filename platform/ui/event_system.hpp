@@ -5,14 +5,20 @@
 #include "platform/ui/pointer_events.hpp"
 #include "platform/ui/raycast_tree.hpp"
 
+#include "platform/ui/input.hpp"
+
 class Engine;
 
 class EventSystem {
 public:
-    explicit EventSystem(Engine& engine) : engine_(engine) {}
+    /// Routes what `input` received; both must outlive it.
+    EventSystem(Engine& engine, Input& input) : engine_(engine), input_(input) {}
 
-    /// Called by the engine once per frame after the input of the frame is applied.
-    void Process();
+    /// Called once per frame after the input of the frame is applied. Presses, moves, releases,
+    /// scrolling and typing all arrive as events; most frames have none.
+    void Process() {
+        if (input_.anyEventThisFrame()) Route();
+    }
     /// The topmost shown raycast target under a screen point, or nullptr. Graphics under a UI group
     /// that lets rays pass are skipped.
     GameObject* Raycast(Vec2 screenPixels) const;
@@ -26,12 +32,14 @@ public:
     float dragThreshold = 10.0f;  // screen pixels before a press becomes a drag
 
 private:
+    void Route();
     void Press(Vec2 position);
     void Move(Vec2 position);
     void Release(Vec2 position);
     void FeedText();
 
     Engine& engine_;
+    Input& input_;
     ObjectRef selected_;
     bool pressed_ = false;
     bool dragging_ = false;
