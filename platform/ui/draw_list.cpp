@@ -38,8 +38,8 @@ void DrawListBuilder::RebuildNodes(Engine& engine) {
     nodes_.clear();
     auto visit = [&](auto&& self, GameObject& o, int parent) -> void {
         int index = static_cast<int>(nodes_.size());
-        nodes_.push_back({&o, o.GetComponent<Image>(), o.GetComponent<Text>(), o.GetComponent<Button>(),
-                          o.GetComponent<CanvasGroup>(), o.GetComponent<ScrollView>() != nullptr, parent, 0});
+        const auto& [image, text, button, group, scrollView] = components_.Of(o);
+        nodes_.push_back({&o, image, text, button, group, scrollView != nullptr, parent, 0});
         for (GameObject* child : o.children()) self(self, *child, index);
         nodes_[static_cast<std::size_t>(index)].end = static_cast<int>(nodes_.size());
     };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/component_lookup.hpp"
 #include "platform/engine/vec2.hpp"
 #include "platform/ui/color.hpp"
 #include "platform/ui/widgets.hpp"
@@ -15,6 +16,7 @@
 class Engine;
 class GameObject;
 class CanvasGroup;
+class ScrollView;
 
 struct DrawItem {
     enum Kind { Fill, Sprite, Label } kind = Fill;
@@ -54,6 +56,7 @@ private:
 
     std::vector<Node> nodes_;
     std::uint64_t nodesVersion_ = ~0ull;
+    ComponentLookup<Image, Text, Button, CanvasGroup, ScrollView> components_;
     std::vector<WorldPlacement> placed_;
     std::vector<float> worldAlpha_;
     struct Clip {

@@ -5,24 +5,13 @@
 #include "platform/ui/scroll_view.hpp"
 #include "platform/ui/widgets.hpp"
 
-const RaycastTree::Lookup& RaycastTree::LookUp(const GameObject& o) {
-    // The tree changes with nearly every move on a board, but most of its objects stay: looking
-    // their components up again (a dynamic_cast each) was most of the cost of a press.
-    ObjectRef ref = o.ref();
-    if (ref.index >= bySlot_.size()) bySlot_.resize(ref.index + 1);
-    Lookup& l = bySlot_[ref.index];
-    if (l.generation != ref.generation || l.componentCount != o.components().size())
-        l = {ref.generation, o.components().size(), o.GetComponent<Graphic>(), o.GetComponent<CanvasGroup>(),
-             o.GetComponent<ScrollView>() != nullptr};
-    return l;
-}
-
 void RaycastTree::Rebuild(Engine& engine) {
     nodes_.clear();
     auto visit = [&](auto&& self, GameObject& o, int parent) -> void {
         int index = static_cast<int>(nodes_.size());
-        const Lookup& l = LookUp(o);
-        nodes_.push_back({&o, l.graphic, l.group, l.scrollView, parent, 0});
+        // The tree changes with nearly every move on a board, but most of its objects stay.
+        const auto& [graphic, group, scrollView] = components_.Of(o);
+        nodes_.push_back({&o, graphic, group, scrollView != nullptr, parent, 0});
         for (GameObject* child : o.children()) self(self, *child, index);
         nodes_[static_cast<std::size_t>(index)].end = static_cast<int>(nodes_.size());
     };

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/component_lookup.hpp"
 #include "platform/engine/rect_transform.hpp"
 
 class Engine;
 class GameObject;
 class Graphic;
 class CanvasGroup;
+class ScrollView;
 
 class RaycastTree {
 public:
@@ -28,20 +30,10 @@ private:
         int parent;  // index, -1 for a root
         int end;     // one past the last node of its subtree
     };
-    // The components of the object in a slot, as last looked up; components are only ever added,
-    // so the same generation with the same count means the same components.
-    struct Lookup {
-        std::uint32_t generation = 0;
-        std::size_t componentCount = 0;
-        const Graphic* graphic = nullptr;
-        const CanvasGroup* group = nullptr;
-        bool scrollView = false;
-    };
     void Rebuild(Engine& engine);
-    const Lookup& LookUp(const GameObject& o);
 
     std::vector<Node> nodes_;
-    std::vector<Lookup> bySlot_;  // by the object's slot index
+    ComponentLookup<Graphic, CanvasGroup, ScrollView> components_;
     std::vector<WorldPlacement> placed_;
     std::uint64_t version_ = ~std::uint64_t{0};
 };
