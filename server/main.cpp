@@ -1,4 +1,5 @@
 // match3-server: the rewards service (serve) and the operator's tools (admin).
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <boost/asio/io_context.hpp>
@@ -47,6 +48,15 @@ long RaiseFdLimit() {
         if (setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
     }
     return lim.rlim_cur == RLIM_INFINITY ? 1L << 20 : static_cast<long>(lim.rlim_cur);
+}
+
+// glibc gives the top of a thread's heap back to the kernel as soon as more than 128 KiB of it
+// is free. The store threads free and take again about that much for every statement, so each
+// credit paid a madvise, a TLB flush on every core of the process and the page faults to grow
+// back. A fixed threshold keeps that memory (at most a few MiB per heap) for the next request.
+void KeepFreedMemory() {
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
 Server::StoreOptions StoreOptionsOf(const Server::Settings& s) {
@@ -118,6 +128,7 @@ int main(int argc, char** argv) {
             return Fail("unknown admin command '" + what + "'");
         }
         if (command != "serve") return Fail("unknown command '" + command + "'");
+        KeepFreedMemory();
         if (!positional.empty()) return Fail("unexpected argument '" + positional[0] + "'");
         auto colon = listen.rfind(':');
         if (listen.empty() || colon == std::string::npos) return Fail("--listen needs HOST:PORT");
