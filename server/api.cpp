@@ -443,27 +443,24 @@ void Api::AddPoint(const std::shared_ptr<Call>& self) {
     long long dayCap = std::llround(settings_.creditCapPerDay * 100.0);
     if (amount > dayCap) return RefuseUnlessReplayed(self, ErrorReply(422, 4052, "daily credit limit reached"));
     long long retention = settings_.idempotencyRetentionSeconds;
-    // One statement on either store: SQLite commits it with the other waiting units; PostgreSQL
-    // runs it in one round trip.
+    // One statement on PostgreSQL (one round trip). On SQLite every refusal comes before the
+    // first change, so the writer needs no savepoint for it; and the account is read with a
+    // SELECT and changed by its key, which is cheaper than an UPDATE ... RETURNING (SQLite
+    // gathers RETURNING rows in a temporary table of their own).
     store_.WriteStatement(
         [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash, amount, dayCap, retention](Db& db) {
             if (db.postgres()) return CreditOnPostgres(db, id, username, amount, dayCap, key, hash, retention);
-            static const std::string credit =
-                std::string("UPDATE accounts SET balance = balance + ? WHERE id = ? AND username = ? RETURNING ") + kAccountColumns;
-            auto row = db.QueryOne(credit, {amount, id, username});
-            if (!row) throw Refuse(401, 4006, "unknown account");
-            Account a = ToAccount(*row);
-            if (!key.empty()) {
-                Account before = a;
-                before.balance -= amount;
-                ReplayIfSeen(db, before, "addpoint", key, hash, retention);
-            }
+            Account a = Owned(db, id, username, false);
+            ReplayIfSeen(db, a, "addpoint", key, hash, retention);
             std::string day = TodayUtc();
-            // The day's running total, kept beside the ledger so that the check stays cheap.
+            // The day's running total, kept beside the ledger so that the check stays cheap;
+            // over the cap it changes nothing.
             db.Exec("INSERT INTO daily_credits (account_key, day, total) VALUES (?, ?, ?) ON CONFLICT (account_key, day) "
                     "DO UPDATE SET total = daily_credits.total + excluded.total WHERE daily_credits.total + excluded.total <= ?",
                     {a.key, day, amount, dayCap});
             if (db.Changes() != 1) throw Refuse(422, 4052, "daily credit limit reached");
+            db.Exec("UPDATE accounts SET balance = balance + ? WHERE account_key = ?", {amount, a.key});
+            a.balance += amount;
             db.Exec("INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (?, 'credit', ?, ?, ?)",
                     {a.key, amount, day, NowSeconds()});
             Remember(db, a, "addpoint", key, hash);

@@ -56,37 +56,61 @@ void SqliteStore::Submit(Mode mode, Unit unit, Finish finish) {
     if (!(mode == Mode::Read ? reads_ : writes_).Push(job)) RefuseBusy(job);
 }
 
+namespace {
+enum class BatchEnd { Committed, RolledBack, Retry };
+
+// Runs a batch in one transaction. Write units run in savepoints of their own, so that a refused
+// or failed one rolls back alone. Statement units refuse before they change anything and run
+// without one (unless `savepointEach`); when one of them fails in another way, what it left
+// half done cannot be told apart from the others' work: the whole batch is rolled back and
+// Retry asks for a second run with a savepoint for every unit.
+BatchEnd RunBatch(SqliteDb& db, std::vector<StoreJob>& batch, std::vector<std::optional<Reply>>& failures, bool savepointEach) {
+    failures.assign(batch.size(), std::nullopt);
+    bool retry = false;
+    try {
+        db.Exec("BEGIN IMMEDIATE");
+        for (std::size_t i = 0; i < batch.size() && !retry; ++i) {
+            bool own = savepointEach || batch[i].mode != Store::Mode::Statement;
+            if (own) db.Exec("SAVEPOINT unit");
+            try {
+                batch[i].unit(db);
+                if (own) db.Exec("RELEASE unit");
+            } catch (const Refusal& r) {
+                if (own) RollbackUnit(db);
+                failures[i] = r.reply;
+            } catch (...) {
+                if (!own) {
+                    retry = true;
+                    break;
+                }
+                RollbackUnit(db);
+                failures[i] = StorageFailure();
+            }
+        }
+        if (!retry) {
+            db.Exec("COMMIT");
+            return BatchEnd::Committed;
+        }
+    } catch (...) {
+    }
+    try {
+        db.Exec("ROLLBACK");
+    } catch (...) {
+    }
+    return retry ? BatchEnd::Retry : BatchEnd::RolledBack;
+}
+}  // namespace
+
 void SqliteStore::RunWriter() {
     SqliteDb& db = *writer_;
+    std::vector<std::optional<Reply>> failures;
     for (;;) {
         std::vector<StoreJob> batch = writes_.Take(kMaxBatch);
         if (batch.empty()) return;
-        std::vector<std::optional<Reply>> failures(batch.size());
-        bool committed = false;
-        try {
-            db.Exec("BEGIN IMMEDIATE");
-            for (std::size_t i = 0; i < batch.size(); ++i) {
-                db.Exec("SAVEPOINT unit");
-                try {
-                    batch[i].unit(db);
-                    db.Exec("RELEASE unit");
-                } catch (const Refusal& r) {
-                    RollbackUnit(db);
-                    failures[i] = r.reply;
-                } catch (...) {
-                    RollbackUnit(db);
-                    failures[i] = StorageFailure();
-                }
-            }
-            db.Exec("COMMIT");
-            committed = true;
-        } catch (...) {
-            try {
-                db.Exec("ROLLBACK");
-            } catch (...) {
-            }
-        }
+        BatchEnd end = RunBatch(db, batch, failures, false);
+        if (end == BatchEnd::Retry) end = RunBatch(db, batch, failures, true);
         // Answers go out only once the batch is on disk.
+        bool committed = end == BatchEnd::Committed;
         Reply failed = StorageFailure();
         for (std::size_t i = 0; i < batch.size(); ++i)
             FinishJob(batch[i], !committed ? &failed : failures[i] ? &*failures[i] : nullptr);

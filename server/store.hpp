@@ -39,7 +39,8 @@ class Store {
 public:
     using Unit = std::function<void(Db&)>;
     /// Read: outside a transaction. Write: in a transaction. Statement: a write of exactly one
-    /// SQL statement, atomic by itself (PostgreSQL runs it without BEGIN and COMMIT).
+    /// SQL statement on PostgreSQL, atomic by itself (run without BEGIN and COMMIT); on SQLite
+    /// it may take several, but any refusal comes before its first change (no savepoint).
     enum class Mode { Read, Write, Statement };
     /// Called once per unit from a store thread: nullptr when it succeeded (and, for a write, is
     /// committed), else the reply that answers instead.
@@ -53,7 +54,8 @@ public:
     /// Runs `work(Db&) -> T` in a transaction; `done(Result<T>)` gets its value after the commit.
     template <class F, class D>
     void Write(F work, D done) { Run(Mode::Write, std::move(work), std::move(done)); }
-    /// As Write, for a `work` that runs exactly one statement.
+    /// As Write, for a `work` that runs exactly one statement on PostgreSQL and, on SQLite,
+    /// throws a Refusal only before it has changed anything.
     template <class F, class D>
     void WriteStatement(F work, D done) { Run(Mode::Statement, std::move(work), std::move(done)); }
     /// Runs `work(Db&) -> T` outside a transaction; `done(Result<T>)` gets its value.
