@@ -1,5 +1,7 @@
 #include "server/sqlite_store.hpp"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <optional>
 
@@ -39,9 +41,20 @@ SqliteStore::SqliteStore(std::string path, const StoreOptions& options)
     // Checkpoints run on their own thread; the hook replaces SQLite's automatic checkpoint,
     // which would otherwise run inside a commit on the writer.
     sqlite3_wal_hook(writer_->handle(), OnWalCommit, &walPages_);
-    threads_.emplace_back([this] { RunWriter(); });
-    for (int i = 0; i < kReaders; ++i) threads_.emplace_back([this] { RunReader(); });
-    threads_.emplace_back([this] { RunCheckpointer(); });
+    // Named, so that top and perf show which thread is which.
+    threads_.emplace_back([this] {
+        pthread_setname_np(pthread_self(), "m3-sql-writer");
+        RunWriter();
+    });
+    for (int i = 0; i < kReaders; ++i)
+        threads_.emplace_back([this] {
+            pthread_setname_np(pthread_self(), "m3-sql-reader");
+            RunReader();
+        });
+    threads_.emplace_back([this] {
+        pthread_setname_np(pthread_self(), "m3-sql-checkpt");
+        RunCheckpointer();
+    });
 }
 
 SqliteStore::~SqliteStore() {
