@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <algorithm>
@@ -145,7 +146,11 @@ int main(int argc, char** argv) {
         // pool and the store finish their last jobs while it still exists.
         boost::asio::io_context io(threads);
         Server::AccessLog log(!quiet);
-        auto store = Server::OpenStore(db, StoreOptionsOf(settings));
+        Server::StoreOptions storeOptions = StoreOptionsOf(settings);
+        // A batch's answers go to the network threads in one part each.
+        storeOptions.handOut = [&io](std::function<void()> part) { boost::asio::post(io, std::move(part)); };
+        storeOptions.handOutParts = threads;
+        auto store = Server::OpenStore(db, storeOptions);
         Server::HashPool hashing(settings.passwordHashQueue);
         Server::Api api(settings, *store, hashing);
         Server::HttpOptions http{maxConnections, settings.idleSeconds, settings.trustedProxyHeader};

@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <optional>
 
 #include "server/schema.hpp"
@@ -124,9 +126,41 @@ void SqliteStore::RunWriter() {
         if (end == BatchEnd::Retry) end = RunBatch(db, batch, failures, true);
         // Answers go out only once the batch is on disk.
         bool committed = end == BatchEnd::Committed;
-        Reply failed = StorageFailure();
         for (std::size_t i = 0; i < batch.size(); ++i)
-            FinishJob(batch[i], !committed ? &failed : failures[i] ? &*failures[i] : nullptr);
+            if (!committed) failures[i] = StorageFailure();
+        HandOut(std::move(batch), std::move(failures));
+        failures = {};
+    }
+}
+
+void SqliteStore::HandOut(std::vector<StoreJob> batch, std::vector<std::optional<Reply>> failures) {
+    std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, options_.handOutParts)), 1, batch.size());
+    if (!options_.handOut) {
+        for (std::size_t i = 0; i < batch.size(); ++i) FinishJob(batch[i], failures[i] ? &*failures[i] : nullptr);
+        return;
+    }
+    struct Part {
+        std::vector<StoreJob> jobs;
+        std::vector<std::optional<Reply>> failures;
+    };
+    std::size_t per = (batch.size() + parts - 1) / parts;
+    for (std::size_t from = 0; from < batch.size(); from += per) {
+        auto part = std::make_shared<Part>();
+        std::size_t to = std::min(batch.size(), from + per);
+        part->jobs.assign(std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(from)),
+                          std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(to)));
+        part->failures.assign(std::make_move_iterator(failures.begin() + static_cast<std::ptrdiff_t>(from)),
+                              std::make_move_iterator(failures.begin() + static_cast<std::ptrdiff_t>(to)));
+        try {
+            options_.handOut([part] {
+                for (std::size_t i = 0; i < part->jobs.size(); ++i)
+                    FinishJob(part->jobs[i], part->failures[i] ? &*part->failures[i] : nullptr);
+            });
+        } catch (...) {
+            // Nowhere to hand them (out of memory): answered here instead.
+            for (std::size_t i = 0; i < part->jobs.size(); ++i)
+                FinishJob(part->jobs[i], part->failures[i] ? &*part->failures[i] : nullptr);
+        }
     }
 }
 

@@ -96,6 +96,11 @@ struct StoreOptions {
     int postgresStatementTimeoutMs = 5000; // a statement running this long fails
     int sqliteBusyTimeoutMs = 5000;        // waiting for another process's write lock
     int queueLimit = 10000;                // units waiting beyond this are answered 503
+    /// Where the SQLite writer hands the answers of a committed batch, in a few parts: each part
+    /// runs every `finish` of its units. Empty: the writer runs them itself. The service gives
+    /// them to its network threads, so that the one writer goes on with the next batch at once.
+    std::function<void(std::function<void()>)> handOut;
+    int handOutParts = 1;                  // into how many parts a batch is cut (one per network thread)
 };
 
 /// Opens "sqlite:PATH" or "postgresql://..." (creating or migrating the tables); throws DbError.
