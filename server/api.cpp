@@ -46,15 +46,21 @@ Refusal Refuse(int http, int code, const std::string& message) { return Refusal{
 
 const char* kAccountColumns = "account_key, id, account_number, username, email, payment_method, payment_account, balance, serve_ads";
 
-Account ToAccount(const Row& r) {
+// Takes the texts out of the row rather than copying them.
+std::string TakeText(Value& v) {
+    if (auto s = std::get_if<std::string>(&v)) return std::move(*s);
+    return AsText(v);
+}
+
+Account ToAccount(Row& r) {
     Account a;
     a.key = AsInt(r[0]);
-    a.id = AsText(r[1]);
-    a.accountNumber = AsText(r[2]);
-    a.username = AsText(r[3]);
-    a.email = AsText(r[4]);
-    a.paymentMethod = AsText(r[5]);
-    a.paymentAccount = AsText(r[6]);
+    a.id = TakeText(r[1]);
+    a.accountNumber = TakeText(r[2]);
+    a.username = TakeText(r[3]);
+    a.email = TakeText(r[4]);
+    a.paymentMethod = TakeText(r[5]);
+    a.paymentAccount = TakeText(r[6]);
     a.balance = AsInt(r[7]);
     a.serveAds = static_cast<int>(AsInt(r[8]));
     return a;
