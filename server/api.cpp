@@ -3,21 +3,19 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
-#include <nlohmann/json.hpp>
 
+#include "server/body_fields.hpp"
 #include "server/passwords.hpp"
 #include "server/rate_limit.hpp"
 #include "server/replies.hpp"
 
 namespace Server {
 
-using Json = nlohmann::json;
-
 // One request on its way through the checks and the store.
 struct Api::Call {
     std::string endpoint;
     Request request;
-    Json body;
+    BodyFields body;
     Respond respond;
     // The fields of RequestParams (every endpoint but register and login).
     std::string id, username, paymentMethod, paymentAccount;
@@ -32,7 +30,7 @@ struct Api::Call {
     void Release() {
         request.headers.clear();
         std::string().swap(request.body);
-        body = Json();
+        body = BodyFields();
     }
     std::string Header(const char* name) const {
         auto it = request.headers.find(name);
@@ -78,14 +76,14 @@ Account Owned(Db& db, const std::string& id, const std::string& username, bool l
 }
 
 // A text field: absent is "", another JSON type is an error.
-bool TextField(const Json& body, const char* name, std::string& out) {
-    auto it = body.find(name);
-    if (it == body.end()) {
+bool TextField(const BodyFields& body, const char* name, std::string& out) {
+    const BodyFields::Field& f = body.Get(name);
+    if (f.kind == BodyFields::Kind::Absent) {
         out.clear();
         return true;
     }
-    if (!it->is_string()) return false;
-    out = it->get<std::string>();
+    if (f.kind != BodyFields::Kind::Text) return false;
+    out = f.text;
     return true;
 }
 
@@ -274,9 +272,7 @@ void Api::Handle(Request request, Respond respond) {
     call->request = std::move(request);
     if (!Authenticate(*call)) return;
 
-    call->body = Json::parse(call->request.body, nullptr, false);
-    if (call->body.is_discarded() || !call->body.is_object())
-        return call->Answer(ErrorReply(400, 4000, "the body must be a JSON object"));
+    if (!call->body.Parse(call->request.body)) return call->Answer(ErrorReply(400, 4000, "the body must be a JSON object"));
     auto route = routes_.find(call->endpoint);
     if (route == routes_.end()) return call->Answer(ErrorReply(404, 4040, "no such endpoint"));
     if (call->endpoint != "user/register" && call->endpoint != "user/login") {
@@ -288,9 +284,10 @@ void Api::Handle(Request request, Respond respond) {
             !TextField(c.body, "appVersion", appVersion) || !TextField(c.body, "email", email))
             return c.Answer(ErrorReply(400, 4000, "wrong type of a field"));
         if (c.id.empty() || c.username.empty()) return c.Answer(ErrorReply(401, 4006, "unknown account"));
-        if (c.body.contains("point")) {
-            if (!c.body["point"].is_number()) return c.Answer(ErrorReply(400, 4000, "point must be a number"));
-            c.point = c.body["point"].get<double>();
+        const BodyFields::Field& point = c.body.Get("point");
+        if (point.kind != BodyFields::Kind::Absent) {
+            if (point.kind != BodyFields::Kind::Number) return c.Answer(ErrorReply(400, 4000, "point must be a number"));
+            c.point = point.number;
         }
         if (!std::isfinite(c.point) || c.point < 0)
             return c.Answer(ErrorReply(400, 4001, "point must be a finite number, 0 or more"));
