@@ -446,27 +446,42 @@ void Api::AddPoint(const std::shared_ptr<Call>& self) {
     long long dayCap = std::llround(settings_.creditCapPerDay * 100.0);
     if (amount > dayCap) return RefuseUnlessReplayed(self, ErrorReply(422, 4052, "daily credit limit reached"));
     long long retention = settings_.idempotencyRetentionSeconds;
-    // One statement on PostgreSQL (one round trip). On SQLite every refusal comes before the
-    // first change, so the writer needs no savepoint for it; and the account is read with a
-    // SELECT and changed by its key, which is cheaper than an UPDATE ... RETURNING (SQLite
-    // gathers RETURNING rows in a temporary table of their own).
+    // One statement on PostgreSQL (one round trip). On SQLite a refusal leaves nothing changed
+    // (the one change before the cap check is undone), so the writer needs no savepoint for it;
+    // and the account is read with a SELECT and changed by its key, which is cheaper than an
+    // UPDATE ... RETURNING (SQLite gathers RETURNING rows in a temporary table of their own).
     store_.WriteStatement(
         [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash, amount, dayCap, retention](Db& db) {
             if (db.postgres()) return CreditOnPostgres(db, id, username, amount, dayCap, key, hash, retention);
             Account a = Owned(db, id, username, false);
-            ReplayIfSeen(db, a, "addpoint", key, hash, retention);
+            // A new key is stored at once, with the answer it is going to get; a key seen before
+            // is a replay, a misuse, or past its window (then it counts as new, and its row is
+            // overwritten below).
+            bool stored = false;
+            if (!key.empty()) {
+                db.Exec("INSERT INTO idempotency (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at) "
+                        "VALUES (?, 'addpoint', ?, ?, ?, ?, ?) ON CONFLICT (account_key, endpoint, idem_key) DO NOTHING",
+                        {a.key, key, hash, a.balance + amount, static_cast<long long>(a.serveAds), NowSeconds()});
+                stored = db.Changes() == 1;
+                if (!stored) ReplayIfSeen(db, a, "addpoint", key, hash, retention);
+            }
             std::string day = TodayUtc();
             // The day's running total, kept beside the ledger so that the check stays cheap;
             // over the cap it changes nothing.
             db.Exec("INSERT INTO daily_credits (account_key, day, total) VALUES (?, ?, ?) ON CONFLICT (account_key, day) "
                     "DO UPDATE SET total = daily_credits.total + excluded.total WHERE daily_credits.total + excluded.total <= ?",
                     {a.key, day, amount, dayCap});
-            if (db.Changes() != 1) throw Refuse(422, 4052, "daily credit limit reached");
+            if (db.Changes() != 1) {
+                // A refused credit keeps no key: the client may send it again another day.
+                if (stored)
+                    db.Exec("DELETE FROM idempotency WHERE account_key = ? AND endpoint = 'addpoint' AND idem_key = ?", {a.key, key});
+                throw Refuse(422, 4052, "daily credit limit reached");
+            }
             db.Exec("UPDATE accounts SET balance = balance + ? WHERE account_key = ?", {amount, a.key});
             a.balance += amount;
             db.Exec("INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (?, 'credit', ?, ?, ?)",
                     {a.key, amount, day, NowSeconds()});
-            Remember(db, a, "addpoint", key, hash);
+            if (!key.empty() && !stored) Remember(db, a, "addpoint", key, hash);
             return a;
         },
         [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });

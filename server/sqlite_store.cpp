@@ -75,7 +75,7 @@ namespace {
 enum class BatchEnd { Committed, RolledBack, Retry };
 
 // Runs a batch in one transaction. Write units run in savepoints of their own, so that a refused
-// or failed one rolls back alone. Statement units refuse before they change anything and run
+// or failed one rolls back alone. Statement units leave nothing changed when they refuse and run
 // without one (unless `savepointEach`); when one of them fails in another way, what it left
 // half done cannot be told apart from the others' work: the whole batch is rolled back and
 // Retry asks for a second run with a savepoint for every unit.

@@ -40,7 +40,7 @@ public:
     using Unit = std::function<void(Db&)>;
     /// Read: outside a transaction. Write: in a transaction. Statement: a write of exactly one
     /// SQL statement on PostgreSQL, atomic by itself (run without BEGIN and COMMIT); on SQLite
-    /// it may take several, but any refusal comes before its first change (no savepoint).
+    /// it may take several, but a refusal leaves nothing changed (it runs without a savepoint).
     enum class Mode { Read, Write, Statement };
     /// Called once per unit from a store thread: nullptr when it succeeded (and, for a write, is
     /// committed), else the reply that answers instead.
@@ -55,7 +55,7 @@ public:
     template <class F, class D>
     void Write(F work, D done) { Run(Mode::Write, std::move(work), std::move(done)); }
     /// As Write, for a `work` that runs exactly one statement on PostgreSQL and, on SQLite,
-    /// throws a Refusal only before it has changed anything.
+    /// throws a Refusal only when it leaves nothing changed.
     template <class F, class D>
     void WriteStatement(F work, D done) { Run(Mode::Statement, std::move(work), std::move(done)); }
     /// Runs `work(Db&) -> T` outside a transaction; `done(Result<T>)` gets its value.
