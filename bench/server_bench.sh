@@ -36,13 +36,14 @@ export TA=$(md Q123) TC=$(md E2500) TE=$(md T15000) TF=$(md Y99999)
 # One script for every run: BODY is fixed, or IDS (a file of "id username" lines) spreads the
 # requests over accounts; KEYED adds a fresh Idempotency-Key to each request.
 cat > "$work/post.lua" <<'LUA'
-local ids, n, keyed, tid = {}, 0, os.getenv("KEYED") == "1", 0
+-- tid is a global of each thread's own state, set by setup; a local of that name would hide it and
+-- give every thread the same seed, so that their keys (and accounts) would be the same.
+local ids, n, keyed = {}, 0, os.getenv("KEYED") == "1"
 local headers = {["Content-Type"] = "application/json", ["X-Api-a"] = os.getenv("TA"), ["X-Api-b"] = "dev-key-id",
   ["X-Api-c"] = os.getenv("TC"), ["X-Api-d"] = "dev-key-secret", ["X-Api-e"] = os.getenv("TE"), ["X-Api-f"] = os.getenv("TF")}
 local counter = 0
 function setup(thread) counter = counter + 1; thread:set("tid", counter) end
 function init(args)
-  tid = tid or 0
   local f = os.getenv("IDS")
   if f and f ~= "" then for line in io.lines(f) do local id, name = line:match("(%S+) (%S+)"); ids[#ids + 1] = {id, name} end end
   math.randomseed(os.time() + (tid or 0))

@@ -3,21 +3,19 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
-#include <nlohmann/json.hpp>
 
+#include "server/body_fields.hpp"
 #include "server/passwords.hpp"
 #include "server/rate_limit.hpp"
 #include "server/replies.hpp"
 
 namespace Server {
 
-using Json = nlohmann::json;
-
 // One request on its way through the checks and the store.
 struct Api::Call {
     std::string endpoint;
     Request request;
-    Json body;
+    BodyFields body;
     Respond respond;
     // The fields of RequestParams (every endpoint but register and login).
     std::string id, username, paymentMethod, paymentAccount;
@@ -32,7 +30,7 @@ struct Api::Call {
     void Release() {
         request.headers.clear();
         std::string().swap(request.body);
-        body = Json();
+        body = BodyFields();
     }
     std::string Header(const char* name) const {
         auto it = request.headers.find(name);
@@ -46,15 +44,21 @@ Refusal Refuse(int http, int code, const std::string& message) { return Refusal{
 
 const char* kAccountColumns = "account_key, id, account_number, username, email, payment_method, payment_account, balance, serve_ads";
 
-Account ToAccount(const Row& r) {
+// Takes the texts out of the row rather than copying them.
+std::string TakeText(Value& v) {
+    if (auto s = std::get_if<std::string>(&v)) return std::move(*s);
+    return AsText(v);
+}
+
+Account ToAccount(Row& r) {
     Account a;
     a.key = AsInt(r[0]);
-    a.id = AsText(r[1]);
-    a.accountNumber = AsText(r[2]);
-    a.username = AsText(r[3]);
-    a.email = AsText(r[4]);
-    a.paymentMethod = AsText(r[5]);
-    a.paymentAccount = AsText(r[6]);
+    a.id = TakeText(r[1]);
+    a.accountNumber = TakeText(r[2]);
+    a.username = TakeText(r[3]);
+    a.email = TakeText(r[4]);
+    a.paymentMethod = TakeText(r[5]);
+    a.paymentAccount = TakeText(r[6]);
     a.balance = AsInt(r[7]);
     a.serveAds = static_cast<int>(AsInt(r[8]));
     return a;
@@ -72,14 +76,14 @@ Account Owned(Db& db, const std::string& id, const std::string& username, bool l
 }
 
 // A text field: absent is "", another JSON type is an error.
-bool TextField(const Json& body, const char* name, std::string& out) {
-    auto it = body.find(name);
-    if (it == body.end()) {
+bool TextField(const BodyFields& body, const char* name, std::string& out) {
+    const BodyFields::Field& f = body.Get(name);
+    if (f.kind == BodyFields::Kind::Absent) {
         out.clear();
         return true;
     }
-    if (!it->is_string()) return false;
-    out = it->get<std::string>();
+    if (f.kind != BodyFields::Kind::Text) return false;
+    out = f.text;
     return true;
 }
 
@@ -268,9 +272,7 @@ void Api::Handle(Request request, Respond respond) {
     call->request = std::move(request);
     if (!Authenticate(*call)) return;
 
-    call->body = Json::parse(call->request.body, nullptr, false);
-    if (call->body.is_discarded() || !call->body.is_object())
-        return call->Answer(ErrorReply(400, 4000, "the body must be a JSON object"));
+    if (!call->body.Parse(call->request.body)) return call->Answer(ErrorReply(400, 4000, "the body must be a JSON object"));
     auto route = routes_.find(call->endpoint);
     if (route == routes_.end()) return call->Answer(ErrorReply(404, 4040, "no such endpoint"));
     if (call->endpoint != "user/register" && call->endpoint != "user/login") {
@@ -282,9 +284,10 @@ void Api::Handle(Request request, Respond respond) {
             !TextField(c.body, "appVersion", appVersion) || !TextField(c.body, "email", email))
             return c.Answer(ErrorReply(400, 4000, "wrong type of a field"));
         if (c.id.empty() || c.username.empty()) return c.Answer(ErrorReply(401, 4006, "unknown account"));
-        if (c.body.contains("point")) {
-            if (!c.body["point"].is_number()) return c.Answer(ErrorReply(400, 4000, "point must be a number"));
-            c.point = c.body["point"].get<double>();
+        const BodyFields::Field& point = c.body.Get("point");
+        if (point.kind != BodyFields::Kind::Absent) {
+            if (point.kind != BodyFields::Kind::Number) return c.Answer(ErrorReply(400, 4000, "point must be a number"));
+            c.point = point.number;
         }
         if (!std::isfinite(c.point) || c.point < 0)
             return c.Answer(ErrorReply(400, 4001, "point must be a finite number, 0 or more"));
@@ -443,30 +446,42 @@ void Api::AddPoint(const std::shared_ptr<Call>& self) {
     long long dayCap = std::llround(settings_.creditCapPerDay * 100.0);
     if (amount > dayCap) return RefuseUnlessReplayed(self, ErrorReply(422, 4052, "daily credit limit reached"));
     long long retention = settings_.idempotencyRetentionSeconds;
-    // One statement on either store: SQLite commits it with the other waiting units; PostgreSQL
-    // runs it in one round trip.
+    // One statement on PostgreSQL (one round trip). On SQLite a refusal leaves nothing changed
+    // (the one change before the cap check is undone), so the writer needs no savepoint for it;
+    // and the account is read with a SELECT and changed by its key, which is cheaper than an
+    // UPDATE ... RETURNING (SQLite gathers RETURNING rows in a temporary table of their own).
     store_.WriteStatement(
         [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash, amount, dayCap, retention](Db& db) {
             if (db.postgres()) return CreditOnPostgres(db, id, username, amount, dayCap, key, hash, retention);
-            static const std::string credit =
-                std::string("UPDATE accounts SET balance = balance + ? WHERE id = ? AND username = ? RETURNING ") + kAccountColumns;
-            auto row = db.QueryOne(credit, {amount, id, username});
-            if (!row) throw Refuse(401, 4006, "unknown account");
-            Account a = ToAccount(*row);
+            Account a = Owned(db, id, username, false);
+            // A new key is stored at once, with the answer it is going to get; a key seen before
+            // is a replay, a misuse, or past its window (then it counts as new, and its row is
+            // overwritten below).
+            bool stored = false;
             if (!key.empty()) {
-                Account before = a;
-                before.balance -= amount;
-                ReplayIfSeen(db, before, "addpoint", key, hash, retention);
+                db.Exec("INSERT INTO idempotency (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at) "
+                        "VALUES (?, 'addpoint', ?, ?, ?, ?, ?) ON CONFLICT (account_key, endpoint, idem_key) DO NOTHING",
+                        {a.key, key, hash, a.balance + amount, static_cast<long long>(a.serveAds), NowSeconds()});
+                stored = db.Changes() == 1;
+                if (!stored) ReplayIfSeen(db, a, "addpoint", key, hash, retention);
             }
             std::string day = TodayUtc();
-            // The day's running total, kept beside the ledger so that the check stays cheap.
+            // The day's running total, kept beside the ledger so that the check stays cheap;
+            // over the cap it changes nothing.
             db.Exec("INSERT INTO daily_credits (account_key, day, total) VALUES (?, ?, ?) ON CONFLICT (account_key, day) "
                     "DO UPDATE SET total = daily_credits.total + excluded.total WHERE daily_credits.total + excluded.total <= ?",
                     {a.key, day, amount, dayCap});
-            if (db.Changes() != 1) throw Refuse(422, 4052, "daily credit limit reached");
+            if (db.Changes() != 1) {
+                // A refused credit keeps no key: the client may send it again another day.
+                if (stored)
+                    db.Exec("DELETE FROM idempotency WHERE account_key = ? AND endpoint = 'addpoint' AND idem_key = ?", {a.key, key});
+                throw Refuse(422, 4052, "daily credit limit reached");
+            }
+            db.Exec("UPDATE accounts SET balance = balance + ? WHERE account_key = ?", {amount, a.key});
+            a.balance += amount;
             db.Exec("INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (?, 'credit', ?, ?, ?)",
                     {a.key, amount, day, NowSeconds()});
-            Remember(db, a, "addpoint", key, hash);
+            if (!key.empty() && !stored) Remember(db, a, "addpoint", key, hash);
             return a;
         },
         [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });

@@ -33,7 +33,7 @@ public:
     std::optional<Row> QueryOne(const std::string& sql, const std::vector<Value>& params = {}) {
         auto rows = Query(sql, params);
         if (rows.empty()) return std::nullopt;
-        return rows.front();
+        return std::move(rows.front());
     }
 };
 

@@ -1,7 +1,9 @@
 // match3-server: the rewards service (serve) and the operator's tools (admin).
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <algorithm>
@@ -47,6 +49,15 @@ long RaiseFdLimit() {
         if (setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
     }
     return lim.rlim_cur == RLIM_INFINITY ? 1L << 20 : static_cast<long>(lim.rlim_cur);
+}
+
+// glibc gives the top of a thread's heap back to the kernel as soon as more than 128 KiB of it
+// is free. The store threads free and take again about that much for every statement, so each
+// credit paid a madvise, a TLB flush on every core of the process and the page faults to grow
+// back. A fixed threshold keeps that memory (at most a few MiB per heap) for the next request.
+void KeepFreedMemory() {
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
 Server::StoreOptions StoreOptionsOf(const Server::Settings& s) {
@@ -118,6 +129,7 @@ int main(int argc, char** argv) {
             return Fail("unknown admin command '" + what + "'");
         }
         if (command != "serve") return Fail("unknown command '" + command + "'");
+        KeepFreedMemory();
         if (!positional.empty()) return Fail("unexpected argument '" + positional[0] + "'");
         auto colon = listen.rfind(':');
         if (listen.empty() || colon == std::string::npos) return Fail("--listen needs HOST:PORT");
@@ -134,7 +146,11 @@ int main(int argc, char** argv) {
         // pool and the store finish their last jobs while it still exists.
         boost::asio::io_context io(threads);
         Server::AccessLog log(!quiet);
-        auto store = Server::OpenStore(db, StoreOptionsOf(settings));
+        Server::StoreOptions storeOptions = StoreOptionsOf(settings);
+        // A batch's answers go to the network threads in one part each.
+        storeOptions.handOut = [&io](std::function<void()> part) { boost::asio::post(io, std::move(part)); };
+        storeOptions.handOutParts = threads;
+        auto store = Server::OpenStore(db, storeOptions);
         Server::HashPool hashing(settings.passwordHashQueue);
         Server::Api api(settings, *store, hashing);
         Server::HttpOptions http{maxConnections, settings.idleSeconds, settings.trustedProxyHeader};

@@ -10,11 +10,25 @@ namespace {
 
 using Json = nlohmann::json;
 
+// Printable ASCII without a quote or a backslash is written as it is, as the JSON library would;
+// anything else goes through the library, for the same escapes and replacement characters.
+bool NeedsEscaping(const std::string& value) {
+    for (unsigned char c : value)
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') return true;
+    return false;
+}
+
 void Text(std::string& out, const char* name, const std::string& value) {
     out += '"';
     out += name;
     out += "\":";
-    out += Json(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (NeedsEscaping(value)) {
+        out += Json(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += value;
+    out += '"';
 }
 
 // The number as the JSON library writes it (5000.0, 1266.05), so answers keep their bytes.

@@ -59,17 +59,6 @@ CREATE TABLE daily_credits (
     total BIGINT NOT NULL,
     PRIMARY KEY (account_key, day)
 )@NOROWID@;
-CREATE TABLE idempotency (
-    account_key BIGINT NOT NULL,
-    endpoint TEXT NOT NULL,
-    idem_key TEXT NOT NULL,
-    body_hash TEXT NOT NULL,
-    balance BIGINT NOT NULL,
-    serve_ads INTEGER NOT NULL,
-    created_at BIGINT NOT NULL,
-    PRIMARY KEY (account_key, endpoint, idem_key)
-)@NOROWID@;
-CREATE INDEX idempotency_by_age ON idempotency(created_at);
 CREATE TABLE rate_limits (
     scope TEXT NOT NULL,
     subject TEXT NOT NULL,
@@ -89,6 +78,24 @@ CREATE TABLE payout_changes (
 CREATE TABLE schema_version (version INTEGER NOT NULL);
 CREATE TABLE list_version (v BIGINT NOT NULL);
 INSERT INTO list_version (v) VALUES (0);
+)sql";
+
+// The replay keys. On SQLite an ordinary (rowid) table: its rows and its age index grow at their
+// ends, and only the key index takes a write at a random place per keyed credit. Keyed by the
+// key itself (WITHOUT ROWID), every credit would also write a random page of the rows and
+// of the age index, whose entries carry the whole key.
+const char* const kIdempotencyTable = R"sql(
+CREATE TABLE idempotency (
+    account_key BIGINT NOT NULL,
+    endpoint TEXT NOT NULL,
+    idem_key TEXT NOT NULL,
+    body_hash TEXT NOT NULL,
+    balance BIGINT NOT NULL,
+    serve_ads INTEGER NOT NULL,
+    created_at BIGINT NOT NULL,
+    PRIMARY KEY (account_key, endpoint, idem_key)
+);
+CREATE INDEX idempotency_by_age ON idempotency(created_at);
 )sql";
 
 // A credit on PostgreSQL in one round trip: the account row locked, a replay answered from its
@@ -142,6 +149,25 @@ std::string Dialect(const Db& db, std::string sql) {
     return sql;
 }
 
+void CreateTables(Db& db) {
+    db.Exec(Dialect(db, kTables));
+    db.Exec(kIdempotencyTable);
+}
+
+// A SQLite file whose replay keys are in the earlier layout (keyed by the key, WITHOUT ROWID)
+// gets the current one; the keys, their answers and their times are kept.
+void RebuildIdempotencyIfKeyedByKey(Db& db) {
+    auto row = db.QueryOne("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'idempotency'");
+    if (!row || AsText((*row)[0]).find("WITHOUT ROWID") == std::string::npos) return;
+    db.Exec("ALTER TABLE idempotency RENAME TO earlier_idempotency");
+    db.Exec("DROP INDEX IF EXISTS idempotency_by_age");
+    db.Exec(kIdempotencyTable);
+    db.Exec("INSERT INTO idempotency (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at) "
+            "SELECT account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at FROM earlier_idempotency "
+            "ORDER BY created_at");
+    db.Exec("DROP TABLE earlier_idempotency");
+}
+
 bool TableExists(Db& db, const std::string& name) {
     auto row = db.postgres() ? db.QueryOne("SELECT COUNT(*) FROM pg_tables WHERE schemaname = current_schema() AND tablename = ?", {name})
                              : db.QueryOne("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {name});
@@ -161,7 +187,7 @@ void MigrateFromV1(Db& db) {
         db.Exec(std::string("ALTER TABLE ") + t + " RENAME TO v1_" + t);
     for (const char* index : {"ledger_by_account_day", "redemptions_by_account", "redemptions_by_seq"})
         db.Exec(std::string("DROP INDEX IF EXISTS ") + index);
-    db.Exec(Dialect(db, kTables));
+    CreateTables(db);
     db.Exec("INSERT INTO accounts (id, account_number, username, password_hash, email, payment_method, payment_account, "
             "balance, serve_ads, failed_logins, first_failure_at, locked_until, created_at) "
             "SELECT id, account_number, username, password_hash, email, payment_method, payment_account, balance, serve_ads, "
@@ -207,11 +233,12 @@ void CreateOrMigrate(Db& db) {
             if (version > kSchemaVersion)
                 throw DbError("the database was written by a newer match3-server (schema " + std::to_string(version) +
                               "); run that version or newer");
+            if (!db.postgres()) RebuildIdempotencyIfKeyedByKey(db);
         } else {
             if (TableExists(db, "accounts"))
                 MigrateFromV1(db);
             else
-                db.Exec(Dialect(db, kTables));
+                CreateTables(db);
             db.Exec("INSERT INTO schema_version (version) VALUES (?)", {static_cast<long long>(kSchemaVersion)});
         }
         if (db.postgres()) db.Exec(kPgCredit);

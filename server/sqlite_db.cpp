@@ -1,10 +1,21 @@
 #include "server/sqlite_db.hpp"
 
+#include <mutex>
 #include <unordered_map>
 
 namespace Server {
 
+namespace {
+// SQLite counts every allocation under a global mutex unless told not to; the service never
+// reads those counts.
+void ConfigureOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+}  // namespace
+
 SqliteDb::SqliteDb(const std::string& path, int busyMs, int cachePages) {
+    ConfigureOnce();
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";

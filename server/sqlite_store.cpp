@@ -1,6 +1,10 @@
 #include "server/sqlite_store.hpp"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <optional>
 
 #include "server/schema.hpp"
@@ -39,9 +43,20 @@ SqliteStore::SqliteStore(std::string path, const StoreOptions& options)
     // Checkpoints run on their own thread; the hook replaces SQLite's automatic checkpoint,
     // which would otherwise run inside a commit on the writer.
     sqlite3_wal_hook(writer_->handle(), OnWalCommit, &walPages_);
-    threads_.emplace_back([this] { RunWriter(); });
-    for (int i = 0; i < kReaders; ++i) threads_.emplace_back([this] { RunReader(); });
-    threads_.emplace_back([this] { RunCheckpointer(); });
+    // Named, so that top and perf show which thread is which.
+    threads_.emplace_back([this] {
+        pthread_setname_np(pthread_self(), "m3-sql-writer");
+        RunWriter();
+    });
+    for (int i = 0; i < kReaders; ++i)
+        threads_.emplace_back([this] {
+            pthread_setname_np(pthread_self(), "m3-sql-reader");
+            RunReader();
+        });
+    threads_.emplace_back([this] {
+        pthread_setname_np(pthread_self(), "m3-sql-checkpt");
+        RunCheckpointer();
+    });
 }
 
 SqliteStore::~SqliteStore() {
@@ -56,40 +71,96 @@ void SqliteStore::Submit(Mode mode, Unit unit, Finish finish) {
     if (!(mode == Mode::Read ? reads_ : writes_).Push(job)) RefuseBusy(job);
 }
 
+namespace {
+enum class BatchEnd { Committed, RolledBack, Retry };
+
+// Runs a batch in one transaction. Write units run in savepoints of their own, so that a refused
+// or failed one rolls back alone. Statement units leave nothing changed when they refuse and run
+// without one (unless `savepointEach`); when one of them fails in another way, what it left
+// half done cannot be told apart from the others' work: the whole batch is rolled back and
+// Retry asks for a second run with a savepoint for every unit.
+BatchEnd RunBatch(SqliteDb& db, std::vector<StoreJob>& batch, std::vector<std::optional<Reply>>& failures, bool savepointEach) {
+    failures.assign(batch.size(), std::nullopt);
+    bool retry = false;
+    try {
+        db.Exec("BEGIN IMMEDIATE");
+        for (std::size_t i = 0; i < batch.size() && !retry; ++i) {
+            bool own = savepointEach || batch[i].mode != Store::Mode::Statement;
+            if (own) db.Exec("SAVEPOINT unit");
+            try {
+                batch[i].unit(db);
+                if (own) db.Exec("RELEASE unit");
+            } catch (const Refusal& r) {
+                if (own) RollbackUnit(db);
+                failures[i] = r.reply;
+            } catch (...) {
+                if (!own) {
+                    retry = true;
+                    break;
+                }
+                RollbackUnit(db);
+                failures[i] = StorageFailure();
+            }
+        }
+        if (!retry) {
+            db.Exec("COMMIT");
+            return BatchEnd::Committed;
+        }
+    } catch (...) {
+    }
+    try {
+        db.Exec("ROLLBACK");
+    } catch (...) {
+    }
+    return retry ? BatchEnd::Retry : BatchEnd::RolledBack;
+}
+}  // namespace
+
 void SqliteStore::RunWriter() {
     SqliteDb& db = *writer_;
+    std::vector<std::optional<Reply>> failures;
     for (;;) {
         std::vector<StoreJob> batch = writes_.Take(kMaxBatch);
         if (batch.empty()) return;
-        std::vector<std::optional<Reply>> failures(batch.size());
-        bool committed = false;
-        try {
-            db.Exec("BEGIN IMMEDIATE");
-            for (std::size_t i = 0; i < batch.size(); ++i) {
-                db.Exec("SAVEPOINT unit");
-                try {
-                    batch[i].unit(db);
-                    db.Exec("RELEASE unit");
-                } catch (const Refusal& r) {
-                    RollbackUnit(db);
-                    failures[i] = r.reply;
-                } catch (...) {
-                    RollbackUnit(db);
-                    failures[i] = StorageFailure();
-                }
-            }
-            db.Exec("COMMIT");
-            committed = true;
-        } catch (...) {
-            try {
-                db.Exec("ROLLBACK");
-            } catch (...) {
-            }
-        }
+        BatchEnd end = RunBatch(db, batch, failures, false);
+        if (end == BatchEnd::Retry) end = RunBatch(db, batch, failures, true);
         // Answers go out only once the batch is on disk.
-        Reply failed = StorageFailure();
+        bool committed = end == BatchEnd::Committed;
         for (std::size_t i = 0; i < batch.size(); ++i)
-            FinishJob(batch[i], !committed ? &failed : failures[i] ? &*failures[i] : nullptr);
+            if (!committed) failures[i] = StorageFailure();
+        HandOut(std::move(batch), std::move(failures));
+        failures = {};
+    }
+}
+
+void SqliteStore::HandOut(std::vector<StoreJob> batch, std::vector<std::optional<Reply>> failures) {
+    std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, options_.handOutParts)), 1, batch.size());
+    if (!options_.handOut) {
+        for (std::size_t i = 0; i < batch.size(); ++i) FinishJob(batch[i], failures[i] ? &*failures[i] : nullptr);
+        return;
+    }
+    struct Part {
+        std::vector<StoreJob> jobs;
+        std::vector<std::optional<Reply>> failures;
+    };
+    std::size_t per = (batch.size() + parts - 1) / parts;
+    for (std::size_t from = 0; from < batch.size(); from += per) {
+        auto part = std::make_shared<Part>();
+        std::size_t to = std::min(batch.size(), from + per);
+        part->jobs.assign(std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(from)),
+                          std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(to)));
+        part->failures.assign(std::make_move_iterator(failures.begin() + static_cast<std::ptrdiff_t>(from)),
+                              std::make_move_iterator(failures.begin() + static_cast<std::ptrdiff_t>(to)));
+        try {
+            options_.handOut([part] {
+                for (std::size_t i = 0; i < part->jobs.size(); ++i)
+                    FinishJob(part->jobs[i], part->failures[i] ? &*part->failures[i] : nullptr);
+            });
+        } catch (...) {
+            // Nowhere to hand them (out of memory): answered here instead.
+            for (std::size_t i = 0; i < part->jobs.size(); ++i)
+                FinishJob(part->jobs[i], part->failures[i] ? &*part->failures[i] : nullptr);
+        }
     }
 }
 

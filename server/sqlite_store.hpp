@@ -5,6 +5,7 @@
 // a checkpointer thread copies the WAL back into the file, off the writer's path.
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
 
 private:
     void RunWriter();
+    // Runs the `finish` of every unit of a committed (or failed) batch, here or through
+    // options_.handOut.
+    void HandOut(std::vector<StoreJob> batch, std::vector<std::optional<Reply>> failures);
     void RunReader();
     void RunCheckpointer();
     std::string path_;

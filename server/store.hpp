@@ -39,7 +39,8 @@ class Store {
 public:
     using Unit = std::function<void(Db&)>;
     /// Read: outside a transaction. Write: in a transaction. Statement: a write of exactly one
-    /// SQL statement, atomic by itself (PostgreSQL runs it without BEGIN and COMMIT).
+    /// SQL statement on PostgreSQL, atomic by itself (run without BEGIN and COMMIT); on SQLite
+    /// it may take several, but a refusal leaves nothing changed (it runs without a savepoint).
     enum class Mode { Read, Write, Statement };
     /// Called once per unit from a store thread: nullptr when it succeeded (and, for a write, is
     /// committed), else the reply that answers instead.
@@ -53,7 +54,8 @@ public:
     /// Runs `work(Db&) -> T` in a transaction; `done(Result<T>)` gets its value after the commit.
     template <class F, class D>
     void Write(F work, D done) { Run(Mode::Write, std::move(work), std::move(done)); }
-    /// As Write, for a `work` that runs exactly one statement.
+    /// As Write, for a `work` that runs exactly one statement on PostgreSQL and, on SQLite,
+    /// throws a Refusal only when it leaves nothing changed.
     template <class F, class D>
     void WriteStatement(F work, D done) { Run(Mode::Statement, std::move(work), std::move(done)); }
     /// Runs `work(Db&) -> T` outside a transaction; `done(Result<T>)` gets its value.
@@ -94,6 +96,11 @@ struct StoreOptions {
     int postgresStatementTimeoutMs = 5000; // a statement running this long fails
     int sqliteBusyTimeoutMs = 5000;        // waiting for another process's write lock
     int queueLimit = 10000;                // units waiting beyond this are answered 503
+    /// Where the SQLite writer hands the answers of a committed batch, in a few parts: each part
+    /// runs every `finish` of its units. Empty: the writer runs them itself. The service gives
+    /// them to its network threads, so that the one writer goes on with the next batch at once.
+    std::function<void(std::function<void()>)> handOut;
+    int handOutParts = 1;                  // into how many parts a batch is cut (one per network thread)
 };
 
 /// Opens "sqlite:PATH" or "postgresql://..." (creating or migrating the tables); throws DbError.

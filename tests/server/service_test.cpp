@@ -118,6 +118,8 @@ TEST_P(Service, CapsCreditsPerRequestAndPerDay) {
     EXPECT_EQ(client->Post("addpoint", Params(account, {{"point", 100}})).json()["status"], "success");
     EXPECT_EQ(client->Post("addpoint", Params(account, {{"point", 100}})).json()["status"], "success");
     EXPECT_EQ(client->Post("addpoint", Params(account, {{"point", 60}})).json()["errorCode"], 4052);
+    EXPECT_EQ(client->Post("addpoint", Params(account, {{"point", 60}}).dump(), {{"Idempotency-Key", "over-1"}}).json()["errorCode"], 4052);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM idempotency"), 0) << "a refused credit keeps no key";
     EXPECT_EQ(client->Post("addpoint", Params(account, {{"point", 50}})).json()["status"], "success") << "exactly the cap";
     EXPECT_EQ(BalanceAndLedger(account.first).first, 25000);
 }

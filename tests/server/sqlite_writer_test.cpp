@@ -1,0 +1,91 @@
+// The SQLite writer commits the units that wait together in one transaction: a refused or failed
+// unit rolls back alone, whether it ran in a savepoint of its own or not, and the others are kept.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <stdexcept>
+#include <vector>
+
+#include "server/store.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+using Server::Db;
+using Server::Result;
+using Server::Store;
+
+Server::Refusal Refused(int code) { return Server::Refusal{{422, code, "refused " + std::to_string(code)}}; }
+
+}  // namespace
+
+TEST(SqliteWriter, AFailedOrRefusedUnitOfABatchRollsBackAloneAndTheOthersAreKept) {
+    TempDir dir;
+    auto store = Server::OpenStore("sqlite:" + (dir / "writer.db").string());
+    store->WriteAndWait([](Db& db) {
+        db.Exec("CREATE TABLE t (v INTEGER NOT NULL)");
+        return 0;
+    });
+
+    // The writer is held by a first unit, so that every unit below waits and goes in one batch.
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
+    store->Write([gate](Db&) {
+        gate.wait();
+        return 0;
+    }, [](Result<int>) {});
+
+    struct Case {
+        bool statement;  // a unit without a savepoint of its own
+        int value;       // inserted first
+        int refusal;     // 0: none; else thrown as a Refusal after (Write) or instead of (Statement) the insert
+        bool fails;      // throws a storage error after its insert
+    };
+    const std::vector<Case> cases = {
+        {true, 1, 0, false},   // kept
+        {true, 2, 0, true},    // fails half way: its insert must go, the others must stay
+        {true, 3, 4052, false},  // refused before it changes anything
+        {false, 4, 4090, false}, // refused after its insert: its savepoint rolls it back
+        {false, 5, 0, false},  // kept
+        {true, 6, 0, false},   // kept
+    };
+    std::vector<std::promise<Result<int>>> answers(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Case c = cases[i];
+        auto work = [c](Db& db) {
+            if (c.statement && c.refusal) throw Refused(c.refusal);
+            db.Exec("INSERT INTO t (v) VALUES (?)", {static_cast<long long>(c.value)});
+            if (c.refusal) throw Refused(c.refusal);
+            if (c.fails) throw std::runtime_error("disk I/O error");
+            return c.value;
+        };
+        auto done = [&answers, i](Result<int> r) { answers[i].set_value(std::move(r)); };
+        if (c.statement)
+            store->WriteStatement(work, done);
+        else
+            store->Write(work, done);
+    }
+    open.set_value();
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Result<int> r = answers[i].get_future().get();
+        const Case& c = cases[i];
+        if (c.fails) {
+            ASSERT_TRUE(std::holds_alternative<Server::Reply>(r)) << "unit " << c.value;
+            EXPECT_EQ(std::get<Server::Reply>(r).code, 5000) << "unit " << c.value;
+        } else if (c.refusal) {
+            ASSERT_TRUE(std::holds_alternative<Server::Reply>(r)) << "unit " << c.value;
+            EXPECT_EQ(std::get<Server::Reply>(r).code, c.refusal) << "unit " << c.value;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<int>(r)) << "unit " << c.value << ": " << std::get<Server::Reply>(r).body;
+            EXPECT_EQ(std::get<int>(r), c.value);
+        }
+    }
+    auto rows = store->ReadAndWait([](Db& db) {
+        std::vector<long long> v;
+        for (const auto& row : db.Query("SELECT v FROM t ORDER BY v")) v.push_back(Server::AsInt(row[0]));
+        return v;
+    });
+    ASSERT_TRUE(std::holds_alternative<std::vector<long long>>(rows));
+    EXPECT_EQ(std::get<std::vector<long long>>(rows), (std::vector<long long>{1, 5, 6}));
+}
