@@ -27,6 +27,7 @@ struct Api::Call {
     }
     // Frees what the checks read, here on the network thread: what is left of a call is
     // released on a store thread, where freeing memory of another thread's heap is slow.
+    // The source address stays: the rate limits read it later.
     void Release() {
         request.headers.clear();
         std::string().swap(request.body);
@@ -299,16 +300,22 @@ void Api::Handle(Request request, Respond respond) {
     (this->*(route->second))(call);
 }
 
+namespace {
+// The user name and password of a register or login body; false once it has answered a wrong type.
+bool Credentials(Api::Call& call, std::string& username, std::string& password) {
+    if (TextField(call.body, "username", username) && TextField(call.body, "password", password)) return true;
+    call.Answer(ErrorReply(400, 4000, "username and password must be texts"));
+    return false;
+}
+}  // namespace
+
 void Api::Register(const std::shared_ptr<Call>& self) {
     Call& call = *self;
     std::string username, password;
-    if (!TextField(call.body, "username", username) || !TextField(call.body, "password", password))
-        return call.Answer(ErrorReply(400, 4000, "username and password must be texts"));
+    if (!Credentials(call, username, password)) return;
     if (!ValidName(username, 8, 64) || password.size() < 8 || password.size() > 128)
         return call.Answer(ErrorReply(400, 4011, "user name 8 to 64 printable characters, password 8 to 128"));
-    std::string source = call.request.source;
-    call.Release();
-    call.request.source = source;
+    call.Release();  // keeps the source address
     int limit = settings_.registrationsPerAddressPerHour;
     // The address's count and the name are checked before the costly hash is made.
     store_.Write(
@@ -368,11 +375,8 @@ struct LoginOutcome {
 void Api::Login(const std::shared_ptr<Call>& self) {
     Call& call = *self;
     std::string username, password;
-    if (!TextField(call.body, "username", username) || !TextField(call.body, "password", password))
-        return call.Answer(ErrorReply(400, 4000, "username and password must be texts"));
-    std::string source = call.request.source;
-    call.Release();
-    call.request.source = source;
+    if (!Credentials(call, username, password)) return;
+    call.Release();  // keeps the source address
     int limit = settings_.loginsPerAddressPerMinute;
     // An unknown user, a locked account and a wrong password get the same answer after the
     // same work: the same two units of work and one password verification.

@@ -125,24 +125,26 @@ void SqliteStore::RunWriter() {
         BatchEnd end = RunBatch(db, batch, failures, false);
         if (end == BatchEnd::Retry) end = RunBatch(db, batch, failures, true);
         // Answers go out only once the batch is on disk.
-        bool committed = end == BatchEnd::Committed;
-        for (std::size_t i = 0; i < batch.size(); ++i)
-            if (!committed) failures[i] = StorageFailure();
+        if (end != BatchEnd::Committed) failures.assign(batch.size(), StorageFailure());
         HandOut(std::move(batch), std::move(failures));
         failures = {};
     }
 }
 
+namespace {
+// Answers every unit of a batch or part: `failures[i]` where unit i failed, else its success.
+void FinishAll(std::vector<StoreJob>& jobs, std::vector<std::optional<Reply>>& failures) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) FinishJob(jobs[i], failures[i] ? &*failures[i] : nullptr);
+}
+}  // namespace
+
 void SqliteStore::HandOut(std::vector<StoreJob> batch, std::vector<std::optional<Reply>> failures) {
-    std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, options_.handOutParts)), 1, batch.size());
-    if (!options_.handOut) {
-        for (std::size_t i = 0; i < batch.size(); ++i) FinishJob(batch[i], failures[i] ? &*failures[i] : nullptr);
-        return;
-    }
+    if (!options_.handOut || batch.empty()) return FinishAll(batch, failures);
     struct Part {
         std::vector<StoreJob> jobs;
         std::vector<std::optional<Reply>> failures;
     };
+    std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, options_.handOutParts)), 1, batch.size());
     std::size_t per = (batch.size() + parts - 1) / parts;
     for (std::size_t from = 0; from < batch.size(); from += per) {
         auto part = std::make_shared<Part>();
@@ -152,14 +154,9 @@ void SqliteStore::HandOut(std::vector<StoreJob> batch, std::vector<std::optional
         part->failures.assign(std::make_move_iterator(failures.begin() + static_cast<std::ptrdiff_t>(from)),
                               std::make_move_iterator(failures.begin() + static_cast<std::ptrdiff_t>(to)));
         try {
-            options_.handOut([part] {
-                for (std::size_t i = 0; i < part->jobs.size(); ++i)
-                    FinishJob(part->jobs[i], part->failures[i] ? &*part->failures[i] : nullptr);
-            });
+            options_.handOut([part] { FinishAll(part->jobs, part->failures); });
         } catch (...) {
-            // Nowhere to hand them (out of memory): answered here instead.
-            for (std::size_t i = 0; i < part->jobs.size(); ++i)
-                FinishJob(part->jobs[i], part->failures[i] ? &*part->failures[i] : nullptr);
+            FinishAll(part->jobs, part->failures);  // nowhere to hand them (out of memory): answered here
         }
     }
 }
