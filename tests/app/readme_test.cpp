@@ -2,7 +2,6 @@
 // links to the repository's tools and build (so pictures and databases land there), with a home
 // and data folder of its own. A command the README gains or loses without a test here fails the
 // first test: the README cannot drift from the program.
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/picture.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -206,10 +206,8 @@ TEST(Readme, TheScreenshotShowsAGameInPlayNotTheLoginPanel) {
     ASSERT_EQ(r.status, 0) << r.output;
     fs::path png = box.root() / "board.png";
     ASSERT_TRUE(fs::exists(png)) << r.output;
-    SDL_Surface* raw = IMG_Load(png.c_str());
-    ASSERT_NE(raw, nullptr);
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raw);
+    SDL_Surface* s = LoadArgbPng(png.string());
+    ASSERT_NE(s, nullptr);
     // The login panel's "Log in" button is a wide blue bar right of the middle, 175 units under
     // the centre; on the board that spot holds cells and jewels, smaller than the band tested.
     auto share = [&](SDL_Rect r, auto test) {

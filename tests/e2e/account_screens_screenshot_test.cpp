@@ -1,49 +1,22 @@
 // What the player sees of the account screens: the account screen's Bengali labels and buttons,
 // and a list longer than its view drawn inside the view only.
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "assets/sprites.hpp"
 #include "platform/http/http_client.hpp"
-#include "platform/sdl/screenshot.hpp"
 #include "tests/account/account_screen_fixture.hpp"
+#include "tests/support/picture.hpp"
 #include "tests/support/scripted_http_server.hpp"
-#include "texts/bijoy.hpp"
 
 namespace {
 
 // Share of the pixels in a rectangle (top-left origin, pixels) close to the given colour.
-double Share(SDL_Surface* s, SDL_Rect r, Uint8 red, Uint8 green, Uint8 blue) {
-    int hits = 0;
-    for (int y = r.y; y < r.y + r.h; ++y)
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            Uint32 px = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
-            int dr = (px >> 16 & 0xFF) - red, dg = (px >> 8 & 0xFF) - green, db = (px & 0xFF) - blue;
-            hits += dr * dr + dg * dg + db * db < 30 * 30;
-        }
-    return static_cast<double>(hits) / (r.w * r.h);
-}
+double Share(SDL_Surface* s, SDL_Rect r, Uint8 red, Uint8 green, Uint8 blue) { return ColourShare(s, r, red, green, blue, 30); }
 
 class AccountScreensPicture : public AccountScreen {
 protected:
-    SDL_Surface* Shoot(const std::string& name) {
-        // MATCH3_KEEP_SCREENSHOTS=DIR keeps the picture for a person to look at.
-        const char* keep = std::getenv("MATCH3_KEEP_SCREENSHOTS");
-        std::string path = keep ? std::string(keep) + "/" + name : (dir / name).string();
-        RenderHooks hooks;
-        hooks.sprite = Assets::DrawSprite;
-        hooks.legacyText = Texts::BijoyToUnicode;
-        std::string error;
-        EXPECT_TRUE(SaveScreenshot(*engine, hooks, path, error)) << error;
-        SDL_Surface* raw = IMG_Load(path.c_str());
-        if (!raw) return nullptr;
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(raw);
-        return s;
-    }
+    SDL_Surface* Shoot(const std::string& name) { return ShootScene(*engine, dir.path(), name); }
 };
 
 TEST_F(AccountScreensPicture, TheAccountScreenAndAListLongerThanItsView) {

@@ -1,52 +1,22 @@
 // What a signed-in player sees on the board: the balance line (beans, taka, hearts) under the
 // scores and, when the counter is full, the reward popup with its balance and both buttons.
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "app/runtime.hpp"
-#include "assets/sprites.hpp"
 #include "match3/main_grid.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/prefs/preference_store.hpp"
-#include "platform/sdl/screenshot.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "shell/pref_keys.hpp"
+#include "tests/support/picture.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "texts/bijoy.hpp"
 
 namespace {
 
 using namespace Match3::PrefKeys;
 
 // Share of the pixels in a rectangle (top-left origin, pixels) close to the given colour.
-double Share(SDL_Surface* s, SDL_Rect r, Uint8 red, Uint8 green, Uint8 blue) {
-    int hits = 0;
-    for (int y = r.y; y < r.y + r.h; ++y)
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            Uint32 px = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
-            int dr = (px >> 16 & 0xFF) - red, dg = (px >> 8 & 0xFF) - green, db = (px & 0xFF) - blue;
-            hits += dr * dr + dg * dg + db * db < 60 * 60;
-        }
-    return static_cast<double>(hits) / (r.w * r.h);
-}
-
-SDL_Surface* Shoot(Engine& engine, const std::string& name, TempDir& dir) {
-    // MATCH3_KEEP_SCREENSHOTS=DIR keeps the picture for a person to look at.
-    const char* keep = std::getenv("MATCH3_KEEP_SCREENSHOTS");
-    std::string path = keep ? std::string(keep) + "/" + name : (dir / name).string();
-    RenderHooks hooks;
-    hooks.sprite = Assets::DrawSprite;
-    hooks.legacyText = Texts::BijoyToUnicode;
-    std::string error;
-    EXPECT_TRUE(SaveScreenshot(engine, hooks, path, error)) << error;
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) return nullptr;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raw);
-    return s;
-}
+double Share(SDL_Surface* s, SDL_Rect r, Uint8 red, Uint8 green, Uint8 blue) { return ColourShare(s, r, red, green, blue, 60); }
 
 TEST(EarningScreens, TheBalanceLineAndTheRewardPopupAreReadable) {
     PreferenceStore prefs;
@@ -65,7 +35,7 @@ TEST(EarningScreens, TheBalanceLineAndTheRewardPopupAreReadable) {
     engine.Step(1.0 / 60);
     TempDir dir;
 
-    SDL_Surface* board = Shoot(engine, "balance.png", dir);
+    SDL_Surface* board = ShootScene(engine, dir.path(), "balance.png");
     ASSERT_NE(board, nullptr);
     // The gold balance figures under the scores; nothing gold in the margin.
     EXPECT_GT(Share(board, {80, 200, 140, 34}, 0xF7, 0xC9, 0x48), 0.05) << "beans";
@@ -79,7 +49,7 @@ TEST(EarningScreens, TheBalanceLineAndTheRewardPopupAreReadable) {
     engine.Find("RewardPopup")->SetActive(true);
     engine.Find("RewardPopup")->FindDescendant("DiamondPointText")->GetComponent<Text>()->text = "1251.1";
     engine.Step(1.0 / 60);
-    SDL_Surface* popup = Shoot(engine, "reward_popup.png", dir);
+    SDL_Surface* popup = ShootScene(engine, dir.path(), "reward_popup.png");
     ASSERT_NE(popup, nullptr);
     EXPECT_GT(Share(popup, {120, 300, 300, 60}, 0x5A, 0x3A, 0x12), 0.03) << "title ink";
     EXPECT_GT(Share(popup, {130, 545, 280, 60}, 0x30, 0xA4, 0x6C), 0.4) << "the green video button";

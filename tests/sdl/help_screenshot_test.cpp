@@ -1,17 +1,12 @@
-#include <SDL_image.h>
-#include "app/runtime.hpp"
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "assets/sprites.hpp"
+#include "app/runtime.hpp"
 #include "platform/engine/engine.hpp"
-#include "tests/support/input_steps.hpp"
 #include "platform/prefs/preference_store.hpp"
-#include "platform/sdl/screenshot.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "shell/pref_keys.hpp"
-#include "texts/bijoy.hpp"
+#include "tests/support/input_steps.hpp"
+#include "tests/support/picture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -42,18 +37,8 @@ TEST(HelpScreen, TheBengaliTextsAreDrawnOnThePanel) {
     ASSERT_TRUE(engine.Find("HelpPanel")->activeSelf());
 
     TempDir dir;
-    // MATCH3_KEEP_SCREENSHOTS=DIR keeps the picture for a person to look at.
-    const char* keep = std::getenv("MATCH3_KEEP_SCREENSHOTS");
-    std::string path = keep ? std::string(keep) + "/help.png" : (dir / "help.png").string();
-    RenderHooks hooks;
-    hooks.sprite = Assets::DrawSprite;
-    hooks.legacyText = Texts::BijoyToUnicode;
-    std::string error;
-    ASSERT_TRUE(SaveScreenshot(engine, hooks, path, error)) << error;
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    ASSERT_NE(raw, nullptr);
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raw);
+    SDL_Surface* s = ShootScene(engine, dir.path(), "help.png");
+    ASSERT_NE(s, nullptr);
     // The title row and a paragraph (how to play) carry ink; the margin beside them does not.
     EXPECT_GT(Ink(s, {120, 75, 300, 50}), 0.03) << "title";
     EXPECT_GT(Ink(s, {60, 190, 420, 130}), 0.03) << "paragraph";

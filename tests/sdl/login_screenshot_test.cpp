@@ -1,18 +1,13 @@
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "app/runtime.hpp"
-#include "assets/sprites.hpp"
 #include "platform/engine/engine.hpp"
 #include "tests/support/input_steps.hpp"
 #include "platform/prefs/preference_store.hpp"
-#include "platform/sdl/screenshot.hpp"
 #include "platform/ui/input.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "shell/pref_keys.hpp"
-#include "texts/bijoy.hpp"
+#include "tests/support/picture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -61,18 +56,8 @@ TEST(LoginScreen, TheFocusedFieldHasARingAndACaretAndAnEmptyFieldShowsAGreyHint)
     engine.Step(1.0 / 60);
 
     TempDir dir;
-    // MATCH3_KEEP_SCREENSHOTS=DIR keeps the picture for a person to look at.
-    const char* keep = std::getenv("MATCH3_KEEP_SCREENSHOTS");
-    std::string path = keep ? std::string(keep) + "/login.png" : (dir / "login.png").string();
-    RenderHooks hooks;
-    hooks.sprite = Assets::DrawSprite;
-    hooks.legacyText = Texts::BijoyToUnicode;
-    std::string error;
-    ASSERT_TRUE(SaveScreenshot(engine, hooks, path, error)) << error;
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    ASSERT_NE(raw, nullptr);
-    Pixels px{SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0)};
-    SDL_FreeSurface(raw);
+    Pixels px{ShootScene(engine, dir.path(), "login.png")};
+    ASSERT_NE(px.s, nullptr);
 
     auto blue = [](int r, int g, int b) { return b > 200 && r < 120 && g > 100 && g < 170; };
     auto ink = [](int r, int g, int b) { return r < 70 && g < 70 && b < 70; };

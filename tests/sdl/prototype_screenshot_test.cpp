@@ -1,4 +1,3 @@
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,25 +9,11 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/widgets.hpp"
 #include "scenes/ui_factory.hpp"
+#include "tests/support/picture.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
-
-struct Png {
-    SDL_Surface* s = nullptr;
-    explicit Png(const std::string& path) {
-        SDL_Surface* raw = IMG_Load(path.c_str());
-        if (raw) s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(raw);
-    }
-    ~Png() { SDL_FreeSurface(s); }
-    // x from the left, y from the top, in pixels
-    SDL_Color At(int x, int y) const {
-        auto px = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
-        return {static_cast<Uint8>(px >> 16), static_cast<Uint8>(px >> 8), static_cast<Uint8>(px), 255};
-    }
-};
 
 bool Saturated(SDL_Color c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 80; }
 
@@ -45,7 +30,7 @@ TEST(PrototypeScreens, TheRendererFadesEverythingUnderAUiGroup) {
     TempDir dir;
     std::string png = (dir / "groups.png").string(), error;
     ASSERT_TRUE(SaveScreenshot(engine, RenderHooks{}, png, error)) << error;
-    Png pic(png);
+    Picture pic(png);
     ASSERT_NE(pic.s, nullptr);
     SDL_Color h = pic.At(270 - 150, 480);
     EXPECT_LT(std::max({h.r, h.g, h.b}), 10) << "a group at alpha 0 hides its panel";
@@ -64,7 +49,7 @@ TEST_P(PrototypeScene, ShowsColourfulMovingContentAndAHomeButton) {
     auto r = RunProgram(Match3Binary(), {"--headless", "--scene", GetParam(), "--frames", "150", "--seed", "5",
                                          "--data-dir", (dir / "data").string(), "--screenshot", png});
     ASSERT_EQ(r.status, 0) << r.output;
-    Png pic(png);
+    Picture pic(png);
     ASSERT_NE(pic.s, nullptr);
     // The home button, top left, is the launcher's purple.
     SDL_Color home = pic.At(30, 40);

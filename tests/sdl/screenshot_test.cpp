@@ -4,24 +4,11 @@
 #include <cmath>
 #include <set>
 
+#include "tests/support/picture.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
-
-struct Picture {
-    SDL_Surface* s = nullptr;
-    explicit Picture(const std::string& path) {
-        SDL_Surface* raw = IMG_Load(path.c_str());
-        if (raw) s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(raw);
-    }
-    ~Picture() { SDL_FreeSurface(s); }
-    SDL_Color At(int x, int y) const {
-        auto px = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
-        return {static_cast<Uint8>(px >> 16), static_cast<Uint8>(px >> 8), static_cast<Uint8>(px), 255};
-    }
-};
 
 // Hue in degrees, or -1 for a grey (white, black and greys have no hue).
 int Hue(SDL_Color c) {
