@@ -4,30 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 
 #include "app/auto_player.hpp"
 #include "scenes/ui_factory.hpp"
 #include "tests/match3/board_fixture.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
-
-// Sets an environment variable for the programs a test starts, and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 bool EmptyFolder(const std::filesystem::path& p) {
     return std::filesystem::is_directory(p) && std::filesystem::directory_iterator(p) == std::filesystem::directory_iterator();
