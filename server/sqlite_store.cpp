@@ -16,17 +16,36 @@ constexpr std::size_t kMaxBatch = 512;
 constexpr int kReaders = 2;
 constexpr int kWriterCachePages = 16000;  // about 64 MB of 4 KiB pages: the accounts stay in memory
 constexpr int kCheckpointPages = 1000;    // a WAL this long is copied back at once, not on the next tick
+constexpr int kWalRestartPages = 4000;    // a WAL this long is caught up by the writer (see CatchUpWal)
+constexpr auto kCatchUpPause = std::chrono::milliseconds(10);
 
 void RollbackUnit(SqliteDb& db) {
     db.Exec("ROLLBACK TO unit");
     db.Exec("RELEASE unit");
 }
+}  // namespace
 
-int OnWalCommit(void* walPages, sqlite3*, const char*, int pages) {
-    static_cast<std::atomic<int>*>(walPages)->store(pages, std::memory_order_relaxed);
+int SqliteStore::OnWalCommit(void* store, sqlite3*, const char*, int pages) {
+    auto* self = static_cast<SqliteStore*>(store);
+    self->walPages_.store(pages, std::memory_order_relaxed);
+    self->walLength_ = pages;  // the hook runs in the writer's commit, on the writer thread
     return SQLITE_OK;
 }
-}  // namespace
+
+// SQLite starts the WAL again from its beginning only when a write transaction begins while every
+// frame has been copied back. Under writes that never pause, the checkpointer always finishes a
+// little behind the last commit, and the file would grow for as long as the load lasts (a hundred
+// MB a minute and more). Past kWalRestartPages the writer copies the last frames itself between
+// two transactions, which lets the next one start the log afresh. Usually only a few frames are
+// left by then; a checkpoint already running (SQLITE_BUSY) or a reader still on old frames just
+// means another try a little later.
+void SqliteStore::CatchUpWal(SqliteDb& db) {
+    if (walLength_ < kWalRestartPages) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now < nextCatchUp_) return;
+    nextCatchUp_ = now + kCatchUpPause;
+    sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
 
 SqliteStore::SqliteStore(std::string path, const StoreOptions& options)
     : path_(std::move(path)),
@@ -42,7 +61,7 @@ SqliteStore::SqliteStore(std::string path, const StoreOptions& options)
     }
     // Checkpoints run on their own thread; the hook replaces SQLite's automatic checkpoint,
     // which would otherwise run inside a commit on the writer.
-    sqlite3_wal_hook(writer_->handle(), OnWalCommit, &walPages_);
+    sqlite3_wal_hook(writer_->handle(), OnWalCommit, this);
     // Named, so that top and perf show which thread is which.
     threads_.emplace_back([this] {
         pthread_setname_np(pthread_self(), "m3-sql-writer");
@@ -122,6 +141,7 @@ void SqliteStore::RunWriter() {
     for (;;) {
         std::vector<StoreJob> batch = writes_.Take(kMaxBatch);
         if (batch.empty()) return;
+        CatchUpWal(db);
         BatchEnd end = RunBatch(db, batch, failures, false);
         if (end == BatchEnd::Retry) end = RunBatch(db, batch, failures, true);
         // Answers go out only once the batch is on disk.

@@ -4,6 +4,7 @@
 // few reader threads with their own connections (WAL lets them read while the writer writes);
 // a checkpointer thread copies the WAL back into the file, off the writer's path.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -31,12 +32,16 @@ private:
     void HandOut(std::vector<StoreJob> batch, std::vector<std::optional<Reply>> failures);
     void RunReader();
     void RunCheckpointer();
+    static int OnWalCommit(void* store, sqlite3* db, const char* name, int pages);
+    void CatchUpWal(SqliteDb& db);
     std::string path_;
     StoreOptions options_;
     std::unique_ptr<SqliteDb> writer_;
     WorkQueue writes_, reads_;
     std::atomic<bool> stopping_{false};
-    std::atomic<int> walPages_{0};
+    std::atomic<int> walPages_{0};  // frames in the WAL at the last commit, taken by the checkpointer
+    int walLength_ = 0;             // the same, kept for the writer
+    std::chrono::steady_clock::time_point nextCatchUp_;
     std::vector<std::thread> threads_;
 };
 

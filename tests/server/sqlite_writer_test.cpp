@@ -1,9 +1,15 @@
 // The SQLite writer commits the units that wait together in one transaction: a refused or failed
 // unit rolls back alone, whether it ran in a savepoint of its own or not, and the others are kept.
+// Under writes that never stop, its write-ahead log still starts again from its beginning.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <filesystem>
 #include <future>
+#include <mutex>
+#include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "server/store.hpp"
@@ -88,4 +94,53 @@ TEST(SqliteWriter, AFailedOrRefusedUnitOfABatchRollsBackAloneAndTheOthersAreKept
     });
     ASSERT_TRUE(std::holds_alternative<std::vector<long long>>(rows));
     EXPECT_EQ(std::get<std::vector<long long>>(rows), (std::vector<long long>{1, 5, 6}));
+}
+
+// Every write lands at a random place of a growing index, as replay keys do, and 64 writes are
+// always waiting, as under a load test: the checkpointer then never finds the log fully copied at
+// the moment a transaction starts, and without the writer's help the log would only grow.
+TEST(SqliteWriter, TheLogStaysBoundedUnderWritesThatNeverStop) {
+    TempDir dir;
+    const auto path = dir / "steady.db";
+    auto store = Server::OpenStore("sqlite:" + path.string());
+    store->WriteAndWait([](Db& db) {
+        db.Exec("CREATE TABLE k (key TEXT PRIMARY KEY, v TEXT NOT NULL)");
+        return 0;
+    });
+
+    constexpr int kWrites = 30000, kInFlight = 64;
+    std::mutex mutex;
+    std::condition_variable done;
+    int inFlight = 0, finished = 0, failed = 0;
+    std::uintmax_t largestLog = 0;
+    std::mt19937_64 random(7);
+    for (int i = 0; i < kWrites; ++i) {
+        {
+            std::unique_lock lock(mutex);
+            done.wait(lock, [&] { return inFlight < kInFlight; });
+            ++inFlight;
+        }
+        std::string key = std::to_string(random()) + std::to_string(random());
+        store->WriteStatement(
+            [key](Db& db) {
+                db.Exec("INSERT INTO k (key, v) VALUES (?, ?)", {key, std::string(60, 'v')});
+                return 0;
+            },
+            [&](Result<int> r) {
+                std::error_code ec;
+                auto log = std::filesystem::file_size(path.string() + "-wal", ec);
+                std::lock_guard lock(mutex);
+                if (!ec && log > largestLog) largestLog = log;
+                failed += std::holds_alternative<Server::Reply>(r);
+                ++finished;
+                --inFlight;
+                done.notify_all();
+            });
+    }
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return finished == kWrites; });
+    EXPECT_EQ(failed, 0);
+    // About 100 bytes go in per write, 3 MB in all. The writer lets the log reach 16 MB (4,000
+    // pages) before it steps in; unchecked, it grows past 100 MB here.
+    EXPECT_LT(largestLog, 32u << 20) << "the log grew to " << (largestLog >> 20) << " MiB";
 }
