@@ -34,8 +34,8 @@ int SqliteStore::OnWalCommit(void* store, sqlite3*, const char*, int pages) {
 
 // SQLite starts the WAL again from its beginning only when a write transaction begins while every
 // frame has been copied back. Under writes that never pause, the checkpointer always finishes a
-// little behind the last commit, and the file would grow for as long as the load lasts (a hundred
-// MB a minute and more). Past kWalRestartPages the writer copies the last frames itself between
+// little behind the last commit, and the file would grow for as long as the load lasts (by about
+// 70 MB a second under a load test of keyed credits). Past kWalRestartPages the writer copies the last frames itself between
 // two transactions, which lets the next one start the log afresh. Usually only a few frames are
 // left by then; a checkpoint already running (SQLITE_BUSY) or a reader still on old frames just
 // means another try a little later.
