@@ -18,6 +18,7 @@ constexpr int kWriterCachePages = 16000;  // about 64 MB of 4 KiB pages: the acc
 constexpr int kCheckpointPages = 1000;    // a WAL this long is copied back at once, not on the next tick
 constexpr int kWalRestartPages = 4000;    // a WAL this long is caught up by the writer (see CatchUpWal)
 constexpr auto kCatchUpPause = std::chrono::milliseconds(10);
+constexpr int kCatchUpTries = 50;  // 1 ms apart: a pass of the checkpointer takes a few
 
 void RollbackUnit(SqliteDb& db) {
     db.Exec("ROLLBACK TO unit");
@@ -37,14 +38,20 @@ int SqliteStore::OnWalCommit(void* store, sqlite3*, const char*, int pages) {
 // little behind the last commit, and the file would grow for as long as the load lasts (by about
 // 70 MB a second under a load test of keyed credits). Past kWalRestartPages the writer copies the last frames itself between
 // two transactions, which lets the next one start the log afresh. Usually only a few frames are
-// left by then; a checkpoint already running (SQLITE_BUSY) or a reader still on old frames just
-// means another try a little later.
+// left by then. Meanwhile the checkpointer starts no new pass, and one already running (the
+// checkpoint is SQLITE_BUSY) is waited for. A reader still on old frames keeps the log from
+// starting again; the writer then tries again a little later.
 void SqliteStore::CatchUpWal(SqliteDb& db) {
     if (walLength_ < kWalRestartPages) return;
     auto now = std::chrono::steady_clock::now();
     if (now < nextCatchUp_) return;
+    catchingUp_ = true;
+    for (int i = 0; i < kCatchUpTries; ++i) {
+        if (sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_BUSY) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    catchingUp_ = false;
     nextCatchUp_ = now + kCatchUpPause;
-    sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 SqliteStore::SqliteStore(std::string path, const StoreOptions& options)
@@ -205,9 +212,9 @@ void SqliteStore::RunReader() {
 void SqliteStore::RunCheckpointer() {
     std::unique_ptr<SqliteDb> db;
     while (!stopping_) {
-        for (int i = 0; i < 20 && !stopping_ && walPages_.load(std::memory_order_relaxed) < kCheckpointPages; ++i)
+        for (int i = 0; i < 20 && !stopping_ && (walPages_.load(std::memory_order_relaxed) < kCheckpointPages || catchingUp_); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (walPages_.exchange(0) == 0) continue;
+        if (catchingUp_ || walPages_.exchange(0) == 0) continue;
         try {
             if (!db) db = std::make_unique<SqliteDb>(path_, options_.sqliteBusyTimeoutMs);
             db->Query("PRAGMA wal_checkpoint(PASSIVE)");

@@ -42,6 +42,7 @@ private:
     std::atomic<int> walPages_{0};  // frames in the WAL at the last commit, taken by the checkpointer
     int walLength_ = 0;             // the same, kept for the writer
     std::chrono::steady_clock::time_point nextCatchUp_;
+    std::atomic<bool> catchingUp_{false};  // the writer is about to copy the last frames itself
     std::vector<std::thread> threads_;
 };
 
