@@ -36,11 +36,11 @@ int SqliteStore::OnWalCommit(void* store, sqlite3*, const char*, int pages) {
 // SQLite starts the WAL again from its beginning only when a write transaction begins while every
 // frame has been copied back. Under writes that never pause, the checkpointer always finishes a
 // little behind the last commit, and the file would grow for as long as the load lasts (by about
-// 70 MB a second under a load test of keyed credits). Past kWalRestartPages the writer copies the last frames itself between
-// two transactions, which lets the next one start the log afresh. Usually only a few frames are
-// left by then. Meanwhile the checkpointer starts no new pass, and one already running (the
-// checkpoint is SQLITE_BUSY) is waited for. A reader still on old frames keeps the log from
-// starting again; the writer then tries again a little later.
+// 70 MB a second under a load test of keyed credits). Past kWalRestartPages the writer copies the
+// last frames itself between two transactions, which lets the next one start the log afresh.
+// Usually only a few frames are left by then. Meanwhile the checkpointer starts no new pass, and
+// one already running (the checkpoint is SQLITE_BUSY) is waited for. A reader still on old frames
+// keeps the log from starting again; the writer then tries again a little later.
 void SqliteStore::CatchUpWal(SqliteDb& db) {
     if (walLength_ < kWalRestartPages) return;
     auto now = std::chrono::steady_clock::now();

@@ -2,7 +2,8 @@
 // The SQLite store: one writer thread takes every unit of work waiting and commits them in one
 // transaction (group commit: one fsync for many requests), each unit in its own savepoint; a
 // few reader threads with their own connections (WAL lets them read while the writer writes);
-// a checkpointer thread copies the WAL back into the file, off the writer's path.
+// a checkpointer thread copies the WAL back into the file, off the writer's path (only when the
+// WAL has grown long does the writer copy the last frames itself: see CatchUpWal).
 #include <atomic>
 #include <chrono>
 #include <memory>
