@@ -2,8 +2,8 @@
 # Load figures of match3-server with wrk, on SQLite and on PostgreSQL, each against the trivial
 # /healthz endpoint of the same process in the same run: addpoint on one account, spread over
 # 1,000 accounts, the same with an Idempotency-Key on each, the lists empty and with 20 rows,
-# /healthz while addpoint runs, and the file growth per credit. The server runs on two cores
-# (taskset 0,1), wrk on others; 64 keep-alive connections.
+# /healthz while addpoint runs, the file growth per credit and the largest size of the WAL. The
+# server runs on two cores (taskset 0,1), wrk on others; 64 keep-alive connections.
 # Usage: bench/server_bench.sh [seconds per run, default 10] [sqlite|postgresql|both, default both]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -147,7 +147,21 @@ PY
     "$(echo "$out" | awk '/Requests\/sec/ {print $2}')" "$(echo "$out" | awk '$1 == "50%" {print $2}')" \
     "$(echo "$out" | awk '$1 == "99%" {print $2}')" "" ""
   [ -n "$file" ] && before=$(db_bytes "$file")
+  # The WAL's size is watched through the keyed run: steady writes must not make it grow without end.
+  local walwatch=""
+  if [ -n "$file" ]; then
+    echo 0 > "$work/walmax"
+    (while sleep 0.2; do
+       size=$(stat -c %s "$file-wal" 2>/dev/null || echo 0)
+       [ "$size" -gt "$(cat "$work/walmax")" ] && echo "$size" > "$work/walmax"
+     done) &
+    walwatch=$!
+  fi
   KEYED=1 IDS="$work/ids-$store" run "" "$base/api/addpoint"; report "$store" "addpoint, spread, Idempotency-Key on each" "$trivial"
+  if [ -n "$walwatch" ]; then
+    kill "$walwatch"; wait "$walwatch" 2>/dev/null || true
+    echo "$store: largest WAL during the keyed run: $(python3 -c "print('%.1f' % ($(cat "$work/walmax") / 1048576))") MiB" >> "$work/growth"
+  fi
   if [ -n "$file" ] && [ "$secs" -ge 5 ]; then
     # Once the keys' window has passed their rows are deleted; a second keyed run reuses the room.
     credits=$(python3 -c "print(int(float('$(cut -d' ' -f1 "$work/last")') * $secs))")
