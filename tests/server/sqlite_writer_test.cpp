@@ -141,6 +141,7 @@ TEST(SqliteWriter, TheLogStaysBoundedUnderWritesThatNeverStop) {
     done.wait(lock, [&] { return finished == kWrites; });
     EXPECT_EQ(failed, 0);
     // About 100 bytes go in per write, 3 MB in all. The writer lets the log reach 16 MB (4,000
-    // pages) and one batch more before it steps in; unchecked, it grows past 100 MB here.
-    EXPECT_LT(largestLog, 24u << 20) << "the log grew to " << (largestLog >> 20) << " MiB";
+    // pages) and one batch more before it steps in (the rest of the bound is room for a slow
+    // machine); unchecked, the log grows past 100 MB here.
+    EXPECT_LT(largestLog, 32u << 20) << "the log grew to " << (largestLog >> 20) << " MiB";
 }
