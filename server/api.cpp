@@ -7,6 +7,7 @@
 #include "server/body_fields.hpp"
 #include "server/passwords.hpp"
 #include "server/rate_limit.hpp"
+#include "server/replay_keys.hpp"
 #include "server/replies.hpp"
 
 namespace Server {
@@ -134,29 +135,72 @@ std::string NewPublicId() {
     return id;
 }
 
+// Where a keyed request's first answer is kept. On SQLite `keys` finds the row (every candidate
+// is read back and compared); on PostgreSQL (`keys` null) the primary key does.
+struct StoredKey {
+    long long row = 0;  // SQLite's seq
+    std::string bodyHash;
+    long long balance = 0, serveAds = 0, createdAt = 0;
+};
+
+std::optional<StoredKey> FindKey(Db& db, const ReplayKeys* keys, long long account, const std::string& endpoint,
+                                 const std::string& key) {
+    if (!keys) {
+        auto r = db.QueryOne("SELECT body_hash, balance, serve_ads, created_at FROM idempotency WHERE account_key = ? AND "
+                             "endpoint = ? AND idem_key = ?",
+                             {account, endpoint, key});
+        if (!r) return std::nullopt;
+        return StoredKey{0, AsText((*r)[0]), AsInt((*r)[1]), AsInt((*r)[2]), AsInt((*r)[3])};
+    }
+    for (long long seq : keys->Candidates(keys->Hash(account, endpoint, key))) {
+        auto r = db.QueryOne("SELECT account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at FROM idempotency "
+                             "WHERE seq = ?",
+                             {seq});
+        if (r && AsInt((*r)[0]) == account && AsText((*r)[1]) == endpoint && AsText((*r)[2]) == key)
+            return StoredKey{seq, AsText((*r)[3]), AsInt((*r)[4]), AsInt((*r)[5]), AsInt((*r)[6])};
+    }
+    return std::nullopt;
+}
+
 // A keyed request seen before, within its window: the same body replays the first answer
-// (rolling back whatever this unit changed), another body is refused.
-void ReplayIfSeen(Db& db, const Account& a, const std::string& endpoint, const std::string& key, const std::string& bodyHash,
-                  long long retention) {
-    if (key.empty()) return;
-    auto row = db.QueryOne("SELECT body_hash, balance, serve_ads FROM idempotency WHERE account_key = ? AND endpoint = ? AND "
-                           "idem_key = ? AND created_at > ?",
-                           {a.key, endpoint, key, NowSeconds() - retention});
-    if (!row) return;
-    if (AsText((*row)[0]) != bodyHash) throw Refuse(422, 4090, "this Idempotency-Key was used for another request");
+// (rolling back whatever this unit changed), another body is refused. A key past its window
+// counts as new: its row is returned, for the caller to replace.
+std::optional<StoredKey> ReplayIfSeen(Db& db, const ReplayKeys* keys, const Account& a, const std::string& endpoint,
+                                      const std::string& key, const std::string& bodyHash, long long retention) {
+    if (key.empty()) return std::nullopt;
+    auto stored = FindKey(db, keys, a.key, endpoint, key);
+    if (!stored || stored->createdAt <= NowSeconds() - retention) return stored;
+    if (stored->bodyHash != bodyHash) throw Refuse(422, 4090, "this Idempotency-Key was used for another request");
     Account first = a;
-    first.balance = AsInt((*row)[1]);
-    first.serveAds = static_cast<int>(AsInt((*row)[2]));
+    first.balance = stored->balance;
+    first.serveAds = static_cast<int>(stored->serveAds);
     throw Refusal{LoginReply(first)};
 }
 
-void Remember(Db& db, const Account& a, const std::string& endpoint, const std::string& key, const std::string& bodyHash) {
-    if (key.empty()) return;
-    // A key past its window counts as new: its old row is overwritten.
+// Keeps the answer `a` of a keyed request; returns its row on SQLite. A row of the same key past
+// its window is overwritten on PostgreSQL; on SQLite the caller deletes it (ForgetPast).
+long long Remember(Db& db, ReplayKeys* keys, const Account& a, const std::string& endpoint, const std::string& key,
+                   const std::string& bodyHash) {
+    if (key.empty()) return 0;
+    if (!keys) {
+        db.Exec("INSERT INTO idempotency (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_key, endpoint, idem_key) DO UPDATE SET "
+                "body_hash = excluded.body_hash, balance = excluded.balance, serve_ads = excluded.serve_ads, "
+                "created_at = excluded.created_at",
+                {a.key, endpoint, key, bodyHash, a.balance, static_cast<long long>(a.serveAds), NowSeconds()});
+        return 0;
+    }
     db.Exec("INSERT INTO idempotency (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_key, endpoint, idem_key) DO UPDATE SET "
-            "body_hash = excluded.body_hash, balance = excluded.balance, serve_ads = excluded.serve_ads, created_at = excluded.created_at",
+            "VALUES (?, ?, ?, ?, ?, ?, ?)",
             {a.key, endpoint, key, bodyHash, a.balance, static_cast<long long>(a.serveAds), NowSeconds()});
+    long long seq = AsInt((*db.QueryOne("SELECT last_insert_rowid()"))[0]);
+    keys->Add(keys->Hash(a.key, endpoint, key), seq);
+    return seq;
+}
+
+// On SQLite, a key that counted as new again has two rows until here: the older one goes.
+void ForgetPast(Db& db, const ReplayKeys* keys, const std::optional<StoredKey>& past) {
+    if (keys && past) db.Exec("DELETE FROM idempotency WHERE seq = ?", {past->row});
 }
 
 const char* kRedemptionColumns =
@@ -433,8 +477,8 @@ void Api::RefuseUnlessReplayed(const std::shared_ptr<Call>& self, Reply refusal)
     if (self->idemKey.empty()) return self->Answer(std::move(refusal));
     store_.Read(
         [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash,
-         retention = settings_.idempotencyRetentionSeconds, refusal](Db& db) -> Account {
-            ReplayIfSeen(db, Owned(db, id, username, false), "addpoint", key, hash, retention);
+         retention = settings_.idempotencyRetentionSeconds, refusal, keys = store_.replayKeys()](Db& db) -> Account {
+            ReplayIfSeen(db, keys, Owned(db, id, username, false), "addpoint", key, hash, retention);
             throw Refusal{refusal};
         },
         [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
@@ -455,20 +499,17 @@ void Api::AddPoint(const std::shared_ptr<Call>& self) {
     // and the account is read with a SELECT and changed by its key, which is cheaper than an
     // UPDATE ... RETURNING (SQLite gathers RETURNING rows in a temporary table of their own).
     store_.WriteStatement(
-        [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash, amount, dayCap, retention](Db& db) {
+        [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash, amount, dayCap, retention,
+         keys = store_.replayKeys()](Db& db) {
             if (db.postgres()) return CreditOnPostgres(db, id, username, amount, dayCap, key, hash, retention);
             Account a = Owned(db, id, username, false);
             // A new key is stored at once, with the answer it is going to get; a key seen before
-            // is a replay, a misuse, or past its window (then it counts as new, and its row is
-            // overwritten below).
-            bool stored = false;
-            if (!key.empty()) {
-                db.Exec("INSERT INTO idempotency (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at) "
-                        "VALUES (?, 'addpoint', ?, ?, ?, ?, ?) ON CONFLICT (account_key, endpoint, idem_key) DO NOTHING",
-                        {a.key, key, hash, a.balance + amount, static_cast<long long>(a.serveAds), NowSeconds()});
-                stored = db.Changes() == 1;
-                if (!stored) ReplayIfSeen(db, a, "addpoint", key, hash, retention);
-            }
+            // is a replay or a misuse (thrown before anything changed), or past its window: then it
+            // counts as new, and its old row goes once the credit is made.
+            auto past = ReplayIfSeen(db, keys, a, "addpoint", key, hash, retention);
+            Account answer = a;
+            answer.balance += amount;
+            long long stored = Remember(db, keys, answer, "addpoint", key, hash);
             std::string day = TodayUtc();
             // The day's running total, kept beside the ledger so that the check stays cheap;
             // over the cap it changes nothing.
@@ -477,16 +518,14 @@ void Api::AddPoint(const std::shared_ptr<Call>& self) {
                     {a.key, day, amount, dayCap});
             if (db.Changes() != 1) {
                 // A refused credit keeps no key: the client may send it again another day.
-                if (stored)
-                    db.Exec("DELETE FROM idempotency WHERE account_key = ? AND endpoint = 'addpoint' AND idem_key = ?", {a.key, key});
+                if (stored) db.Exec("DELETE FROM idempotency WHERE seq = ?", {stored});
                 throw Refuse(422, 4052, "daily credit limit reached");
             }
             db.Exec("UPDATE accounts SET balance = balance + ? WHERE account_key = ?", {amount, a.key});
-            a.balance += amount;
             db.Exec("INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (?, 'credit', ?, ?, ?)",
                     {a.key, amount, day, NowSeconds()});
-            if (!key.empty() && !stored) Remember(db, a, "addpoint", key, hash);
-            return a;
+            ForgetPast(db, keys, past);
+            return answer;
         },
         [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
 }
@@ -498,9 +537,9 @@ void Api::Redeem(const std::shared_ptr<Call>& self) {
     int perPayout = settings_.redemptionsPerPayoutNumberPerDay;
     store_.Write(
         [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash, requested, minimum, retention,
-         perPayout](Db& db) {
+         perPayout, keys = store_.replayKeys()](Db& db) {
             Account a = Owned(db, id, username, true);
-            ReplayIfSeen(db, a, "redeem", key, hash, retention);
+            auto past = ReplayIfSeen(db, keys, a, "redeem", key, hash, retention);
             if (!ValidPayout(a.paymentAccount)) throw Refuse(422, 4031, "the payout number is not valid");
             long long points = std::min(requested, a.balance);  // never more than the account holds
             if (points < minimum) throw Refuse(422, 4021, "below the redemption minimum");
@@ -519,7 +558,8 @@ void Api::Redeem(const std::shared_ptr<Call>& self) {
                     {a.key, -points, TodayUtc(), publicId, NowSeconds()});
             db.Exec("UPDATE list_version SET v = v + 1");
             a.balance -= points;
-            Remember(db, a, "redeem", key, hash);
+            Remember(db, keys, a, "redeem", key, hash);
+            ForgetPast(db, keys, past);
             return a;
         },
         [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
@@ -607,8 +647,14 @@ void Api::UpdatePaymentOptions(const std::shared_ptr<Call>& self) {
 void Api::Expire() {
     long long cutoff = NowSeconds() - settings_.idempotencyRetentionSeconds;
     store_.Write(
-        [cutoff](Db& db) {
+        [cutoff, keys = store_.replayKeys()](Db& db) {
             db.Exec("DELETE FROM idempotency WHERE created_at <= ?", {cutoff});
+            if (keys) {
+                // Every row under the oldest one left is gone: the index may reuse their slots.
+                auto floor = db.QueryOne("SELECT COALESCE(MIN(seq), (SELECT seq + 1 FROM sqlite_sequence WHERE name = 'idempotency'), 1) "
+                                         "FROM idempotency");
+                keys->SetFloor(AsInt((*floor)[0]));
+            }
             db.Exec("DELETE FROM rate_limits WHERE window_start < ?", {NowSeconds() - 2 * 86400});
             return 0;
         },

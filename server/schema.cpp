@@ -80,11 +80,25 @@ CREATE TABLE list_version (v BIGINT NOT NULL);
 INSERT INTO list_version (v) VALUES (0);
 )sql";
 
-// The replay keys. On SQLite an ordinary (rowid) table: its rows and its age index grow at their
-// ends, and only the key index takes a write at a random place per keyed credit. Keyed by the
-// key itself (WITHOUT ROWID), every credit would also write a random page of the rows and
-// of the age index, whose entries carry the whole key.
-const char* const kIdempotencyTable = R"sql(
+// The replay keys. On SQLite their rows are appended in the order they come (AUTOINCREMENT:
+// a number is never given twice, so "every row after N" finds the rows of another process), and
+// the key is found through the store's index in memory (see ReplayKeys): a B-tree index of
+// random keys would take a page write at a random place for every keyed credit. The rows and
+// the age index grow at their ends. PostgreSQL looks the key up by its primary key.
+const char* const kSqliteIdempotencyTable = R"sql(
+CREATE TABLE idempotency (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_key BIGINT NOT NULL,
+    endpoint TEXT NOT NULL,
+    idem_key TEXT NOT NULL,
+    body_hash TEXT NOT NULL,
+    balance BIGINT NOT NULL,
+    serve_ads INTEGER NOT NULL,
+    created_at BIGINT NOT NULL
+);
+CREATE INDEX idempotency_by_age ON idempotency(created_at);
+)sql";
+const char* const kPgIdempotencyTable = R"sql(
 CREATE TABLE idempotency (
     account_key BIGINT NOT NULL,
     endpoint TEXT NOT NULL,
@@ -151,17 +165,17 @@ std::string Dialect(const Db& db, std::string sql) {
 
 void CreateTables(Db& db) {
     db.Exec(Dialect(db, kTables));
-    db.Exec(kIdempotencyTable);
+    db.Exec(db.postgres() ? kPgIdempotencyTable : kSqliteIdempotencyTable);
 }
 
-// A SQLite file whose replay keys are in the earlier layout (keyed by the key, WITHOUT ROWID)
-// gets the current one; the keys, their answers and their times are kept.
-void RebuildIdempotencyIfKeyedByKey(Db& db) {
+// A SQLite file whose replay keys are in an earlier layout (keyed by the key, with or without a
+// rowid) gets the current one; the keys, their answers and their times are kept, oldest first.
+void RebuildIdempotencyUnlessAppended(Db& db) {
     auto row = db.QueryOne("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'idempotency'");
-    if (!row || AsText((*row)[0]).find("WITHOUT ROWID") == std::string::npos) return;
+    if (!row || AsText((*row)[0]).find("AUTOINCREMENT") != std::string::npos) return;
     db.Exec("ALTER TABLE idempotency RENAME TO earlier_idempotency");
     db.Exec("DROP INDEX IF EXISTS idempotency_by_age");
-    db.Exec(kIdempotencyTable);
+    db.Exec(kSqliteIdempotencyTable);
     db.Exec("INSERT INTO idempotency (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at) "
             "SELECT account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at FROM earlier_idempotency "
             "ORDER BY created_at");
@@ -233,7 +247,9 @@ void CreateOrMigrate(Db& db) {
             if (version > kSchemaVersion)
                 throw DbError("the database was written by a newer match3-server (schema " + std::to_string(version) +
                               "); run that version or newer");
-            if (!db.postgres()) RebuildIdempotencyIfKeyedByKey(db);
+            if (!db.postgres()) RebuildIdempotencyUnlessAppended(db);
+            if (version < kSchemaVersion)
+                db.Exec("UPDATE schema_version SET version = ?", {static_cast<long long>(kSchemaVersion)});
         } else {
             if (TableExists(db, "accounts"))
                 MigrateFromV1(db);

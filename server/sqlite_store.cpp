@@ -24,6 +24,33 @@ void RollbackUnit(SqliteDb& db) {
     db.Exec("ROLLBACK TO unit");
     db.Exec("RELEASE unit");
 }
+
+// Adds the replay keys of the rows after the last one the index is in step with: all of them at
+// start, and then those that another process (a second server on the same file) committed.
+void TakeReplayKeys(SqliteDb& db, ReplayKeys& keys) {
+    long long last = keys.Synced();
+    for (const Row& r : db.Query("SELECT seq, account_key, endpoint, idem_key FROM idempotency WHERE seq > ? ORDER BY seq", {last})) {
+        last = AsInt(r[0]);
+        keys.Add(keys.Hash(AsInt(r[1]), AsText(r[2]), AsText(r[3])), last);
+    }
+    keys.MarkSynced(last);
+}
+
+// At the start of a batch, with the write lock held: data_version changes when another
+// connection has committed since it was last read, and only then is the table looked at.
+void CatchUpReplayKeys(SqliteDb& db, ReplayKeys& keys, long long& dataVersion) {
+    long long now = AsInt((*db.QueryOne("PRAGMA data_version"))[0]);
+    if (now == dataVersion) return;
+    TakeReplayKeys(db, keys);
+    dataVersion = now;
+}
+
+// Before COMMIT: the largest number given to a replay row so far, if this batch added any.
+long long LastReplayRow(SqliteDb& db, const ReplayKeys& keys) {
+    if (!keys.AddedSinceSync()) return 0;
+    auto row = db.QueryOne("SELECT seq FROM sqlite_sequence WHERE name = 'idempotency'");
+    return row ? AsInt((*row)[0]) : 0;
+}
 }  // namespace
 
 int SqliteStore::OnWalCommit(void* store, sqlite3*, const char*, int pages) {
@@ -62,6 +89,7 @@ SqliteStore::SqliteStore(std::string path, const StoreOptions& options)
     try {
         writer_ = std::make_unique<SqliteDb>(path_, options_.sqliteBusyTimeoutMs, kWriterCachePages);
         CreateOrMigrate(*writer_);
+        TakeReplayKeys(*writer_, replayKeys_);  // the first batch looks again (dataVersion_ is -1)
     } catch (const DbError& e) {
         throw DbError(std::string("the database ") + path_ + " cannot be used: " + e.what() +
                       " (the file and its folder must be writable, with room to grow)");
@@ -105,11 +133,13 @@ enum class BatchEnd { Committed, RolledBack, Retry };
 // without one (unless `savepointEach`); when one of them fails in another way, what it left
 // half done cannot be told apart from the others' work: the whole batch is rolled back and
 // Retry asks for a second run with a savepoint for every unit.
-BatchEnd RunBatch(SqliteDb& db, std::vector<StoreJob>& batch, std::vector<std::optional<Reply>>& failures, bool savepointEach) {
+BatchEnd RunBatch(SqliteDb& db, ReplayKeys& keys, long long& dataVersion, std::vector<StoreJob>& batch,
+                  std::vector<std::optional<Reply>>& failures, bool savepointEach) {
     failures.assign(batch.size(), std::nullopt);
     bool retry = false;
     try {
         db.Exec("BEGIN IMMEDIATE");
+        CatchUpReplayKeys(db, keys, dataVersion);
         for (std::size_t i = 0; i < batch.size() && !retry; ++i) {
             bool own = savepointEach || batch[i].mode != Store::Mode::Statement;
             if (own) db.Exec("SAVEPOINT unit");
@@ -129,7 +159,9 @@ BatchEnd RunBatch(SqliteDb& db, std::vector<StoreJob>& batch, std::vector<std::o
             }
         }
         if (!retry) {
+            long long lastReplay = LastReplayRow(db, keys);
             db.Exec("COMMIT");
+            if (lastReplay) keys.MarkSynced(lastReplay);
             return BatchEnd::Committed;
         }
     } catch (...) {
@@ -149,8 +181,8 @@ void SqliteStore::RunWriter() {
         std::vector<StoreJob> batch = writes_.Take(kMaxBatch);
         if (batch.empty()) return;
         CatchUpWal(db);
-        BatchEnd end = RunBatch(db, batch, failures, false);
-        if (end == BatchEnd::Retry) end = RunBatch(db, batch, failures, true);
+        BatchEnd end = RunBatch(db, replayKeys_, dataVersion_, batch, failures, false);
+        if (end == BatchEnd::Retry) end = RunBatch(db, replayKeys_, dataVersion_, batch, failures, true);
         // Answers go out only once the batch is on disk.
         if (end != BatchEnd::Committed) failures.assign(batch.size(), StorageFailure());
         HandOut(std::move(batch), std::move(failures));

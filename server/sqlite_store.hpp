@@ -3,7 +3,8 @@
 // transaction (group commit: one fsync for many requests), each unit in its own savepoint; a
 // few reader threads with their own connections (WAL lets them read while the writer writes);
 // a checkpointer thread copies the WAL back into the file, off the writer's path (only when the
-// WAL has grown long does the writer copy the last frames itself: see CatchUpWal).
+// WAL has grown long does the writer copy the last frames itself: see CatchUpWal). The replay
+// keys are found through an index in memory (ReplayKeys), kept in step with the table.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/replay_keys.hpp"
 #include "server/sqlite_db.hpp"
 #include "server/store.hpp"
 #include "server/work_queue.hpp"
@@ -25,6 +27,7 @@ public:
 
     void Submit(Mode mode, Unit unit, Finish finish) override;
     std::string Describe() const override { return "sqlite:" + path_; }
+    ReplayKeys* replayKeys() override { return &replayKeys_; }
 
 private:
     void RunWriter();
@@ -44,6 +47,8 @@ private:
     int walLength_ = 0;             // the same, kept for the writer
     std::chrono::steady_clock::time_point nextCatchUp_;
     std::atomic<bool> catchingUp_{false};  // the writer is about to copy the last frames itself
+    ReplayKeys replayKeys_;
+    long long dataVersion_ = -1;  // the writer's PRAGMA data_version when the index was last in step
     std::vector<std::thread> threads_;
 };
 

@@ -15,6 +15,8 @@
 
 namespace Server {
 
+class ReplayKeys;
+
 /// An answer: the HTTP status, the envelope's errorCode (0 on success) and the JSON body.
 struct Reply {
     int http = 200;
@@ -50,6 +52,9 @@ public:
     virtual void Submit(Mode mode, Unit unit, Finish finish) = 0;
     /// A short name for logs: "sqlite:PATH" or "postgresql://HOST:PORT/DB" without credentials.
     virtual std::string Describe() const = 0;
+    /// The index of the replay keys in memory, where the store keeps one (SQLite); else null, and
+    /// the database finds a key by itself.
+    virtual ReplayKeys* replayKeys() { return nullptr; }
 
     /// Runs `work(Db&) -> T` in a transaction; `done(Result<T>)` gets its value after the commit.
     template <class F, class D>

@@ -100,40 +100,54 @@ TEST(ServiceMigration, ANewerSchemaIsRefusedWithoutATouch) {
     EXPECT_NE(out.find("newer match3-server"), std::string::npos) << out;
 }
 
-TEST(ServiceMigration, ReplayKeysOfTheEarlierLayoutAreRebuiltInPlaceAndStillReplay) {
-    TempDir dir;
-    std::string path = (dir / "keys.db").string();
-    ServerOptions options;
-    options.sharedDbUrl = "sqlite:" + path;
-    std::pair<std::string, std::string> account;
-    std::string body;
-    HttpReply first;
-    {
+// The replay keys as earlier releases kept them: a table keyed by the key, first without a rowid,
+// then with one and an index on the key.
+TEST(ServiceMigration, ReplayKeysOfEarlierLayoutsAreRebuiltInPlaceAndStillReplay) {
+    for (const char* layout : {") WITHOUT ROWID", ")"}) {
+        SCOPED_TRACE(layout);
+        TempDir dir;
+        std::string path = (dir / "keys.db").string();
+        ServerOptions options;
+        options.settings = R"({"idempotencyRetentionSeconds": 3600})";
+        options.sharedDbUrl = "sqlite:" + path;
+        std::pair<std::string, std::string> account;
+        std::string body, other;
+        HttpReply first;
+        {
+            ServerProcess server("sqlite", options);
+            TestClient client(server.port());
+            account = NewAccount(client, "EARLIERKEYS");
+            body = json{{"id", account.first}, {"username", account.second}, {"point", 2.5}}.dump();
+            other = json{{"id", account.first}, {"username", account.second}, {"point", 1}}.dump();
+            first = client.Post("addpoint", body, {{"Idempotency-Key", "video-1"}});
+            ASSERT_EQ(first.status, 200) << first.body;
+            ASSERT_EQ(client.Post("addpoint", other, {{"Idempotency-Key", "video-0"}}).status, 200);
+        }
+        {
+            const std::string columns = "account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at";
+            Server::SqliteDb db(path);
+            db.Exec("BEGIN; ALTER TABLE idempotency RENAME TO t; DROP INDEX idempotency_by_age; "
+                    "CREATE TABLE idempotency (account_key BIGINT NOT NULL, endpoint TEXT NOT NULL, idem_key TEXT NOT NULL, "
+                    "body_hash TEXT NOT NULL, balance BIGINT NOT NULL, serve_ads INTEGER NOT NULL, created_at BIGINT NOT NULL, "
+                    "PRIMARY KEY (account_key, endpoint, idem_key)" + std::string(layout) + "; " +
+                    "CREATE INDEX idempotency_by_age ON idempotency(created_at); INSERT INTO idempotency SELECT " + columns +
+                    " FROM t; DROP TABLE t; UPDATE schema_version SET version = 2; COMMIT;");
+            // The key past its window, as if it was sent long ago.
+            db.Exec("UPDATE idempotency SET created_at = created_at - 7200 WHERE idem_key = 'video-0'");
+        }
         ServerProcess server("sqlite", options);
         TestClient client(server.port());
-        account = NewAccount(client, "EARLIERKEYS");
-        body = json{{"id", account.first}, {"username", account.second}, {"point", 2.5}}.dump();
-        first = client.Post("addpoint", body, {{"Idempotency-Key", "video-1"}});
-        ASSERT_EQ(first.status, 200) << first.body;
+        EXPECT_EQ(client.Post("addpoint", body, {{"Idempotency-Key", "video-1"}}).body, first.body) << "the key still replays";
+        auto again = client.Post("addpoint", other, {{"Idempotency-Key", "video-0"}});
+        EXPECT_DOUBLE_EQ(again.json()["data"]["point"].get<double>(), 4.5) << "past its window the key counts as new";
+        auto db = server.Database();
+        std::string sql = Server::AsText((*db->QueryOne("SELECT sql FROM sqlite_master WHERE name = 'idempotency'"))[0]);
+        EXPECT_NE(sql.find("AUTOINCREMENT"), std::string::npos) << sql;
+        EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT COUNT(*) FROM idempotency"))[0]), 2);
+        EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT version FROM schema_version"))[0]), 3);
+        EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT balance FROM accounts WHERE id = ?", {account.first}))[0]), 450);
+        EXPECT_EQ(Server::AsText((*db->QueryOne("PRAGMA integrity_check"))[0]), "ok");
     }
-    {
-        // The replay keys as the previous release kept them: a table keyed by the key.
-        Server::SqliteDb db(path);
-        db.Exec("BEGIN; ALTER TABLE idempotency RENAME TO t; DROP INDEX idempotency_by_age; "
-                "CREATE TABLE idempotency (account_key BIGINT NOT NULL, endpoint TEXT NOT NULL, idem_key TEXT NOT NULL, "
-                "body_hash TEXT NOT NULL, balance BIGINT NOT NULL, serve_ads INTEGER NOT NULL, created_at BIGINT NOT NULL, "
-                "PRIMARY KEY (account_key, endpoint, idem_key)) WITHOUT ROWID; "
-                "CREATE INDEX idempotency_by_age ON idempotency(created_at); INSERT INTO idempotency SELECT * FROM t; DROP TABLE t; COMMIT;");
-    }
-    ServerProcess server("sqlite", options);
-    TestClient client(server.port());
-    EXPECT_EQ(client.Post("addpoint", body, {{"Idempotency-Key", "video-1"}}).body, first.body) << "the key still replays";
-    auto db = server.Database();
-    EXPECT_EQ(Server::AsText((*db->QueryOne("SELECT sql FROM sqlite_master WHERE name = 'idempotency'"))[0]).find("WITHOUT ROWID"),
-              std::string::npos);
-    EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT COUNT(*) FROM idempotency"))[0]), 1);
-    EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT balance FROM accounts WHERE id = ?", {account.first}))[0]), 250);
-    EXPECT_EQ(Server::AsText((*db->QueryOne("PRAGMA integrity_check"))[0]), "ok");
 }
 
 class Replays : public ServiceCase {};

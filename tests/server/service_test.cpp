@@ -204,6 +204,34 @@ TEST_P(Service, AnIdempotencyKeyMakesReplaysHarmless) {
     EXPECT_EQ(other.json()["errorCode"], 4090) << "the same key with another body";
 }
 
+TEST_P(Service, TwoServersOnOneDatabaseCreditEachKeyOnce) {
+    // Both start before any credit, so that each must learn the other's keys as it goes.
+    Start();
+    ServerOptions options;
+    options.sharedDbUrl = server->dbUrl();
+    ServerProcess second(GetParam(), options);
+    auto account = NewAccount(*client, "TWOSERVERS");
+    std::string body = Params(account, {{"point", 2}}).dump();
+    constexpr int kKeys = 40;
+    std::vector<std::string> answers(2 * kKeys);
+    std::vector<std::thread> senders;
+    for (int side = 0; side < 2; ++side)
+        senders.emplace_back([&, side] {
+            TestClient c(side == 0 ? server->port() : second.port());
+            for (int k = 0; k < kKeys; ++k)
+                answers[static_cast<std::size_t>(2 * k + side)] =
+                    c.Post("addpoint", body, {{"Idempotency-Key", "both-" + std::to_string(k)}}).body;
+        });
+    for (auto& t : senders) t.join();
+    for (int k = 0; k < kKeys; ++k) EXPECT_EQ(answers[2 * k], answers[2 * k + 1]) << "key " << k;
+    auto [balance, ledger] = BalanceAndLedger(account.first);
+    EXPECT_EQ(balance, kKeys * 200) << "every key credited once";
+    EXPECT_EQ(ledger, balance);
+    // And a key the first server took is a replay on the second, long after.
+    auto late = client->Post("addpoint", body, {{"Idempotency-Key", "late"}});
+    EXPECT_EQ(TestClient(second.port()).Post("addpoint", body, {{"Idempotency-Key", "late"}}).body, late.body);
+}
+
 TEST_P(Service, AKeyedRetryIsReplayedEvenWhenACapWasLoweredSinceTheFirstTry) {
     // The first answer was lost; before the retry the operator lowered both caps. A refusal now
     // would make the client drop the key and credit the same beans again under a new one.

@@ -1,0 +1,159 @@
+#include "server/replay_keys.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <string>
+
+namespace Server {
+
+namespace {
+
+std::uint64_t Rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+struct SipState {
+    std::uint64_t v0, v1, v2, v3;
+    void Round() {
+        v0 += v1;
+        v1 = Rotl(v1, 13);
+        v1 ^= v0;
+        v0 = Rotl(v0, 32);
+        v2 += v3;
+        v3 = Rotl(v3, 16);
+        v3 ^= v2;
+        v0 += v3;
+        v3 = Rotl(v3, 21);
+        v3 ^= v0;
+        v2 += v1;
+        v1 = Rotl(v1, 17);
+        v1 ^= v2;
+        v2 = Rotl(v2, 32);
+    }
+};
+
+}  // namespace
+
+std::uint64_t SipHash24(std::uint64_t k0, std::uint64_t k1, const unsigned char* in, std::size_t length) {
+    SipState s{0x736f6d6570736575ULL ^ k0, 0x646f72616e646f6dULL ^ k1, 0x6c7967656e657261ULL ^ k0, 0x7465646279746573ULL ^ k1};
+    std::size_t whole = length - length % 8;
+    for (std::size_t i = 0; i < whole; i += 8) {
+        std::uint64_t m = 0;
+        for (int b = 7; b >= 0; --b) m = (m << 8) | in[i + static_cast<std::size_t>(b)];
+        s.v3 ^= m;
+        s.Round();
+        s.Round();
+        s.v0 ^= m;
+    }
+    std::uint64_t last = static_cast<std::uint64_t>(length) << 56;
+    for (std::size_t i = whole; i < length; ++i) last |= static_cast<std::uint64_t>(in[i]) << (8 * (i - whole));
+    s.v3 ^= last;
+    s.Round();
+    s.Round();
+    s.v0 ^= last;
+    s.v2 ^= 0xff;
+    for (int i = 0; i < 4; ++i) s.Round();
+    return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+namespace {
+
+std::uint64_t RandomWord() {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+constexpr std::size_t kSmallest = 16;
+
+}  // namespace
+
+ReplayKeys::ReplayKeys() : ReplayKeys(RandomWord(), RandomWord()) {}
+
+ReplayKeys::ReplayKeys(std::uint64_t seed0, std::uint64_t seed1) : seed0_(seed0), seed1_(seed1), slots_(kSmallest) {}
+
+std::uint64_t ReplayKeys::Hash(long long account, std::string_view endpoint, std::string_view key) const {
+    std::string bytes(8, '\0');
+    auto value = static_cast<std::uint64_t>(account);
+    for (int i = 0; i < 8; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
+    bytes.append(endpoint);
+    bytes.push_back('\0');  // endpoints hold no NUL: "a" + "bc" and "ab" + "c" differ
+    bytes.append(key);
+    return SipHash24(seed0_, seed1_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+std::vector<long long> ReplayKeys::Candidates(std::uint64_t hash) const {
+    std::vector<long long> rows;
+    std::shared_lock lock(mutex_);
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.row == 0) break;
+        if (s.hash == hash && s.row >= floor_) rows.push_back(s.row);
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    return rows;
+}
+
+void ReplayKeys::Place(std::vector<Slot>& slots, std::uint64_t hash, long long row) const {
+    std::size_t mask = slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots[i].row != 0 && slots[i].row >= floor_) i = (i + 1) & mask;
+    slots[i] = Slot{hash, row};
+}
+
+void ReplayKeys::Grow() {
+    std::size_t live = 0;
+    for (const Slot& s : slots_) live += s.row >= floor_ ? 1 : 0;
+    // Half full after the move; smaller again once most entries have expired.
+    std::vector<Slot> fresh(std::max(kSmallest, std::bit_ceil(2 * live + 2)));
+    for (const Slot& s : slots_)
+        if (s.row >= floor_) Place(fresh, s.hash, s.row);
+    slots_.swap(fresh);
+    used_ = live;
+}
+
+void ReplayKeys::Add(std::uint64_t hash, long long row) {
+    std::unique_lock lock(mutex_);
+    if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    // The first free slot of the run: an empty one, or one whose row has expired.
+    while (slots_[i].row != 0 && slots_[i].row >= floor_) i = (i + 1) & mask;
+    if (slots_[i].row == 0) ++used_;
+    slots_[i] = Slot{hash, row};
+    added_ = true;
+}
+
+void ReplayKeys::SetFloor(long long floor) {
+    std::unique_lock lock(mutex_);
+    floor_ = std::max(floor_, floor);
+}
+
+long long ReplayKeys::Synced() const {
+    std::shared_lock lock(mutex_);
+    return synced_;
+}
+
+void ReplayKeys::MarkSynced(long long row) {
+    std::unique_lock lock(mutex_);
+    synced_ = std::max(synced_, row);
+    added_ = false;
+}
+
+bool ReplayKeys::AddedSinceSync() const {
+    std::shared_lock lock(mutex_);
+    return added_;
+}
+
+std::size_t ReplayKeys::entries() const {
+    std::shared_lock lock(mutex_);
+    return used_;
+}
+
+std::size_t ReplayKeys::bytes() const {
+    std::shared_lock lock(mutex_);
+    return slots_.capacity() * sizeof(Slot);
+}
+
+}  // namespace Server
