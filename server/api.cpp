@@ -648,12 +648,17 @@ void Api::Expire() {
     long long cutoff = NowSeconds() - settings_.idempotencyRetentionSeconds;
     store_.Write(
         [cutoff, keys = store_.replayKeys()](Db& db) {
-            db.Exec("DELETE FROM idempotency WHERE created_at <= ?", {cutoff});
-            if (keys) {
-                // Every row under the oldest one left is gone: the index may reuse their slots.
-                auto floor = db.QueryOne("SELECT COALESCE(MIN(seq), (SELECT seq + 1 FROM sqlite_sequence WHERE name = 'idempotency'), 1) "
-                                         "FROM idempotency");
-                keys->SetFloor(AsInt((*floor)[0]));
+            if (!keys) {
+                db.Exec("DELETE FROM idempotency WHERE created_at <= ?", {cutoff});
+            } else {
+                // The rows are in the order of their time: those before the first one still in
+                // its window go (a row kept out of order by a clock set back goes a little later,
+                // and counts as past its window meanwhile), and the index may reuse their slots.
+                auto first = db.QueryOne("SELECT seq FROM idempotency WHERE created_at > ? ORDER BY seq LIMIT 1", {cutoff});
+                if (!first) first = db.QueryOne("SELECT seq + 1 FROM sqlite_sequence WHERE name = 'idempotency'");
+                long long floor = first ? AsInt((*first)[0]) : 1;
+                db.Exec("DELETE FROM idempotency WHERE seq < ?", {floor});
+                keys->SetFloor(floor);
             }
             db.Exec("DELETE FROM rate_limits WHERE window_start < ?", {NowSeconds() - 2 * 86400});
             return 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 namespace Server {
@@ -83,45 +84,49 @@ std::uint64_t ReplayKeys::Hash(long long account, std::string_view endpoint, std
 }
 
 std::vector<long long> ReplayKeys::Candidates(std::uint64_t hash) const {
+    auto print = static_cast<std::uint32_t>(hash >> 32);
     std::vector<long long> rows;
     std::shared_lock lock(mutex_);
     std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& s = slots_[i];
-        if (s.row == 0) break;
-        if (s.hash == hash && s.row >= floor_) rows.push_back(s.row);
-    }
+    for (std::size_t i = print & mask; slots_[i].row != 0; i = (i + 1) & mask)
+        if (slots_[i].print == print && Live(slots_[i])) rows.push_back(base_ + slots_[i].row - 1);
     std::sort(rows.begin(), rows.end(), std::greater<>());
     return rows;
 }
 
-void ReplayKeys::Place(std::vector<Slot>& slots, std::uint64_t hash, long long row) const {
-    std::size_t mask = slots.size() - 1;
-    std::size_t i = hash & mask;
-    while (slots[i].row != 0 && slots[i].row >= floor_) i = (i + 1) & mask;
-    slots[i] = Slot{hash, row};
-}
-
-void ReplayKeys::Grow() {
+void ReplayKeys::Rebuild(long long base) {
     std::size_t live = 0;
-    for (const Slot& s : slots_) live += s.row >= floor_ ? 1 : 0;
+    for (const Slot& s : slots_) live += Live(s) ? 1 : 0;
     // Half full after the move; smaller again once most entries have expired.
     std::vector<Slot> fresh(std::max(kSmallest, std::bit_ceil(2 * live + 2)));
-    for (const Slot& s : slots_)
-        if (s.row >= floor_) Place(fresh, s.hash, s.row);
+    std::size_t mask = fresh.size() - 1;
+    for (const Slot& s : slots_) {
+        if (!Live(s)) continue;
+        std::size_t i = s.print & mask;
+        while (fresh[i].row != 0) i = (i + 1) & mask;
+        fresh[i] = Slot{s.print, static_cast<std::uint32_t>(base_ + s.row - 1 - base + 1)};
+    }
     slots_.swap(fresh);
     used_ = live;
+    base_ = base;
 }
 
 void ReplayKeys::Add(std::uint64_t hash, long long row) {
     std::unique_lock lock(mutex_);
-    if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
+    if (row < floor_) return;
+    constexpr long long kSpan = 0xffffffffLL;
+    if (row - base_ + 1 > kSpan) {
+        if (row - floor_ + 1 > kSpan) throw std::length_error("replay keys: the rows in the window span more than 2^32 numbers");
+        Rebuild(floor_);
+    }
+    if (4 * (used_ + 1) > 3 * slots_.size()) Rebuild(base_);
+    auto print = static_cast<std::uint32_t>(hash >> 32);
     std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
+    std::size_t i = print & mask;
     // The first free slot of the run: an empty one, or one whose row has expired.
-    while (slots_[i].row != 0 && slots_[i].row >= floor_) i = (i + 1) & mask;
+    while (Live(slots_[i])) i = (i + 1) & mask;
     if (slots_[i].row == 0) ++used_;
-    slots_[i] = Slot{hash, row};
+    slots_[i] = Slot{print, static_cast<std::uint32_t>(row - base_ + 1)};
     added_ = true;
 }
 

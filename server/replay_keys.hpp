@@ -30,9 +30,12 @@ public:
     explicit ReplayKeys(std::uint64_t seed0, std::uint64_t seed1);
 
     std::uint64_t Hash(long long account, std::string_view endpoint, std::string_view key) const;
-    /// Row numbers (>= the floor) stored under `hash`, newest first; usually none.
+    /// Row numbers (>= the floor) stored under a hash whose upper 32 bits are those of `hash`,
+    /// newest first; usually none. (With 4 million keys, about one lookup in a thousand finds
+    /// another key's row, which the caller's comparison then skips.)
     std::vector<long long> Candidates(std::uint64_t hash) const;
-    /// Row `row` (> 0) holds a key of this hash.
+    /// Row `row` (> 0) holds a key of this hash. Rows under the floor are not kept. Throws
+    /// std::length_error when the rows kept would span more than 2^32 numbers.
     void Add(std::uint64_t hash, long long row);
     /// Every row under `floor` is gone (expired): its entries are dropped as their slots are needed.
     void SetFloor(long long floor);
@@ -48,17 +51,19 @@ public:
     std::size_t bytes() const;
 
 private:
+    // 8 bytes a slot: the upper half of the hash (its low bits pick the first slot to look at, so
+    // that the table can grow without the whole hash) and the row, counted from base_.
     struct Slot {
-        std::uint64_t hash = 0;
-        long long row = 0;  // 0: empty
+        std::uint32_t print = 0;
+        std::uint32_t row = 0;  // row - base_ + 1; 0: empty
     };
-    void Place(std::vector<Slot>& slots, std::uint64_t hash, long long row) const;
-    void Grow();
+    bool Live(const Slot& s) const { return s.row != 0 && base_ + s.row - 1 >= floor_; }
+    void Rebuild(long long base);
     std::uint64_t seed0_, seed1_;
     mutable std::shared_mutex mutex_;
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
-    long long floor_ = 1;
+    long long base_ = 1, floor_ = 1;
     long long synced_ = 0;
     bool added_ = false;
 };

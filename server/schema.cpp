@@ -83,8 +83,9 @@ INSERT INTO list_version (v) VALUES (0);
 // The replay keys. On SQLite their rows are appended in the order they come (AUTOINCREMENT:
 // a number is never given twice, so "every row after N" finds the rows of another process), and
 // the key is found through the store's index in memory (see ReplayKeys): a B-tree index of
-// random keys would take a page write at a random place for every keyed credit. The rows and
-// the age index grow at their ends. PostgreSQL looks the key up by its primary key.
+// random keys would take a page write at a random place for every keyed credit. Being in the
+// order of their time, the rows expire from the front, without an index of their age.
+// PostgreSQL looks the key up by its primary key.
 const char* const kSqliteIdempotencyTable = R"sql(
 CREATE TABLE idempotency (
     seq INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -96,7 +97,6 @@ CREATE TABLE idempotency (
     serve_ads INTEGER NOT NULL,
     created_at BIGINT NOT NULL
 );
-CREATE INDEX idempotency_by_age ON idempotency(created_at);
 )sql";
 const char* const kPgIdempotencyTable = R"sql(
 CREATE TABLE idempotency (

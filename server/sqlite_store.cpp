@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <string_view>
 
 #include "server/schema.hpp"
 
@@ -27,12 +29,25 @@ void RollbackUnit(SqliteDb& db) {
 
 // Adds the replay keys of the rows after the last one the index is in step with: all of them at
 // start, and then those that another process (a second server on the same file) committed.
+// Straight through SQLite's own calls, without a Row per key: a day's file holds millions.
 void TakeReplayKeys(SqliteDb& db, ReplayKeys& keys) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), "SELECT seq, account_key, endpoint, idem_key FROM idempotency WHERE seq > ? ORDER BY seq", -1,
+                           &raw, nullptr) != SQLITE_OK)
+        throw DbError(std::string("reading the replay keys: ") + sqlite3_errmsg(db.handle()));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> select(raw, sqlite3_finalize);
     long long last = keys.Synced();
-    for (const Row& r : db.Query("SELECT seq, account_key, endpoint, idem_key FROM idempotency WHERE seq > ? ORDER BY seq", {last})) {
-        last = AsInt(r[0]);
-        keys.Add(keys.Hash(AsInt(r[1]), AsText(r[2]), AsText(r[3])), last);
+    sqlite3_bind_int64(raw, 1, last);
+    auto text = [raw](int column) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(raw, column));  // before its length
+        return std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(raw, column)));
+    };
+    int step;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        last = sqlite3_column_int64(raw, 0);
+        keys.Add(keys.Hash(sqlite3_column_int64(raw, 1), text(2), text(3)), last);
     }
+    if (step != SQLITE_DONE) throw DbError(std::string("reading the replay keys: ") + sqlite3_errmsg(db.handle()));
     keys.MarkSynced(last);
 }
 

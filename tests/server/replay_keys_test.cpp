@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -42,9 +43,10 @@ TEST(ReplayKeys, EveryRowAddedIsFoundThroughGrowthNewestFirst) {
         expected[hash].insert(expected[hash].begin(), row);
     }
     for (const auto& [hash, rows] : expected) ASSERT_EQ(keys.Candidates(hash), rows);
+    // An unknown hash finds nothing, but where 32 bits of it happen to match (about one lookup in 80,000 here).
     int invented = 0;
     for (int i = 0; i < 10000; ++i) invented += keys.Candidates(random()).empty() ? 0 : 1;
-    EXPECT_EQ(invented, 0);
+    EXPECT_LE(invented, 2);
     EXPECT_EQ(keys.entries(), 60000u);
 }
 
@@ -58,9 +60,23 @@ TEST(ReplayKeys, RowsUnderTheFloorDropOutAndTheirRoomIsReused) {
         keys.Add(hashes.back(), row);
         if (row % 100 == 0) keys.SetFloor(row - 1000);
     }
-    EXPECT_LE(keys.bytes(), 4096u * 16) << "the index grew with every key ever added";
+    EXPECT_LE(keys.bytes(), 4096u * 8) << "the index grew with every key ever added";
     for (long long row = 500000 - 999; row <= 500000; ++row)
         ASSERT_EQ(keys.Candidates(hashes[static_cast<std::size_t>(row - 1)]), std::vector<long long>{row});
     for (long long row = 1; row < 499000; row += 997)
         ASSERT_TRUE(keys.Candidates(hashes[static_cast<std::size_t>(row - 1)]).empty()) << row;
+}
+
+TEST(ReplayKeys, RowNumbersBeyond32BitsAreKeptOnceTheOldOnesExpire) {
+    // Row numbers are never given twice, so a long-lived file passes 2^32 of them in the end.
+    Server::ReplayKeys keys(11, 12);
+    const long long far = (1LL << 32) + 2;
+    keys.Add(0x1111111100000000ULL, 5);
+    keys.SetFloor(5);
+    keys.Add(0x2222222200000000ULL, far);
+    EXPECT_EQ(keys.Candidates(0x1111111100000000ULL), std::vector<long long>{5});
+    EXPECT_EQ(keys.Candidates(0x2222222200000000ULL), std::vector<long long>{far});
+    // A window that itself spans more than 2^32 rows cannot be held.
+    EXPECT_THROW(keys.Add(0x3333333300000000ULL, far + (1LL << 32)), std::length_error);
+    EXPECT_EQ(keys.Candidates(0x1111111100000000ULL), std::vector<long long>{5}) << "and nothing is lost by trying";
 }

@@ -126,7 +126,7 @@ TEST(ServiceMigration, ReplayKeysOfEarlierLayoutsAreRebuiltInPlaceAndStillReplay
         {
             const std::string columns = "account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at";
             Server::SqliteDb db(path);
-            db.Exec("BEGIN; ALTER TABLE idempotency RENAME TO t; DROP INDEX idempotency_by_age; "
+            db.Exec("BEGIN; ALTER TABLE idempotency RENAME TO t; DROP INDEX IF EXISTS idempotency_by_age; "
                     "CREATE TABLE idempotency (account_key BIGINT NOT NULL, endpoint TEXT NOT NULL, idem_key TEXT NOT NULL, "
                     "body_hash TEXT NOT NULL, balance BIGINT NOT NULL, serve_ads INTEGER NOT NULL, created_at BIGINT NOT NULL, "
                     "PRIMARY KEY (account_key, endpoint, idem_key)" + std::string(layout) + "; " +
