@@ -193,7 +193,7 @@ long long Remember(Db& db, ReplayKeys* keys, const Account& a, const std::string
     db.Exec("INSERT INTO idempotency (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at) "
             "VALUES (?, ?, ?, ?, ?, ?, ?)",
             {a.key, endpoint, key, bodyHash, a.balance, static_cast<long long>(a.serveAds), NowSeconds()});
-    long long seq = AsInt((*db.QueryOne("SELECT last_insert_rowid()"))[0]);
+    long long seq = db.LastInsertRow();
     keys->Add(keys->Hash(a.key, endpoint, key), seq);
     return seq;
 }

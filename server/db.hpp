@@ -27,6 +27,8 @@ public:
     virtual std::vector<Row> Query(const std::string& sql, const std::vector<Value>& params = {}) = 0;
     /// Rows changed by the last Exec (or by the last Query of an UPDATE/INSERT ... RETURNING).
     virtual long long Changes() = 0;
+    /// The rowid of the last row inserted on SQLite; 0 on PostgreSQL (use RETURNING there).
+    virtual long long LastInsertRow() { return 0; }
     /// True on PostgreSQL, for the few statements whose SQL differs (row locks, DDL).
     virtual bool postgres() const = 0;
 

@@ -20,6 +20,7 @@ public:
     void Exec(const std::string& sql, const std::vector<Value>& params = {}) override;
     std::vector<Row> Query(const std::string& sql, const std::vector<Value>& params = {}) override;
     long long Changes() override { return sqlite3_changes64(db_); }
+    long long LastInsertRow() override { return sqlite3_last_insert_rowid(db_); }
     bool postgres() const override { return false; }
     sqlite3* handle() { return db_; }
 
