@@ -27,7 +27,7 @@ public:
     virtual std::vector<Row> Query(const std::string& sql, const std::vector<Value>& params = {}) = 0;
     /// Rows changed by the last Exec (or by the last Query of an UPDATE/INSERT ... RETURNING).
     virtual long long Changes() = 0;
-    /// The rowid of the last row inserted on SQLite; 0 on PostgreSQL (use RETURNING there).
+    /// The rowid of the row the last INSERT added; 0 where rows have none (PostgreSQL).
     virtual long long LastInsertRow() { return 0; }
     /// True on PostgreSQL, for the few statements whose SQL differs (row locks, DDL).
     virtual bool postgres() const = 0;
