@@ -86,31 +86,20 @@ INSERT INTO list_version (v) VALUES (0);
 // random keys would take a page write at a random place for every keyed credit. Being in the
 // order of their time, the rows expire from the front, without an index of their age.
 // PostgreSQL looks the key up by its primary key.
-const char* const kSqliteIdempotencyTable = R"sql(
-CREATE TABLE idempotency (
-    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+std::string IdempotencyTable(bool postgres) {
+    const std::string columns = R"sql(
     account_key BIGINT NOT NULL,
     endpoint TEXT NOT NULL,
     idem_key TEXT NOT NULL,
     body_hash TEXT NOT NULL,
     balance BIGINT NOT NULL,
     serve_ads INTEGER NOT NULL,
-    created_at BIGINT NOT NULL
-);
-)sql";
-const char* const kPgIdempotencyTable = R"sql(
-CREATE TABLE idempotency (
-    account_key BIGINT NOT NULL,
-    endpoint TEXT NOT NULL,
-    idem_key TEXT NOT NULL,
-    body_hash TEXT NOT NULL,
-    balance BIGINT NOT NULL,
-    serve_ads INTEGER NOT NULL,
-    created_at BIGINT NOT NULL,
-    PRIMARY KEY (account_key, endpoint, idem_key)
-);
-CREATE INDEX idempotency_by_age ON idempotency(created_at);
-)sql";
+    created_at BIGINT NOT NULL)sql";
+    if (!postgres) return "CREATE TABLE idempotency (\n    seq INTEGER PRIMARY KEY AUTOINCREMENT," + columns + "\n);";
+    return "CREATE TABLE idempotency (" + columns +
+           ",\n    PRIMARY KEY (account_key, endpoint, idem_key)\n);\n"
+           "CREATE INDEX idempotency_by_age ON idempotency(created_at);";
+}
 
 // A credit on PostgreSQL in one round trip: the account row locked, a replay answered from its
 // key, the daily cap, the balance, the ledger and the key, all in one statement (a function
@@ -165,7 +154,7 @@ std::string Dialect(const Db& db, std::string sql) {
 
 void CreateTables(Db& db) {
     db.Exec(Dialect(db, kTables));
-    db.Exec(db.postgres() ? kPgIdempotencyTable : kSqliteIdempotencyTable);
+    db.Exec(IdempotencyTable(db.postgres()));
 }
 
 // A SQLite file whose replay keys are in an earlier layout (keyed by the key, with or without a
@@ -175,7 +164,7 @@ void RebuildIdempotencyUnlessAppended(Db& db) {
     if (!row || AsText((*row)[0]).find("AUTOINCREMENT") != std::string::npos) return;
     db.Exec("ALTER TABLE idempotency RENAME TO earlier_idempotency");
     db.Exec("DROP INDEX IF EXISTS idempotency_by_age");
-    db.Exec(kSqliteIdempotencyTable);
+    db.Exec(IdempotencyTable(false));
     db.Exec("INSERT INTO idempotency (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at) "
             "SELECT account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at FROM earlier_idempotency "
             "ORDER BY created_at");
