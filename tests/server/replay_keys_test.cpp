@@ -40,10 +40,11 @@ TEST(ReplayKeys, EveryRowAddedIsFoundThroughGrowthNewestFirst) {
         std::uint64_t hash = !hashes.empty() && row % 10 == 0 ? hashes[random() % hashes.size()] : random();
         if (row % 10 != 0) hashes.push_back(hash);
         keys.Add(hash, row);
-        expected[hash].insert(expected[hash].begin(), row);
+        auto& rows = expected[hash >> 32];  // the index tells hashes apart by their upper half
+        rows.insert(rows.begin(), row);
     }
-    for (const auto& [hash, rows] : expected) ASSERT_EQ(keys.Candidates(hash), rows);
-    // An unknown hash finds nothing, but where 32 bits of it happen to match (about one lookup in 80,000 here).
+    for (const auto& [upper, rows] : expected) ASSERT_EQ(keys.Candidates(upper << 32), rows);
+    // An unknown hash finds nothing, but where its upper half happens to match (one lookup in 80,000).
     int invented = 0;
     for (int i = 0; i < 10000; ++i) invented += keys.Candidates(random()).empty() ? 0 : 1;
     EXPECT_LE(invented, 2);
