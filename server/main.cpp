@@ -20,6 +20,7 @@
 #include "server/hash_pool.hpp"
 #include "server/http_server.hpp"
 #include "server/passwords.hpp"
+#include "server/replay_keys.hpp"
 #include "server/settings.hpp"
 #include "server/store.hpp"
 
@@ -178,6 +179,8 @@ int main(int argc, char** argv) {
               << settings.creditCapPerRequest << " per credit, " << settings.creditCapPerDay << " per day, redeem minimum "
               << settings.redeemMinimum << "; connections " << maxConnections << " (fd limit " << fds << "), network threads "
               << threads << ", hashing threads " << hashing.threads();
+        if (const Server::ReplayKeys* keys = store->replayKeys())
+            start << "; replay keys in memory " << keys->entries() << " (" << (keys->bytes() + 524288) / 1048576 << " MiB)";
         if (maxConnections < settings.maxConnections)
             start << "\nmatch3-server: warning: maxConnections lowered from " << settings.maxConnections
                   << " to fit the fd limit; raise it with ulimit -n";
