@@ -7,8 +7,9 @@
 // It is a hint, never the truth: every candidate is read back and compared before it counts.
 // So an entry whose row was rolled back, refused or deleted is harmless (it is skipped, and its
 // slot reused once it falls under the floor); what must hold is the other way round: every
-// committed row is in the index. The store adds each row as it inserts it, loads them all at
-// start, and takes those of other processes before each batch (see SqliteStore).
+// committed row is in the index. Each row is added by the unit that inserts it (the service's
+// Remember); the store loads them all at start and takes those of other processes before each
+// batch (see SqliteStore).
 //
 // Thread-safe: the writer adds, the readers look up.
 #include <cstddef>
