@@ -53,8 +53,10 @@ void TakeReplayKeys(SqliteDb& db, ReplayKeys& keys) {
 
 // At the start of a batch, with the write lock held: data_version changes when another
 // connection has committed since it was last read, and only then is the table looked at.
+long long DataVersion(SqliteDb& db) { return AsInt((*db.QueryOne("PRAGMA data_version"))[0]); }
+
 void CatchUpReplayKeys(SqliteDb& db, ReplayKeys& keys, long long& dataVersion) {
-    long long now = AsInt((*db.QueryOne("PRAGMA data_version"))[0]);
+    long long now = DataVersion(db);
     if (now == dataVersion) return;
     TakeReplayKeys(db, keys);
     dataVersion = now;
@@ -104,7 +106,9 @@ SqliteStore::SqliteStore(std::string path, const StoreOptions& options)
     try {
         writer_ = std::make_unique<SqliteDb>(path_, options_.sqliteBusyTimeoutMs, kWriterCachePages);
         CreateOrMigrate(*writer_);
-        TakeReplayKeys(*writer_, replayKeys_);  // the first batch looks again (dataVersion_ is -1)
+        // Read before the keys: a commit of another process after it is taken at the first batch.
+        dataVersion_ = DataVersion(*writer_);
+        TakeReplayKeys(*writer_, replayKeys_);
     } catch (const DbError& e) {
         throw DbError(std::string("the database ") + path_ + " cannot be used: " + e.what() +
                       " (the file and its folder must be writable, with room to grow)");

@@ -48,7 +48,7 @@ private:
     std::chrono::steady_clock::time_point nextCatchUp_;
     std::atomic<bool> catchingUp_{false};  // the writer is about to copy the last frames itself
     ReplayKeys replayKeys_;
-    long long dataVersion_ = -1;  // the writer's PRAGMA data_version when the index was last in step
+    long long dataVersion_ = 0;  // the writer's PRAGMA data_version when the index was last in step
     std::vector<std::thread> threads_;
 };
 
