@@ -182,15 +182,10 @@ echo "| store      | run                                          |     req/s | 
 echo "|---|---|---|---|---|---|---|"
 if [ "$which_store" != postgresql ]; then bench_store sqlite "sqlite:$work/bench.db"; fi
 
-pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+. "$root/tools/throwaway_pg.sh"
 if [ -n "$pg_bin" ] && [ "$which_store" != sqlite ]; then
-  # PostgreSQL runs as its own user, which may not enter the folder this script was started in.
-  as_pg() { if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi; }
-  mkdir -p "$work/pg"; [ "$(id -u)" -eq 0 ] && chown postgres "$work/pg"
-  as_pg "$pg_bin/initdb" -D "$work/pg/data" -A trust -U m3 >/dev/null
-  port=$(( 20000 + RANDOM % 40000 ))
-  as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w -o "-p $port -k $work/pg -c listen_addresses=127.0.0.1" start >/dev/null
-  pgstop="as_pg $pg_bin/pg_ctl -D $work/pg/data -m immediate stop >/dev/null 2>&1"
-  bench_store postgresql "postgresql://m3@127.0.0.1:$port/postgres"
+  pgstop="throwaway_pg_stop $work/pg"
+  throwaway_pg_start "$work/pg"
+  bench_store postgresql "postgresql://m3@127.0.0.1:$PG_PORT/postgres"
 fi
 [ -f "$work/growth" ] && cat "$work/growth"
