@@ -1,5 +1,6 @@
 #include "server/api.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -644,22 +645,48 @@ void Api::UpdatePaymentOptions(const std::shared_ptr<Call>& self) {
         [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
 }
 
-void Api::Expire() {
-    long long cutoff = NowSeconds() - settings_.idempotencyRetentionSeconds;
-    store_.Write(
-        [cutoff, keys = store_.replayKeys()](Db& db) {
+namespace {
+// Replay rows deleted by one unit: a millisecond or two of the writer, so that credits go on
+// between the parts of a long list (a minute of keys at a busy hour is tens of thousands).
+constexpr long long kExpiryPart = 2000;
+
+// Deletes the replay rows past their window, a part at a time; each part queues the next.
+void ExpireReplayRows(Store& store, long long cutoff) {
+    store.Write(
+        [cutoff, keys = store.replayKeys()](Db& db) {
             if (!keys) {
                 db.Exec("DELETE FROM idempotency WHERE created_at <= ?", {cutoff});
-            } else {
-                // The rows are in the order of their time: those before the first one still in
-                // its window go (a row kept out of order by a clock set back goes a little later,
-                // and counts as past its window meanwhile), and the index may reuse their slots.
-                auto first = db.QueryOne("SELECT seq FROM idempotency WHERE created_at > ? ORDER BY seq LIMIT 1", {cutoff});
-                if (!first) first = db.QueryOne("SELECT seq + 1 FROM sqlite_sequence WHERE name = 'idempotency'");
-                long long floor = first ? AsInt((*first)[0]) : 1;
-                db.Exec("DELETE FROM idempotency WHERE seq < ?", {floor});
-                keys->SetFloor(floor);
+                return false;
             }
+            // The rows are in the order of their time: those before the first one still in its
+            // window go (a row kept out of order by a clock set back goes a little later, and
+            // counts as past its window meanwhile), and the index may reuse their slots. The
+            // floor never passes the number the next row gets.
+            auto last = db.QueryOne("SELECT seq FROM sqlite_sequence WHERE name = 'idempotency'");
+            long long next = last ? AsInt((*last)[0]) + 1 : 1;
+            auto lowest = db.QueryOne("SELECT min(seq) FROM idempotency");
+            if (!lowest || std::holds_alternative<std::nullptr_t>((*lowest)[0])) {
+                keys->SetFloor(next);
+                return false;
+            }
+            long long low = AsInt((*lowest)[0]), end = std::min(low + kExpiryPart, next);
+            auto kept = db.QueryOne("SELECT seq FROM idempotency WHERE seq >= ? AND seq < ? AND created_at > ? ORDER BY seq LIMIT 1",
+                                    {low, end, cutoff});
+            long long floor = kept ? AsInt((*kept)[0]) : end;
+            db.Exec("DELETE FROM idempotency WHERE seq < ?", {floor});
+            keys->SetFloor(floor);
+            return !kept && floor < next;  // a whole part went: the next may have gone too
+        },
+        [&store, cutoff](Result<bool> more) {
+            if (auto* m = std::get_if<bool>(&more); m && *m) ExpireReplayRows(store, cutoff);
+        });
+}
+}  // namespace
+
+void Api::Expire() {
+    ExpireReplayRows(store_, NowSeconds() - settings_.idempotencyRetentionSeconds);
+    store_.Write(
+        [](Db& db) {
             db.Exec("DELETE FROM rate_limits WHERE window_start < ?", {NowSeconds() - 2 * 86400});
             return 0;
         },

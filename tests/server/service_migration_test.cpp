@@ -150,6 +150,47 @@ TEST(ServiceMigration, ReplayKeysOfEarlierLayoutsAreRebuiltInPlaceAndStillReplay
     }
 }
 
+// Thousands of replay rows past their window, as a busy minute leaves them: every one goes (they
+// go a part at a time), and a key sent once they are all gone replays as it should.
+TEST(ServiceExpiry, ThousandsOfExpiredKeysAllGoAndAKeyAfterThemStillReplays) {
+    TempDir dir;
+    std::string path = (dir / "expiry.db").string();
+    ServerOptions options;
+    options.settings = R"({"idempotencyRetentionSeconds": 3600})";
+    options.sharedDbUrl = "sqlite:" + path;
+    std::pair<std::string, std::string> account;
+    {
+        ServerProcess server("sqlite", options);
+        TestClient client(server.port());
+        account = NewAccount(client, "EXPIRYKEYS");
+    }
+    constexpr int kOld = 4500;
+    {
+        Server::SqliteDb db(path);
+        db.Exec("BEGIN");
+        for (int i = 0; i < kOld; ++i)
+            db.Exec("INSERT INTO idempotency (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at) "
+                    "SELECT account_key, 'addpoint', ?, 'x', 100, 1, strftime('%s', 'now') - 7200 FROM accounts WHERE id = ?",
+                    {"old-" + std::to_string(i), account.first});
+        db.Exec("COMMIT");
+    }
+    ServerProcess server("sqlite", options);
+    TestClient client(server.port());
+    auto db = server.Database();
+    auto rows = [&] { return Server::AsInt((*db->QueryOne("SELECT COUNT(*) FROM idempotency"))[0]); };
+    for (int i = 0; i < 100 && rows() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(rows(), 0) << "the expiry at start left rows past their window";
+
+    std::string body = json{{"id", account.first}, {"username", account.second}, {"point", 1}}.dump();
+    auto first = client.Post("addpoint", body, {{"Idempotency-Key", "fresh-1"}});
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(client.Post("addpoint", body, {{"Idempotency-Key", "fresh-1"}}).body, first.body) << "a new key replays";
+    auto old = client.Post("addpoint", body, {{"Idempotency-Key", "old-7"}});
+    EXPECT_DOUBLE_EQ(old.json()["data"]["point"].get<double>(), 2.0) << "a key past its window counts as new";
+    EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT balance FROM accounts WHERE id = ?", {account.first}))[0]), 200);
+    EXPECT_EQ(rows(), 2);
+}
+
 class Replays : public ServiceCase {};
 
 TEST_P(Replays, AKeyReplaysWithinItsWindowAndCountsAsNewAfterIt) {
