@@ -100,6 +100,14 @@ TEST(ServiceMigration, ANewerSchemaIsRefusedWithoutATouch) {
     EXPECT_NE(out.find("newer match3-server"), std::string::npos) << out;
 }
 
+// A server on the SQLite file `path` that keeps replay keys for an hour.
+ServerOptions OnFileKeepingKeysAnHour(const std::string& path) {
+    ServerOptions options;
+    options.settings = R"({"idempotencyRetentionSeconds": 3600})";
+    options.sharedDbUrl = "sqlite:" + path;
+    return options;
+}
+
 // The replay keys as earlier releases kept them: a table keyed by the key, first without a rowid,
 // then with one and an index on the key.
 TEST(ServiceMigration, ReplayKeysOfEarlierLayoutsAreRebuiltInPlaceAndStillReplay) {
@@ -107,9 +115,7 @@ TEST(ServiceMigration, ReplayKeysOfEarlierLayoutsAreRebuiltInPlaceAndStillReplay
         SCOPED_TRACE(layout);
         TempDir dir;
         std::string path = (dir / "keys.db").string();
-        ServerOptions options;
-        options.settings = R"({"idempotencyRetentionSeconds": 3600})";
-        options.sharedDbUrl = "sqlite:" + path;
+        ServerOptions options = OnFileKeepingKeysAnHour(path);
         std::pair<std::string, std::string> account;
         std::string body, other;
         HttpReply first;
@@ -155,9 +161,7 @@ TEST(ServiceMigration, ReplayKeysOfEarlierLayoutsAreRebuiltInPlaceAndStillReplay
 TEST(ServiceExpiry, ThousandsOfExpiredKeysAllGoAndAKeyAfterThemStillReplays) {
     TempDir dir;
     std::string path = (dir / "expiry.db").string();
-    ServerOptions options;
-    options.settings = R"({"idempotencyRetentionSeconds": 3600})";
-    options.sharedDbUrl = "sqlite:" + path;
+    ServerOptions options = OnFileKeepingKeysAnHour(path);
     std::pair<std::string, std::string> account;
     {
         ServerProcess server("sqlite", options);
