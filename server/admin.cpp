@@ -105,7 +105,7 @@ int AdminReject(Store& store, const std::string& txid, std::ostream& out, std::o
         if (!row) throw Refusal{Message(404, "no pending redemption " + Printable(txid) + "; it may be settled already")};
         long long account = AsInt((*row)[0]), points = AsInt((*row)[1]);
         db.Exec("UPDATE list_version SET v = v + 1");
-        db.Exec("UPDATE accounts SET balance = balance + ? WHERE account_key = ?", {points, account});
+        db.Exec("UPDATE balances SET balance = balance + ? WHERE account_key = ?", {points, account});
         db.Exec("INSERT INTO ledger (account_key, kind, amount, day, reference, created_at) VALUES (?, 'refund', ?, ?, ?, ?)",
                 {account, points, TodayUtc(), txid, NowSeconds()});
         return txid + " not eligible; the beans are back in the wallet";

@@ -45,7 +45,10 @@ namespace {
 
 Refusal Refuse(int http, int code, const std::string& message) { return Refusal{ErrorReply(http, code, message)}; }
 
-const char* kAccountColumns = "account_key, id, account_number, username, email, payment_method, payment_account, balance, serve_ads";
+// An account with its balance: the columns, and the tables they come from.
+const char* kAccountColumns =
+    "a.account_key, a.id, a.account_number, a.username, a.email, a.payment_method, a.payment_account, b.balance, a.serve_ads";
+const char* kAccountTables = " FROM accounts a JOIN balances b ON b.account_key = a.account_key";
 
 // Takes the texts out of the row rather than copying them.
 std::string TakeText(Value& v) {
@@ -71,7 +74,7 @@ Account ToAccount(Row& r) {
 // when the caller is going to change it, so that concurrent changes of one account queue up
 // (SQLite has one writer: they queue anyway).
 Account Owned(Db& db, const std::string& id, const std::string& username, bool lock) {
-    static const std::string select = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = ? AND username = ?";
+    static const std::string select = std::string("SELECT ") + kAccountColumns + kAccountTables + " WHERE a.id = ? AND a.username = ?";
     static const std::string locked = select + " FOR UPDATE";
     auto row = db.QueryOne(lock && db.postgres() ? locked : select, {id, username});
     if (!row) throw Refuse(401, 4006, "unknown account");
@@ -398,6 +401,7 @@ void Api::Register(const std::shared_ptr<Call>& self) {
                             if (e.uniqueViolation) throw Refuse(409, 4012, "this user name is taken");
                             throw;
                         }
+                        db.Exec("INSERT INTO balances (account_key) VALUES (?)", {a.key});
                         return a;
                     },
                     [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
@@ -444,8 +448,8 @@ void Api::Login(const std::shared_ptr<Call>& self) {
                 store_.Write(
                     [key = target.key, ok, failures, lockFor](Db& db) {
                         long long now = NowSeconds();
-                        std::string sql = std::string("SELECT ") + kAccountColumns +
-                                          ", failed_logins, first_failure_at, locked_until FROM accounts WHERE account_key = ?";
+                        std::string sql = std::string("SELECT ") + kAccountColumns + ", a.failed_logins, a.first_failure_at, a.locked_until" +
+                                          kAccountTables + " WHERE a.account_key = ?";
                         if (db.postgres()) sql += " FOR UPDATE";
                         auto row = db.QueryOne(sql, {key});
                         if (!row || AsInt((*row)[11]) > now) throw Refuse(401, 4009, "wrong user name or password");
@@ -522,7 +526,7 @@ void Api::AddPoint(const std::shared_ptr<Call>& self) {
                 if (stored) db.Exec("DELETE FROM idempotency WHERE seq = ?", {stored});
                 throw Refuse(422, 4052, "daily credit limit reached");
             }
-            db.Exec("UPDATE accounts SET balance = balance + ? WHERE account_key = ?", {amount, a.key});
+            db.Exec("UPDATE balances SET balance = balance + ? WHERE account_key = ?", {amount, a.key});
             db.Exec("INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (?, 'credit', ?, ?, ?)",
                     {a.key, amount, day, NowSeconds()});
             ForgetPast(db, keys, past);
@@ -547,7 +551,7 @@ void Api::Redeem(const std::shared_ptr<Call>& self) {
             // Many fresh accounts paying out to one number would get round the daily cap.
             if (!Hit(db, "redeem", a.paymentAccount, 86400, perPayout))
                 throw Refuse(429, 4290, "this payout number has had its redemptions for today");
-            db.Exec("UPDATE accounts SET balance = balance - ? WHERE account_key = ? AND balance >= ?", {points, a.key, points});
+            db.Exec("UPDATE balances SET balance = balance - ? WHERE account_key = ? AND balance >= ?", {points, a.key, points});
             if (db.Changes() != 1) throw Refuse(422, 4021, "below the redemption minimum");
             std::string publicId = NewPublicId();
             double taka = static_cast<double>(points) / 100.0 * 20.0 / 5000.0;

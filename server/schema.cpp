@@ -23,13 +23,13 @@ CREATE TABLE accounts (
     email TEXT NOT NULL DEFAULT '',
     payment_method TEXT NOT NULL DEFAULT '',
     payment_account TEXT NOT NULL DEFAULT '',
-    balance BIGINT NOT NULL DEFAULT 0 CHECK (balance >= 0),
     serve_ads INTEGER NOT NULL DEFAULT 1,
     failed_logins INTEGER NOT NULL DEFAULT 0,
     first_failure_at BIGINT NOT NULL DEFAULT 0,
     locked_until BIGINT NOT NULL DEFAULT 0,
     created_at BIGINT NOT NULL
 );
+@BALANCES@
 CREATE TABLE ledger (
     account_key BIGINT NOT NULL REFERENCES accounts(account_key),
     kind TEXT NOT NULL,
@@ -80,6 +80,17 @@ CREATE TABLE list_version (v BIGINT NOT NULL);
 INSERT INTO list_version (v) VALUES (0);
 )sql";
 
+// The balances, apart from the accounts: every credit changes one, and an account's row (with
+// its password hash and payout details) is more than ten times as wide. Credits spread over many
+// accounts then write a few pages of balances per commit instead of one page of accounts each,
+// and with WAL every page written is a page synced.
+const char* const kBalancesTable = R"sql(
+CREATE TABLE balances (
+    account_key BIGINT PRIMARY KEY REFERENCES accounts(account_key),
+    balance BIGINT NOT NULL DEFAULT 0 CHECK (balance >= 0)
+)@NOROWID@;
+)sql";
+
 // The replay keys. On SQLite their rows are appended in the order they come (AUTOINCREMENT:
 // a number is never given twice, so "every row after N" finds the rows of another process), and
 // the key is found through the store's index in memory (see ReplayKeys): a B-tree index of
@@ -113,6 +124,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
     a accounts%ROWTYPE;
     r idempotency%ROWTYPE;
+    v_balance BIGINT;
 BEGIN
     SELECT * INTO a FROM accounts WHERE id = p_id AND username = p_username FOR UPDATE;
     IF NOT FOUND THEN RAISE EXCEPTION 'unknown account' USING ERRCODE = 'M3006'; END IF;
@@ -129,16 +141,16 @@ BEGIN
     INSERT INTO daily_credits AS d (account_key, day, total) VALUES (a.account_key, p_day, p_amount)
         ON CONFLICT (account_key, day) DO UPDATE SET total = d.total + excluded.total WHERE d.total + excluded.total <= p_cap;
     IF NOT FOUND THEN RAISE EXCEPTION 'daily cap' USING ERRCODE = 'M3052'; END IF;
-    UPDATE accounts SET balance = balance + p_amount WHERE account_key = a.account_key RETURNING balance INTO a.balance;
+    UPDATE balances SET balance = balance + p_amount WHERE account_key = a.account_key RETURNING balance INTO v_balance;
     INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (a.account_key, 'credit', p_amount, p_day, p_now);
     IF p_key <> '' THEN
         INSERT INTO idempotency AS i (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at)
-            VALUES (a.account_key, 'addpoint', p_key, p_hash, a.balance, a.serve_ads, p_now)
+            VALUES (a.account_key, 'addpoint', p_key, p_hash, v_balance, a.serve_ads, p_now)
             ON CONFLICT (account_key, endpoint, idem_key) DO UPDATE SET body_hash = excluded.body_hash,
                 balance = excluded.balance, serve_ads = excluded.serve_ads, created_at = excluded.created_at;
     END IF;
     RETURN QUERY SELECT a.account_key, a.id, a.account_number, a.username, a.email, a.payment_method, a.payment_account,
-        a.balance, a.serve_ads;
+        v_balance, a.serve_ads;
 END
 $$;
 )sql";
@@ -147,6 +159,7 @@ std::string Dialect(const Db& db, std::string sql) {
     auto replace = [&sql](const std::string& from, const std::string& to) {
         for (auto at = sql.find(from); at != std::string::npos; at = sql.find(from, at + to.size())) sql.replace(at, from.size(), to);
     };
+    replace("@BALANCES@", kBalancesTable);
     replace("@KEY@", db.postgres() ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY");
     replace("@NOROWID@", db.postgres() ? "" : " WITHOUT ROWID");
     return sql;
@@ -171,6 +184,13 @@ void RebuildIdempotencyUnlessAppended(Db& db) {
     db.Exec("DROP TABLE earlier_idempotency");
 }
 
+// Up to schema 3 the balance was a column of the accounts.
+void MoveBalancesOut(Db& db) {
+    db.Exec(Dialect(db, kBalancesTable));
+    db.Exec("INSERT INTO balances (account_key, balance) SELECT account_key, balance FROM accounts");
+    db.Exec("ALTER TABLE accounts DROP COLUMN balance");
+}
+
 bool TableExists(Db& db, const std::string& name) {
     auto row = db.postgres() ? db.QueryOne("SELECT COUNT(*) FROM pg_tables WHERE schemaname = current_schema() AND tablename = ?", {name})
                              : db.QueryOne("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {name});
@@ -192,9 +212,11 @@ void MigrateFromV1(Db& db) {
         db.Exec(std::string("DROP INDEX IF EXISTS ") + index);
     CreateTables(db);
     db.Exec("INSERT INTO accounts (id, account_number, username, password_hash, email, payment_method, payment_account, "
-            "balance, serve_ads, failed_logins, first_failure_at, locked_until, created_at) "
-            "SELECT id, account_number, username, password_hash, email, payment_method, payment_account, balance, serve_ads, "
+            "serve_ads, failed_logins, first_failure_at, locked_until, created_at) "
+            "SELECT id, account_number, username, password_hash, email, payment_method, payment_account, serve_ads, "
             "failed_logins, first_failure_at, locked_until, created_at FROM v1_accounts ORDER BY created_at, id");
+    db.Exec("INSERT INTO balances (account_key, balance) SELECT a.account_key, v.balance FROM v1_accounts v "
+            "JOIN accounts a ON a.id = v.id");
     db.Exec("INSERT INTO ledger (account_key, kind, amount, day, reference, created_at) "
             "SELECT a.account_key, l.kind, l.amount, l.day, l.reference, l.created_at FROM v1_ledger l "
             "JOIN accounts a ON a.id = l.account_id ORDER BY l.created_at");
@@ -237,6 +259,7 @@ void CreateOrMigrate(Db& db) {
                 throw DbError("the database was written by a newer match3-server (schema " + std::to_string(version) +
                               "); run that version or newer");
             if (!db.postgres()) RebuildIdempotencyUnlessAppended(db);
+            if (version < 4) MoveBalancesOut(db);
             if (version < kSchemaVersion)
                 db.Exec("UPDATE schema_version SET version = ?", {static_cast<long long>(kSchemaVersion)});
         } else {

@@ -73,7 +73,7 @@ protected:
             sqlite3_finalize(st);
             return v / 100.0;
         };
-        auto result = std::pair{one("SELECT balance FROM accounts WHERE id = ?"),
+        auto result = std::pair{one("SELECT b.balance FROM accounts a JOIN balances b ON b.account_key = a.account_key WHERE a.id = ?"),
                                 one("SELECT COALESCE(SUM(l.amount), 0) FROM ledger l JOIN accounts a ON a.account_key = l.account_key "
                                     "WHERE a.id = ? AND l.kind = 'credit'")};
         sqlite3_close(db);

@@ -42,8 +42,8 @@ protected:
     /// still running in the database after a kill may commit between two reads).
     std::pair<long long, long long> BalanceAndLedger(const std::string& id) {
         auto db = server->Database();
-        auto row = db->QueryOne("SELECT a.balance, (SELECT COALESCE(SUM(l.amount), 0) FROM ledger l WHERE l.account_key = a.account_key) "
-                                "FROM accounts a WHERE a.id = ?",
+        auto row = db->QueryOne("SELECT b.balance, (SELECT COALESCE(SUM(l.amount), 0) FROM ledger l WHERE l.account_key = a.account_key) "
+                                "FROM accounts a JOIN balances b ON b.account_key = a.account_key WHERE a.id = ?",
                                 {id});
         if (!row) return {0, 0};
         return {Server::AsInt((*row)[0]), Server::AsInt((*row)[1])};

@@ -183,7 +183,7 @@ TEST_P(Hardening, ALockedAccountRowTimesOutWithoutFreezingTheService) {
     auto locked = NewAccount(*client, "LOCKEDROW"), other = NewAccount(*client, "FREEROW01");
     auto holder = server->Database();
     holder->Exec("BEGIN");
-    holder->Query("SELECT balance FROM accounts WHERE id = ? FOR UPDATE", {locked.first});
+    holder->Query("SELECT account_key FROM accounts WHERE id = ? FOR UPDATE", {locked.first});
     // More waiting credits than the pool has connections, and still the others are served.
     std::vector<int> statuses(12);
     std::vector<std::thread> waiting;

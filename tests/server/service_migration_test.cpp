@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "server/schema.hpp"
 #include "server/sqlite_db.hpp"
 #include "tests/server/service_case.hpp"
 
@@ -34,7 +35,7 @@ Snapshot ReadV1(const std::string& path) {
 
 Snapshot ReadV2(Server::Db& db) {
     Snapshot s;
-    for (const auto& r : db.Query("SELECT id, balance FROM accounts")) s.balances[Server::AsText(r[0])] = Server::AsInt(r[1]);
+    for (const auto& r : db.Query("SELECT a.id, b.balance FROM accounts a JOIN balances b ON b.account_key = a.account_key")) s.balances[Server::AsText(r[0])] = Server::AsInt(r[1]);
     for (const auto& r : db.Query("SELECT a.id, SUM(l.amount) FROM ledger l JOIN accounts a ON a.account_key = l.account_key GROUP BY a.id"))
         s.ledgerSums[Server::AsText(r[0])] = Server::AsInt(r[1]);
     for (const auto& r : db.Query("SELECT public_id, status, points, sender FROM redemptions"))
@@ -108,50 +109,67 @@ ServerOptions OnFileKeepingKeysAnHour(const std::string& path) {
     return options;
 }
 
-// The replay keys as earlier releases kept them: a table keyed by the key, first without a rowid,
-// then with one and an index on the key.
-TEST(ServiceMigration, ReplayKeysOfEarlierLayoutsAreRebuiltInPlaceAndStillReplay) {
-    for (const char* layout : {") WITHOUT ROWID", ")"}) {
-        SCOPED_TRACE(layout);
+// Files of earlier releases: the balance a column of the accounts (up to schema 3), and the
+// replay keys before that in a table keyed by the key, first without a rowid, then with one and
+// an index on the key.
+TEST(ServiceMigration, EarlierLayoutsAreRebuiltInPlaceKeepingBalancesAndReplays) {
+    struct Case {
+        const char* keyTable;  // how the replay keys' table ends, or nullptr: kept as it is
+        int version;
+    };
+    for (Case c : {Case{") WITHOUT ROWID", 2}, Case{")", 2}, Case{nullptr, 3}}) {
+        SCOPED_TRACE(std::to_string(c.version) + (c.keyTable ? c.keyTable : " appended keys"));
         TempDir dir;
         std::string path = (dir / "keys.db").string();
         ServerOptions options = OnFileKeepingKeysAnHour(path);
-        std::pair<std::string, std::string> account;
-        std::string body, other;
+        std::pair<std::string, std::string> account, other;
+        std::string body, second;
         HttpReply first;
         {
             ServerProcess server("sqlite", options);
             TestClient client(server.port());
             account = NewAccount(client, "EARLIERKEYS");
+            other = NewAccount(client, "EARLIEROTHER");
             body = json{{"id", account.first}, {"username", account.second}, {"point", 2.5}}.dump();
-            other = json{{"id", account.first}, {"username", account.second}, {"point", 1}}.dump();
+            second = json{{"id", account.first}, {"username", account.second}, {"point", 1}}.dump();
             first = client.Post("addpoint", body, {{"Idempotency-Key", "video-1"}});
             ASSERT_EQ(first.status, 200) << first.body;
-            ASSERT_EQ(client.Post("addpoint", other, {{"Idempotency-Key", "video-0"}}).status, 200);
+            ASSERT_EQ(client.Post("addpoint", second, {{"Idempotency-Key", "video-0"}}).status, 200);
+            ASSERT_EQ(client.Post("addpoint", json{{"id", other.first}, {"username", other.second}, {"point", 0.75}}.dump()).status, 200);
         }
         {
-            const std::string columns = "account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at";
             Server::SqliteDb db(path);
-            db.Exec("BEGIN; ALTER TABLE idempotency RENAME TO t; DROP INDEX IF EXISTS idempotency_by_age; "
-                    "CREATE TABLE idempotency (account_key BIGINT NOT NULL, endpoint TEXT NOT NULL, idem_key TEXT NOT NULL, "
-                    "body_hash TEXT NOT NULL, balance BIGINT NOT NULL, serve_ads INTEGER NOT NULL, created_at BIGINT NOT NULL, "
-                    "PRIMARY KEY (account_key, endpoint, idem_key)" + std::string(layout) + "; " +
-                    "CREATE INDEX idempotency_by_age ON idempotency(created_at); INSERT INTO idempotency SELECT " + columns +
-                    " FROM t; DROP TABLE t; UPDATE schema_version SET version = 2; COMMIT;");
+            db.Exec("BEGIN; ALTER TABLE accounts ADD COLUMN balance BIGINT NOT NULL DEFAULT 0 CHECK (balance >= 0); "
+                    "UPDATE accounts SET balance = (SELECT balance FROM balances b WHERE b.account_key = accounts.account_key); "
+                    "DROP TABLE balances; UPDATE schema_version SET version = " + std::to_string(c.version) + "; COMMIT;");
+            if (c.keyTable) {
+                const std::string columns = "account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at";
+                db.Exec("BEGIN; ALTER TABLE idempotency RENAME TO t; DROP INDEX IF EXISTS idempotency_by_age; "
+                        "CREATE TABLE idempotency (account_key BIGINT NOT NULL, endpoint TEXT NOT NULL, idem_key TEXT NOT NULL, "
+                        "body_hash TEXT NOT NULL, balance BIGINT NOT NULL, serve_ads INTEGER NOT NULL, created_at BIGINT NOT NULL, "
+                        "PRIMARY KEY (account_key, endpoint, idem_key)" + std::string(c.keyTable) + "; " +
+                        "CREATE INDEX idempotency_by_age ON idempotency(created_at); INSERT INTO idempotency SELECT " + columns +
+                        " FROM t; DROP TABLE t; COMMIT;");
+            }
             // The key past its window, as if it was sent long ago.
             db.Exec("UPDATE idempotency SET created_at = created_at - 7200 WHERE idem_key = 'video-0'");
         }
         ServerProcess server("sqlite", options);
         TestClient client(server.port());
         EXPECT_EQ(client.Post("addpoint", body, {{"Idempotency-Key", "video-1"}}).body, first.body) << "the key still replays";
-        auto again = client.Post("addpoint", other, {{"Idempotency-Key", "video-0"}});
+        auto again = client.Post("addpoint", second, {{"Idempotency-Key", "video-0"}});
         EXPECT_DOUBLE_EQ(again.json()["data"]["point"].get<double>(), 4.5) << "past its window the key counts as new";
+        auto login = client.Post("user/login", json{{"username", other.second}, {"password", "PASSWORD1"}}.dump());
+        EXPECT_DOUBLE_EQ(login.json()["data"]["point"].get<double>(), 0.75) << login.body;
         auto db = server.Database();
         std::string sql = Server::AsText((*db->QueryOne("SELECT sql FROM sqlite_master WHERE name = 'idempotency'"))[0]);
         EXPECT_NE(sql.find("AUTOINCREMENT"), std::string::npos) << sql;
         EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT COUNT(*) FROM idempotency"))[0]), 2);
-        EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT version FROM schema_version"))[0]), 3);
-        EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT balance FROM accounts WHERE id = ?", {account.first}))[0]), 450);
+        EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT version FROM schema_version"))[0]), Server::kSchemaVersion);
+        EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT COUNT(*) FROM pragma_table_info('accounts') WHERE name = 'balance'"))[0]), 0);
+        Snapshot after = ReadV2(*db);
+        EXPECT_EQ(after.balances, (std::map<std::string, long long>{{account.first, 450}, {other.first, 75}}));
+        EXPECT_EQ(after.ledgerSums, after.balances);
         EXPECT_EQ(Server::AsText((*db->QueryOne("PRAGMA integrity_check"))[0]), "ok");
     }
 }
@@ -191,7 +209,7 @@ TEST(ServiceExpiry, ThousandsOfExpiredKeysAllGoAndAKeyAfterThemStillReplays) {
     EXPECT_EQ(client.Post("addpoint", body, {{"Idempotency-Key", "fresh-1"}}).body, first.body) << "a new key replays";
     auto old = client.Post("addpoint", body, {{"Idempotency-Key", "old-7"}});
     EXPECT_DOUBLE_EQ(old.json()["data"]["point"].get<double>(), 2.0) << "a key past its window counts as new";
-    EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT balance FROM accounts WHERE id = ?", {account.first}))[0]), 200);
+    EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT b.balance FROM accounts a JOIN balances b ON b.account_key = a.account_key WHERE a.id = ?", {account.first}))[0]), 200);
     EXPECT_EQ(rows(), 2);
 }
 
