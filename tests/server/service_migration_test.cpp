@@ -109,16 +109,19 @@ ServerOptions OnFileKeepingKeysAnHour(const std::string& path) {
     return options;
 }
 
-// Files of earlier releases: the balance a column of the accounts (up to schema 3), and the
-// replay keys before that in a table keyed by the key, first without a rowid, then with one and
-// an index on the key.
+// Up to schema 3 the balance was a column of the accounts: `db` is put back that way, and its
+// version set to `version`. The same statements on SQLite and PostgreSQL.
+void PutBalancesBackInAccounts(Server::Db& db, int version) {
+    db.Exec("BEGIN; ALTER TABLE accounts ADD COLUMN balance BIGINT NOT NULL DEFAULT 0 CHECK (balance >= 0); "
+            "UPDATE accounts SET balance = (SELECT balance FROM balances b WHERE b.account_key = accounts.account_key); "
+            "DROP TABLE balances; UPDATE schema_version SET version = " + std::to_string(version) + "; COMMIT;");
+}
+
+// Files of schema 2: the balance a column of the accounts, and the replay keys in a table keyed
+// by the key, first without a rowid, then with one and an index on the key.
 TEST(ServiceMigration, EarlierLayoutsAreRebuiltInPlaceKeepingBalancesAndReplays) {
-    struct Case {
-        const char* keyTable;  // how the replay keys' table ends, or nullptr: kept as it is
-        int version;
-    };
-    for (Case c : {Case{") WITHOUT ROWID", 2}, Case{")", 2}, Case{nullptr, 3}}) {
-        SCOPED_TRACE(std::to_string(c.version) + (c.keyTable ? c.keyTable : " appended keys"));
+    for (const char* keyTable : {") WITHOUT ROWID", ")"}) {
+        SCOPED_TRACE(keyTable);
         TempDir dir;
         std::string path = (dir / "keys.db").string();
         ServerOptions options = OnFileKeepingKeysAnHour(path);
@@ -139,18 +142,14 @@ TEST(ServiceMigration, EarlierLayoutsAreRebuiltInPlaceKeepingBalancesAndReplays)
         }
         {
             Server::SqliteDb db(path);
-            db.Exec("BEGIN; ALTER TABLE accounts ADD COLUMN balance BIGINT NOT NULL DEFAULT 0 CHECK (balance >= 0); "
-                    "UPDATE accounts SET balance = (SELECT balance FROM balances b WHERE b.account_key = accounts.account_key); "
-                    "DROP TABLE balances; UPDATE schema_version SET version = " + std::to_string(c.version) + "; COMMIT;");
-            if (c.keyTable) {
-                const std::string columns = "account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at";
-                db.Exec("BEGIN; ALTER TABLE idempotency RENAME TO t; DROP INDEX IF EXISTS idempotency_by_age; "
-                        "CREATE TABLE idempotency (account_key BIGINT NOT NULL, endpoint TEXT NOT NULL, idem_key TEXT NOT NULL, "
-                        "body_hash TEXT NOT NULL, balance BIGINT NOT NULL, serve_ads INTEGER NOT NULL, created_at BIGINT NOT NULL, "
-                        "PRIMARY KEY (account_key, endpoint, idem_key)" + std::string(c.keyTable) + "; " +
-                        "CREATE INDEX idempotency_by_age ON idempotency(created_at); INSERT INTO idempotency SELECT " + columns +
-                        " FROM t; DROP TABLE t; COMMIT;");
-            }
+            PutBalancesBackInAccounts(db, 2);
+            const std::string columns = "account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at";
+            db.Exec("BEGIN; ALTER TABLE idempotency RENAME TO t; DROP INDEX IF EXISTS idempotency_by_age; "
+                    "CREATE TABLE idempotency (account_key BIGINT NOT NULL, endpoint TEXT NOT NULL, idem_key TEXT NOT NULL, "
+                    "body_hash TEXT NOT NULL, balance BIGINT NOT NULL, serve_ads INTEGER NOT NULL, created_at BIGINT NOT NULL, "
+                    "PRIMARY KEY (account_key, endpoint, idem_key)" + std::string(keyTable) + "; " +
+                    "CREATE INDEX idempotency_by_age ON idempotency(created_at); INSERT INTO idempotency SELECT " + columns +
+                    " FROM t; DROP TABLE t; COMMIT;");
             // The key past its window, as if it was sent long ago.
             db.Exec("UPDATE idempotency SET created_at = created_at - 7200 WHERE idem_key = 'video-0'");
         }
@@ -166,7 +165,6 @@ TEST(ServiceMigration, EarlierLayoutsAreRebuiltInPlaceKeepingBalancesAndReplays)
         EXPECT_NE(sql.find("AUTOINCREMENT"), std::string::npos) << sql;
         EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT COUNT(*) FROM idempotency"))[0]), 2);
         EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT version FROM schema_version"))[0]), Server::kSchemaVersion);
-        EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT COUNT(*) FROM pragma_table_info('accounts') WHERE name = 'balance'"))[0]), 0);
         Snapshot after = ReadV2(*db);
         EXPECT_EQ(after.balances, (std::map<std::string, long long>{{account.first, 450}, {other.first, 75}}));
         EXPECT_EQ(after.ledgerSums, after.balances);
@@ -235,5 +233,34 @@ TEST_P(Replays, AKeyReplaysWithinItsWindowAndCountsAsNewAfterIt) {
 }
 
 SERVICE_SUITE(Replays);
+
+class Migration : public ServiceCase {};
+
+// A database of schema 3 (on PostgreSQL too): the balances move out of the accounts, and the
+// credit after it, a replay and a login see the same money.
+TEST_P(Migration, ASchemaThreeDatabaseMovesItsBalancesOutKeepingEveryBean) {
+    Start(R"({"idempotencyRetentionSeconds": 3600})");
+    auto saver = NewAccount(*client, "SCHEMATHREE1"), spender = NewAccount(*client, "SCHEMATHREE2");
+    std::string body = Params(saver, {{"point", 2.5}}).dump();
+    auto first = client->Post("addpoint", body, {{"Idempotency-Key", "video-1"}});
+    ASSERT_EQ(first.status, 200) << first.body;
+    ASSERT_EQ(client->Post("addpoint", Params(spender, {{"point", 0.75}})).status, 200);
+    PutBalancesBackInAccounts(*server->Database(), 3);
+
+    server->Restart();
+    client = std::make_unique<TestClient>(server->port());
+    EXPECT_EQ(Count("SELECT version FROM schema_version"), Server::kSchemaVersion);
+    EXPECT_THROW(server->Database()->Query("SELECT balance FROM accounts"), Server::DbError) << "one balance, in one place";
+    EXPECT_EQ(BalanceAndLedger(saver.first), std::pair(250LL, 250LL));
+    EXPECT_EQ(BalanceAndLedger(spender.first), std::pair(75LL, 75LL));
+    EXPECT_EQ(client->Post("addpoint", body, {{"Idempotency-Key", "video-1"}}).body, first.body) << "the key still replays";
+    auto more = client->Post("addpoint", Params(saver, {{"point", 1}}), {{"Idempotency-Key", "video-2"}});
+    EXPECT_DOUBLE_EQ(more.json()["data"]["point"].get<double>(), 3.5) << more.body;
+    auto login = client->Post("user/login", json{{"username", spender.second}, {"password", "PASSWORD1"}});
+    EXPECT_DOUBLE_EQ(login.json()["data"]["point"].get<double>(), 0.75) << login.body;
+    EXPECT_EQ(BalanceAndLedger(saver.first), std::pair(350LL, 350LL));
+}
+
+SERVICE_SUITE(Migration);
 
 }  // namespace
