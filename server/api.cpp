@@ -518,9 +518,9 @@ void Api::AddPoint(const std::shared_ptr<Call>& self) {
             std::string day = TodayUtc();
             // The day's running total, kept beside the ledger so that the check stays cheap;
             // over the cap it changes nothing.
-            db.Exec("INSERT INTO daily_credits (account_key, day, total) VALUES (?, ?, ?) ON CONFLICT (account_key, day) "
+            db.Exec("INSERT INTO daily_credits (day, account_key, total) VALUES (?, ?, ?) ON CONFLICT (day, account_key) "
                     "DO UPDATE SET total = daily_credits.total + excluded.total WHERE daily_credits.total + excluded.total <= ?",
-                    {a.key, day, amount, dayCap});
+                    {day, a.key, amount, dayCap});
             if (db.Changes() != 1) {
                 // A refused credit keeps no key: the client may send it again another day.
                 if (stored) db.Exec("DELETE FROM idempotency WHERE seq = ?", {stored});

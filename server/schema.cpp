@@ -53,12 +53,7 @@ CREATE TABLE redemptions (
     created_at BIGINT NOT NULL
 );
 CREATE INDEX redemptions_of_account ON redemptions(account_key, seq);
-CREATE TABLE daily_credits (
-    account_key BIGINT NOT NULL,
-    day TEXT NOT NULL,
-    total BIGINT NOT NULL,
-    PRIMARY KEY (account_key, day)
-)@NOROWID@;
+@DAILY@
 CREATE TABLE rate_limits (
     scope TEXT NOT NULL,
     subject TEXT NOT NULL,
@@ -88,6 +83,19 @@ const char* const kBalancesTable = R"sql(
 CREATE TABLE balances (
     account_key BIGINT PRIMARY KEY REFERENCES accounts(account_key),
     balance BIGINT NOT NULL DEFAULT 0 CHECK (balance >= 0)
+)@NOROWID@;
+)sql";
+
+// Each account's credits of a day, for the daily cap. Ordered by the day first: the totals of
+// one day lie together, so that a day's credits touch a few pages of them however many days the
+// table holds. Ordered by the account first, every credit of a batch wrote a page of its own
+// once there were a few days of rows.
+const char* const kDailyCreditsTable = R"sql(
+CREATE TABLE daily_credits (
+    day TEXT NOT NULL,
+    account_key BIGINT NOT NULL,
+    total BIGINT NOT NULL,
+    PRIMARY KEY (day, account_key)
 )@NOROWID@;
 )sql";
 
@@ -138,8 +146,8 @@ BEGIN
             RETURN;
         END IF;
     END IF;
-    INSERT INTO daily_credits AS d (account_key, day, total) VALUES (a.account_key, p_day, p_amount)
-        ON CONFLICT (account_key, day) DO UPDATE SET total = d.total + excluded.total WHERE d.total + excluded.total <= p_cap;
+    INSERT INTO daily_credits AS d (day, account_key, total) VALUES (p_day, a.account_key, p_amount)
+        ON CONFLICT (day, account_key) DO UPDATE SET total = d.total + excluded.total WHERE d.total + excluded.total <= p_cap;
     IF NOT FOUND THEN RAISE EXCEPTION 'daily cap' USING ERRCODE = 'M3052'; END IF;
     UPDATE balances SET balance = balance + p_amount WHERE account_key = a.account_key RETURNING balance INTO v_balance;
     INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (a.account_key, 'credit', p_amount, p_day, p_now);
@@ -160,6 +168,7 @@ std::string Dialect(const Db& db, std::string sql) {
         for (auto at = sql.find(from); at != std::string::npos; at = sql.find(from, at + to.size())) sql.replace(at, from.size(), to);
     };
     replace("@BALANCES@", kBalancesTable);
+    replace("@DAILY@", kDailyCreditsTable);
     replace("@KEY@", db.postgres() ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY");
     replace("@NOROWID@", db.postgres() ? "" : " WITHOUT ROWID");
     return sql;
@@ -184,11 +193,23 @@ void RebuildIdempotencyUnlessAppended(Db& db) {
     db.Exec("DROP TABLE earlier_idempotency");
 }
 
-// Up to schema 3 the balance was a column of the accounts.
-void MoveBalancesOut(Db& db) {
+// Up to schema 3 the balance was a column of the accounts, and the daily totals were ordered by
+// the account first.
+void MoveBalancesOutAndOrderTotalsByDay(Db& db) {
     db.Exec(Dialect(db, kBalancesTable));
     db.Exec("INSERT INTO balances (account_key, balance) SELECT account_key, balance FROM accounts");
     db.Exec("ALTER TABLE accounts DROP COLUMN balance");
+    if (db.postgres()) {
+        // In place: the order of an index, not of the rows. A database migrated from the first
+        // schema has its key under another name.
+        db.Exec("DO $$ BEGIN EXECUTE format('ALTER TABLE daily_credits DROP CONSTRAINT %I, ADD PRIMARY KEY (day, account_key)', "
+                "(SELECT conname FROM pg_constraint WHERE conrelid = 'daily_credits'::regclass AND contype = 'p')); END $$");
+        return;
+    }
+    db.Exec("ALTER TABLE daily_credits RENAME TO earlier_daily_credits");
+    db.Exec(Dialect(db, kDailyCreditsTable));
+    db.Exec("INSERT INTO daily_credits (day, account_key, total) SELECT day, account_key, total FROM earlier_daily_credits");
+    db.Exec("DROP TABLE earlier_daily_credits");
 }
 
 bool TableExists(Db& db, const std::string& name) {
@@ -259,7 +280,7 @@ void CreateOrMigrate(Db& db) {
                 throw DbError("the database was written by a newer match3-server (schema " + std::to_string(version) +
                               "); run that version or newer");
             if (!db.postgres()) RebuildIdempotencyUnlessAppended(db);
-            if (version < 4) MoveBalancesOut(db);
+            if (version < 4) MoveBalancesOutAndOrderTotalsByDay(db);
             if (version < kSchemaVersion)
                 db.Exec("UPDATE schema_version SET version = ?", {static_cast<long long>(kSchemaVersion)});
         } else {

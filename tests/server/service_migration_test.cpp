@@ -109,12 +109,16 @@ ServerOptions OnFileKeepingKeysAnHour(const std::string& path) {
     return options;
 }
 
-// Up to schema 3 the balance was a column of the accounts: `db` is put back that way, and its
-// version set to `version`. The same statements on SQLite and PostgreSQL.
-void PutBalancesBackInAccounts(Server::Db& db, int version) {
+// Up to schema 3 the balance was a column of the accounts, and the daily totals were ordered by
+// the account first: `db` is put back that way, and its version set to `version`.
+void PutBackSchemaThree(Server::Db& db, int version) {
+    std::string totals = db.postgres() ? "ALTER TABLE daily_credits DROP CONSTRAINT daily_credits_pkey, ADD PRIMARY KEY (account_key, day); "
+                                       : "ALTER TABLE daily_credits RENAME TO t; CREATE TABLE daily_credits (account_key BIGINT NOT NULL, "
+                                         "day TEXT NOT NULL, total BIGINT NOT NULL, PRIMARY KEY (account_key, day)) WITHOUT ROWID; "
+                                         "INSERT INTO daily_credits SELECT account_key, day, total FROM t; DROP TABLE t; ";
     db.Exec("BEGIN; ALTER TABLE accounts ADD COLUMN balance BIGINT NOT NULL DEFAULT 0 CHECK (balance >= 0); "
             "UPDATE accounts SET balance = (SELECT balance FROM balances b WHERE b.account_key = accounts.account_key); "
-            "DROP TABLE balances; UPDATE schema_version SET version = " + std::to_string(version) + "; COMMIT;");
+            "DROP TABLE balances; " + totals + "UPDATE schema_version SET version = " + std::to_string(version) + "; COMMIT;");
 }
 
 // Files of schema 2: the balance a column of the accounts, and the replay keys in a table keyed
@@ -142,7 +146,7 @@ TEST(ServiceMigration, EarlierLayoutsAreRebuiltInPlaceKeepingBalancesAndReplays)
         }
         {
             Server::SqliteDb db(path);
-            PutBalancesBackInAccounts(db, 2);
+            PutBackSchemaThree(db, 2);
             const std::string columns = "account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at";
             db.Exec("BEGIN; ALTER TABLE idempotency RENAME TO t; DROP INDEX IF EXISTS idempotency_by_age; "
                     "CREATE TABLE idempotency (account_key BIGINT NOT NULL, endpoint TEXT NOT NULL, idem_key TEXT NOT NULL, "
@@ -236,16 +240,16 @@ SERVICE_SUITE(Replays);
 
 class Migration : public ServiceCase {};
 
-// A database of schema 3 (on PostgreSQL too): the balances move out of the accounts, and the
-// credit after it, a replay and a login see the same money.
+// A database of schema 3 (on PostgreSQL too): the balances move out of the accounts and the
+// daily totals are ordered anew, and the credits after it, a replay and a login see the same money.
 TEST_P(Migration, ASchemaThreeDatabaseMovesItsBalancesOutKeepingEveryBean) {
-    Start(R"({"idempotencyRetentionSeconds": 3600})");
+    Start(R"({"idempotencyRetentionSeconds": 3600, "creditCapPerDay": 4})");
     auto saver = NewAccount(*client, "SCHEMATHREE1"), spender = NewAccount(*client, "SCHEMATHREE2");
     std::string body = Params(saver, {{"point", 2.5}}).dump();
     auto first = client->Post("addpoint", body, {{"Idempotency-Key", "video-1"}});
     ASSERT_EQ(first.status, 200) << first.body;
     ASSERT_EQ(client->Post("addpoint", Params(spender, {{"point", 0.75}})).status, 200);
-    PutBalancesBackInAccounts(*server->Database(), 3);
+    PutBackSchemaThree(*server->Database(), 3);
 
     server->Restart();
     client = std::make_unique<TestClient>(server->port());
@@ -256,6 +260,7 @@ TEST_P(Migration, ASchemaThreeDatabaseMovesItsBalancesOutKeepingEveryBean) {
     EXPECT_EQ(client->Post("addpoint", body, {{"Idempotency-Key", "video-1"}}).body, first.body) << "the key still replays";
     auto more = client->Post("addpoint", Params(saver, {{"point", 1}}), {{"Idempotency-Key", "video-2"}});
     EXPECT_DOUBLE_EQ(more.json()["data"]["point"].get<double>(), 3.5) << more.body;
+    EXPECT_EQ(client->Post("addpoint", Params(saver, {{"point", 1}})).json()["errorCode"], 4052) << "today's 3.5 of 4 still counts";
     auto login = client->Post("user/login", json{{"username", spender.second}, {"password", "PASSWORD1"}});
     EXPECT_DOUBLE_EQ(login.json()["data"]["point"].get<double>(), 0.75) << login.body;
     EXPECT_EQ(BalanceAndLedger(saver.first), std::pair(350LL, 350LL));
