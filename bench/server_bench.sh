@@ -82,6 +82,9 @@ api() {  # base path body
     -H "X-Api-d: dev-key-secret" -H "X-Api-e: $TE" -H "X-Api-f: $TF" -d "$3" "$1/api/$2"
 }
 
+disk_bytes() {  # pid -> bytes the process has sent to the disk so far (its WAL and checkpoints)
+  awk '/^write_bytes/ {print $2}' "/proc/$1/io"
+}
 db_bytes() {  # sqlite file -> bytes of the file after a checkpoint
   python3 -c "import sqlite3, sys; sqlite3.connect(sys.argv[1]).execute('PRAGMA wal_checkpoint(TRUNCATE)')" "$1" >/dev/null 2>&1 || true
   stat -c %s "$1"
@@ -130,11 +133,13 @@ open(out, "w").write("\n".join(lines) + "\n")
 PY
   local file=""; [ "$store" = sqlite ] && file=${2#sqlite:}
   local before=0; [ -n "$file" ] && before=$(db_bytes "$file")
+  local server=${pids[-1]} disk0; disk0=$(disk_bytes "$server")
   IDS="$work/ids-$store" run "" "$base/api/addpoint"; report "$store" "addpoint, spread over $spread accounts" "$trivial"
   local credits; credits=$(python3 -c "print(int(float('$(cut -d' ' -f1 "$work/last")') * $secs))")
   if [ -n "$file" ]; then
     local after; after=$(db_bytes "$file")
     echo "$store: file growth per credit (spread, no key): $(python3 -c "print('%.1f' % (($after - $before) / $credits))") bytes over ~$credits credits" >> "$work/growth"
+    echo "$store: written to disk per credit (spread, no key): $(( ($(disk_bytes "$server") - disk0) / (credits > 0 ? credits : 1) )) bytes" >> "$work/growth"
   fi
   # /healthz while the spread credits run.
   (IDS="$work/ids-$store" run "" "$base/api/addpoint" ; cp "$work/last" "$work/last-load") &
@@ -157,10 +162,13 @@ PY
      done) &
     walwatch=$!
   fi
+  disk0=$(disk_bytes "$server")
   KEYED=1 IDS="$work/ids-$store" run "" "$base/api/addpoint"; report "$store" "addpoint, spread, Idempotency-Key on each" "$trivial"
   if [ -n "$walwatch" ]; then
     kill "$walwatch"; wait "$walwatch" 2>/dev/null || true
     echo "$store: largest WAL during the keyed run: $(python3 -c "print('%.1f' % ($(cat "$work/walmax") / 1048576))") MiB" >> "$work/growth"
+    credits=$(python3 -c "print(int(float('$(cut -d' ' -f1 "$work/last")') * $secs))")
+    echo "$store: written to disk per keyed credit: $(( ($(disk_bytes "$server") - disk0) / (credits > 0 ? credits : 1) )) bytes" >> "$work/growth"
   fi
   if [ -n "$file" ] && [ "$secs" -ge 5 ]; then
     # Once the keys' window has passed their rows are deleted; a second keyed run reuses the room.
