@@ -255,8 +255,10 @@ long long NowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-std::string TodayUtc() {
-    std::time_t t = std::time(nullptr);
+std::string TodayUtc() { return UtcDate(NowSeconds()); }
+
+std::string UtcDate(long long epochSeconds) {
+    std::time_t t = static_cast<std::time_t>(epochSeconds);
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[16];
@@ -515,12 +517,14 @@ void Api::AddPoint(const std::shared_ptr<Call>& self) {
             Account answer = a;
             answer.balance += amount;
             long long stored = Remember(db, keys, answer, "addpoint", key, hash);
-            std::string day = TodayUtc();
+            // The ledger's date and the daily total's day number, from one reading of the clock.
+            long long now = NowSeconds();
+            std::string day = UtcDate(now);
             // The day's running total, kept beside the ledger so that the check stays cheap;
             // over the cap it changes nothing.
-            db.Exec("INSERT INTO daily_credits (day, account_key, total) VALUES (?, ?, ?) ON CONFLICT (day, account_key) "
+            db.Exec("INSERT INTO daily_credits (epoch_day, account_key, total) VALUES (?, ?, ?) ON CONFLICT (epoch_day, account_key) "
                     "DO UPDATE SET total = daily_credits.total + excluded.total WHERE daily_credits.total + excluded.total <= ?",
-                    {day, a.key, amount, dayCap});
+                    {now / 86400, a.key, amount, dayCap});
             if (db.Changes() != 1) {
                 // A refused credit keeps no key: the client may send it again another day.
                 if (stored) db.Exec("DELETE FROM idempotency WHERE seq = ?", {stored});
@@ -528,7 +532,7 @@ void Api::AddPoint(const std::shared_ptr<Call>& self) {
             }
             db.Exec("UPDATE balances SET balance = balance + ? WHERE account_key = ?", {amount, a.key});
             db.Exec("INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (?, 'credit', ?, ?, ?)",
-                    {a.key, amount, day, NowSeconds()});
+                    {a.key, amount, day, now});
             ForgetPast(db, keys, past);
             return answer;
         },

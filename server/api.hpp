@@ -70,8 +70,9 @@ private:
 /// Masks a payout number for the public list: first three characters, stars, last three, of the
 /// same length ("01712345678" -> "017*****678").
 std::string MaskAccount(const std::string& account);
-/// Today's date in UTC, "yyyy-MM-dd", and now as "yyyy-MM-dd HH:mm:ss".
+/// Today's date in UTC, "yyyy-MM-dd", the date of `epochSeconds` so, and now as "yyyy-MM-dd HH:mm:ss".
 std::string TodayUtc();
+std::string UtcDate(long long epochSeconds);
 std::string NowText();
 /// Seconds since 1970.
 long long NowSeconds();

@@ -86,16 +86,17 @@ CREATE TABLE balances (
 )@NOROWID@;
 )sql";
 
-// Each account's credits of a day, for the daily cap. Ordered by the day first: the totals of
-// one day lie together, so that a day's credits touch a few pages of them however many days the
-// table holds. Ordered by the account first, every credit of a batch wrote a page of its own
-// once there were a few days of rows.
+// Each account's credits of a day (UTC), for the daily cap. Ordered by the day first: the totals
+// of one day lie together, so that a day's credits touch a few pages of them however many days
+// the table holds. Ordered by the account first, every credit of a batch wrote a page of its own
+// once there were a few days of rows. The day is its number since 1970-01-01, two bytes where
+// its text took ten: a row is 15 bytes instead of 23.
 const char* const kDailyCreditsTable = R"sql(
 CREATE TABLE daily_credits (
-    day TEXT NOT NULL,
+    epoch_day BIGINT NOT NULL,
     account_key BIGINT NOT NULL,
     total BIGINT NOT NULL,
-    PRIMARY KEY (day, account_key)
+    PRIMARY KEY (epoch_day, account_key)
 )@NOROWID@;
 )sql";
 
@@ -146,8 +147,8 @@ BEGIN
             RETURN;
         END IF;
     END IF;
-    INSERT INTO daily_credits AS d (day, account_key, total) VALUES (p_day, a.account_key, p_amount)
-        ON CONFLICT (day, account_key) DO UPDATE SET total = d.total + excluded.total WHERE d.total + excluded.total <= p_cap;
+    INSERT INTO daily_credits AS d (epoch_day, account_key, total) VALUES (p_day::date - DATE '1970-01-01', a.account_key, p_amount)
+        ON CONFLICT (epoch_day, account_key) DO UPDATE SET total = d.total + excluded.total WHERE d.total + excluded.total <= p_cap;
     IF NOT FOUND THEN RAISE EXCEPTION 'daily cap' USING ERRCODE = 'M3052'; END IF;
     UPDATE balances SET balance = balance + p_amount WHERE account_key = a.account_key RETURNING balance INTO v_balance;
     INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (a.account_key, 'credit', p_amount, p_day, p_now);
@@ -193,22 +194,28 @@ void RebuildIdempotencyUnlessAppended(Db& db) {
     db.Exec("DROP TABLE earlier_idempotency");
 }
 
+// The day number since 1970-01-01 of a "yyyy-MM-dd" text column.
+std::string DayNumberOf(const Db& db, const std::string& column) {
+    return db.postgres() ? "(" + column + "::date - DATE '1970-01-01')" : "CAST(julianday(" + column + ") - 2440587.5 AS INTEGER)";
+}
+
 // Up to schema 3 the balance was a column of the accounts, and the daily totals were ordered by
-// the account first.
+// the account first, with the day as its text.
 void MoveBalancesOutAndOrderTotalsByDay(Db& db) {
     db.Exec(Dialect(db, kBalancesTable));
     db.Exec("INSERT INTO balances (account_key, balance) SELECT account_key, balance FROM accounts");
     db.Exec("ALTER TABLE accounts DROP COLUMN balance");
     if (db.postgres()) {
-        // In place: the order of an index, not of the rows. A database migrated from the first
-        // schema has its key under another name.
-        db.Exec("DO $$ BEGIN EXECUTE format('ALTER TABLE daily_credits DROP CONSTRAINT %I, ADD PRIMARY KEY (day, account_key)', "
-                "(SELECT conname FROM pg_constraint WHERE conrelid = 'daily_credits'::regclass AND contype = 'p')); END $$");
+        // In place: the order of an index, not of the rows. The old key goes with its column.
+        db.Exec("ALTER TABLE daily_credits ADD COLUMN epoch_day BIGINT");
+        db.Exec("UPDATE daily_credits SET epoch_day = " + DayNumberOf(db, "day"));
+        db.Exec("ALTER TABLE daily_credits ALTER COLUMN epoch_day SET NOT NULL, DROP COLUMN day, ADD PRIMARY KEY (epoch_day, account_key)");
         return;
     }
     db.Exec("ALTER TABLE daily_credits RENAME TO earlier_daily_credits");
     db.Exec(Dialect(db, kDailyCreditsTable));
-    db.Exec("INSERT INTO daily_credits (day, account_key, total) SELECT day, account_key, total FROM earlier_daily_credits");
+    db.Exec("INSERT INTO daily_credits (epoch_day, account_key, total) SELECT " + DayNumberOf(db, "day") +
+            ", account_key, total FROM earlier_daily_credits");
     db.Exec("DROP TABLE earlier_daily_credits");
 }
 
@@ -246,8 +253,8 @@ void MigrateFromV1(Db& db) {
             "SELECT r.public_id, a.account_key, r.points, r.amount, r.currency, r.payment_method, r.payment_account, r.status, "
             "r.sender, r.completed_at, r.created_at FROM v1_redemptions r JOIN accounts a ON a.id = r.account_id "
             "ORDER BY r.seq, r.created_at, r.public_id");
-    db.Exec("INSERT INTO daily_credits (account_key, day, total) SELECT a.account_key, d.day, d.total FROM v1_daily_credits d "
-            "JOIN accounts a ON a.id = d.account_id");
+    db.Exec("INSERT INTO daily_credits (epoch_day, account_key, total) SELECT " + DayNumberOf(db, "d.day") +
+            ", a.account_key, d.total FROM v1_daily_credits d JOIN accounts a ON a.id = d.account_id");
     // Only what a replay needs is kept: the balance and serveAds of the first answer. Version 1
     // kept no time; its keys get a full retention window from now.
     long long now = Now();

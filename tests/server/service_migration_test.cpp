@@ -110,12 +110,17 @@ ServerOptions OnFileKeepingKeysAnHour(const std::string& path) {
 }
 
 // Up to schema 3 the balance was a column of the accounts, and the daily totals were ordered by
-// the account first: `db` is put back that way, and its version set to `version`.
+// the account first, with the day as its text: `db` is put back that way, and its version set to
+// `version`.
 void PutBackSchemaThree(Server::Db& db, int version) {
-    std::string totals = db.postgres() ? "ALTER TABLE daily_credits DROP CONSTRAINT daily_credits_pkey, ADD PRIMARY KEY (account_key, day); "
-                                       : "ALTER TABLE daily_credits RENAME TO t; CREATE TABLE daily_credits (account_key BIGINT NOT NULL, "
-                                         "day TEXT NOT NULL, total BIGINT NOT NULL, PRIMARY KEY (account_key, day)) WITHOUT ROWID; "
-                                         "INSERT INTO daily_credits SELECT account_key, day, total FROM t; DROP TABLE t; ";
+    std::string totals =
+        db.postgres()
+            ? "ALTER TABLE daily_credits ADD COLUMN day TEXT; "
+              "UPDATE daily_credits SET day = to_char(DATE '1970-01-01' + epoch_day::int, 'YYYY-MM-DD'); "
+              "ALTER TABLE daily_credits ALTER COLUMN day SET NOT NULL, DROP COLUMN epoch_day, ADD PRIMARY KEY (account_key, day); "
+            : "ALTER TABLE daily_credits RENAME TO t; CREATE TABLE daily_credits (account_key BIGINT NOT NULL, day TEXT NOT NULL, "
+              "total BIGINT NOT NULL, PRIMARY KEY (account_key, day)) WITHOUT ROWID; "
+              "INSERT INTO daily_credits SELECT account_key, date(epoch_day * 86400, 'unixepoch'), total FROM t; DROP TABLE t; ";
     db.Exec("BEGIN; ALTER TABLE accounts ADD COLUMN balance BIGINT NOT NULL DEFAULT 0 CHECK (balance >= 0); "
             "UPDATE accounts SET balance = (SELECT balance FROM balances b WHERE b.account_key = accounts.account_key); "
             "DROP TABLE balances; " + totals + "UPDATE schema_version SET version = " + std::to_string(version) + "; COMMIT;");
