@@ -90,7 +90,7 @@ CREATE TABLE balances (
 // of one day lie together, so that a day's credits touch a few pages of them however many days
 // the table holds. Ordered by the account first, every credit of a batch wrote a page of its own
 // once there were a few days of rows. The day is its number since 1970-01-01, two bytes where
-// its text took ten: a row is 15 bytes instead of 23.
+// its text took ten: a row takes 13 bytes of its page instead of 21.
 const char* const kDailyCreditsTable = R"sql(
 CREATE TABLE daily_credits (
     epoch_day BIGINT NOT NULL,
