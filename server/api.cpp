@@ -74,7 +74,8 @@ Account ToAccount(Row& r) {
 // when the caller is going to change it, so that concurrent changes of one account queue up
 // (SQLite has one writer: they queue anyway).
 Account Owned(Db& db, const std::string& id, const std::string& username, bool lock) {
-    static const std::string select = std::string("SELECT ") + kAccountColumns + kAccountTables + " WHERE a.id = ? AND a.username = ?";
+    static const std::string select =
+        std::string("SELECT ") + kAccountColumns + kAccountTables + " WHERE a.id = ? AND a.username = ?";
     static const std::string locked = select + " FOR UPDATE";
     auto row = db.QueryOne(lock && db.postgres() ? locked : select, {id, username});
     if (!row) throw Refuse(401, 4006, "unknown account");
@@ -450,8 +451,9 @@ void Api::Login(const std::shared_ptr<Call>& self) {
                 store_.Write(
                     [key = target.key, ok, failures, lockFor](Db& db) {
                         long long now = NowSeconds();
-                        std::string sql = std::string("SELECT ") + kAccountColumns + ", a.failed_logins, a.first_failure_at, a.locked_until" +
-                                          kAccountTables + " WHERE a.account_key = ?";
+                        std::string sql = std::string("SELECT ") + kAccountColumns +
+                                          ", a.failed_logins, a.first_failure_at, a.locked_until" + kAccountTables +
+                                          " WHERE a.account_key = ?";
                         if (db.postgres()) sql += " FOR UPDATE";
                         auto row = db.QueryOne(sql, {key});
                         if (!row || AsInt((*row)[11]) > now) throw Refuse(401, 4009, "wrong user name or password");

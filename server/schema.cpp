@@ -209,7 +209,8 @@ void MoveBalancesOutAndOrderTotalsByDay(Db& db) {
         // In place: the order of an index, not of the rows. The old key goes with its column.
         db.Exec("ALTER TABLE daily_credits ADD COLUMN epoch_day BIGINT");
         db.Exec("UPDATE daily_credits SET epoch_day = " + DayNumberOf(db, "day"));
-        db.Exec("ALTER TABLE daily_credits ALTER COLUMN epoch_day SET NOT NULL, DROP COLUMN day, ADD PRIMARY KEY (epoch_day, account_key)");
+        db.Exec("ALTER TABLE daily_credits ALTER COLUMN epoch_day SET NOT NULL, DROP COLUMN day, "
+                "ADD PRIMARY KEY (epoch_day, account_key)");
         return;
     }
     db.Exec("ALTER TABLE daily_credits RENAME TO earlier_daily_credits");

@@ -44,7 +44,8 @@ protected:
     bool Postgres() const { return GetParam() == "postgresql"; }
     void ExpectMoneyAddsUp() {
         auto db = server->Database();
-        auto rows = db->Query("SELECT a.id, b.balance, COALESCE((SELECT SUM(amount) FROM ledger l WHERE l.account_key = a.account_key), 0) "
+        auto rows = db->Query("SELECT a.id, b.balance, "
+                              "COALESCE((SELECT SUM(amount) FROM ledger l WHERE l.account_key = a.account_key), 0) "
                               "FROM accounts a JOIN balances b ON b.account_key = a.account_key");
         for (const auto& r : rows) EXPECT_EQ(Server::AsInt(r[1]), Server::AsInt(r[2])) << "balance = ledger";
     }
@@ -302,7 +303,9 @@ TEST(FaultsDisk, AFullDiskFailsCreditsWithoutLosingAnyAndRecovers) {
     EXPECT_EQ(recovered, 200) << "credits go through again once there is room";
     double recoveryMs = Ms(Clock::now() - freed);
     auto db = server.Database();
-    long long balance = Server::AsInt((*db->QueryOne("SELECT b.balance FROM accounts a JOIN balances b ON b.account_key = a.account_key WHERE a.id = ?", {account.first}))[0]);
+    long long balance = Server::AsInt(
+        (*db->QueryOne("SELECT b.balance FROM accounts a JOIN balances b ON b.account_key = a.account_key WHERE a.id = ?",
+                       {account.first}))[0]);
     long long ledger = Server::AsInt((*db->QueryOne("SELECT SUM(amount) FROM ledger"))[0]);
     EXPECT_EQ(balance, ledger);
     EXPECT_EQ(balance, (ok + 1) * 100LL) << "exactly the answered credits";

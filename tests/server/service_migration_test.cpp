@@ -35,7 +35,8 @@ Snapshot ReadV1(const std::string& path) {
 
 Snapshot ReadV2(Server::Db& db) {
     Snapshot s;
-    for (const auto& r : db.Query("SELECT a.id, b.balance FROM accounts a JOIN balances b ON b.account_key = a.account_key")) s.balances[Server::AsText(r[0])] = Server::AsInt(r[1]);
+    for (const auto& r : db.Query("SELECT a.id, b.balance FROM accounts a JOIN balances b ON b.account_key = a.account_key"))
+        s.balances[Server::AsText(r[0])] = Server::AsInt(r[1]);
     for (const auto& r : db.Query("SELECT a.id, SUM(l.amount) FROM ledger l JOIN accounts a ON a.account_key = l.account_key GROUP BY a.id"))
         s.ledgerSums[Server::AsText(r[0])] = Server::AsInt(r[1]);
     for (const auto& r : db.Query("SELECT public_id, status, points, sender FROM redemptions"))
@@ -112,7 +113,7 @@ ServerOptions OnFileKeepingKeysAnHour(const std::string& path) {
 // Up to schema 3 the balance was a column of the accounts, and the daily totals were ordered by
 // the account first, with the day as its text: `db` is put back that way, and its version set to
 // `version`.
-void PutBackSchemaThree(Server::Db& db, int version) {
+void BalancesAndTotalsAsBefore(Server::Db& db, int version) {
     std::string totals =
         db.postgres()
             ? "ALTER TABLE daily_credits ADD COLUMN day TEXT; "
@@ -147,11 +148,12 @@ TEST(ServiceMigration, EarlierLayoutsAreRebuiltInPlaceKeepingBalancesAndReplays)
             first = client.Post("addpoint", body, {{"Idempotency-Key", "video-1"}});
             ASSERT_EQ(first.status, 200) << first.body;
             ASSERT_EQ(client.Post("addpoint", second, {{"Idempotency-Key", "video-0"}}).status, 200);
-            ASSERT_EQ(client.Post("addpoint", json{{"id", other.first}, {"username", other.second}, {"point", 0.75}}.dump()).status, 200);
+            std::string otherCredit = json{{"id", other.first}, {"username", other.second}, {"point", 0.75}}.dump();
+            ASSERT_EQ(client.Post("addpoint", otherCredit).status, 200);
         }
         {
             Server::SqliteDb db(path);
-            PutBackSchemaThree(db, 2);
+            BalancesAndTotalsAsBefore(db, 2);
             const std::string columns = "account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at";
             db.Exec("BEGIN; ALTER TABLE idempotency RENAME TO t; DROP INDEX IF EXISTS idempotency_by_age; "
                     "CREATE TABLE idempotency (account_key BIGINT NOT NULL, endpoint TEXT NOT NULL, idem_key TEXT NOT NULL, "
@@ -216,7 +218,7 @@ TEST(ServiceExpiry, ThousandsOfExpiredKeysAllGoAndAKeyAfterThemStillReplays) {
     EXPECT_EQ(client.Post("addpoint", body, {{"Idempotency-Key", "fresh-1"}}).body, first.body) << "a new key replays";
     auto old = client.Post("addpoint", body, {{"Idempotency-Key", "old-7"}});
     EXPECT_DOUBLE_EQ(old.json()["data"]["point"].get<double>(), 2.0) << "a key past its window counts as new";
-    EXPECT_EQ(Server::AsInt((*db->QueryOne("SELECT b.balance FROM accounts a JOIN balances b ON b.account_key = a.account_key WHERE a.id = ?", {account.first}))[0]), 200);
+    EXPECT_EQ(ReadV2(*db).balances[account.first], 200);
     EXPECT_EQ(rows(), 2);
 }
 
@@ -254,7 +256,7 @@ TEST_P(Migration, ASchemaThreeDatabaseMovesItsBalancesOutKeepingEveryBean) {
     auto first = client->Post("addpoint", body, {{"Idempotency-Key", "video-1"}});
     ASSERT_EQ(first.status, 200) << first.body;
     ASSERT_EQ(client->Post("addpoint", Params(spender, {{"point", 0.75}})).status, 200);
-    PutBackSchemaThree(*server->Database(), 3);
+    BalancesAndTotalsAsBefore(*server->Database(), 3);
 
     server->Restart();
     client = std::make_unique<TestClient>(server->port());
