@@ -41,6 +41,20 @@ std::pair<std::string, std::string> KeyAndBody(const std::string& request) {
     return {key, at == std::string::npos ? "" : request.substr(at + 4)};
 }
 
+// The credits among raw requests (the game also reads the balance when it starts signed in).
+std::vector<std::string> Credits(const std::vector<std::string>& requests) {
+    std::vector<std::string> credits;
+    for (const auto& r : requests)
+        if (r.rfind("POST /api/addpoint ", 0) == 0) credits.push_back(r);
+    return credits;
+}
+std::vector<ScriptedHttpServer::Received> Credits(const std::vector<ScriptedHttpServer::Received>& requests) {
+    std::vector<ScriptedHttpServer::Received> credits;
+    for (const auto& r : requests)
+        if (r.requestLine.rfind("POST /api/addpoint ", 0) == 0) credits.push_back(r);
+    return credits;
+}
+
 class Crediting : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,6 +96,8 @@ protected:
         engine->LoadScene("Match3");
         engine->Step(1.0 / 60);
         api = engine->Find("Api")->GetComponent<Match3::Api>();
+        // A signed-in start reads the balance (and sends a kept credit) first.
+        ASSERT_TRUE(StepUntil([&] { return !api->IsCrediting(); }));
     }
     // What the board does when the counter is full: the popup opens with 0.05 beans.
     void OpenPopup() {
@@ -129,6 +145,7 @@ protected:
     float Local() { return prefs->GetFloat(kDiamondPoint); }
     float Unsent() { return prefs->GetFloat(kDiamondPointSaved); }
     std::filesystem::path PendingFile() { return dir / "data" / "pending_credit.json"; }
+    bool Kept() { return Match3::PendingCreditFile(PendingFile()).Load().has_value(); }
 
     TempDir dir;
     std::unique_ptr<PreferenceStore> prefs;
@@ -195,7 +212,7 @@ TEST_F(Crediting, VideosBelowTheThresholdRaiseBothBalancesByTheRewardAndSendNoth
     engine->StepSeconds(3.05);
     EXPECT_FALSE(Shown("MessagePanel"));
     EXPECT_FLOAT_EQ(Unsent(), 80.1f);
-    EXPECT_TRUE(silent.received().empty());
+    EXPECT_TRUE(Credits(silent.received()).empty());
 }
 
 TEST_F(Crediting, ReachingTheThresholdCreditsTheUnsentBalanceAndTheServersBalanceComesBack) {
@@ -216,10 +233,10 @@ TEST_F(Crediting, ReachingTheThresholdCreditsTheUnsentBalanceAndTheServersBalanc
     EXPECT_FALSE(Shown("BusyPanel"));
     EXPECT_FALSE(Shown("RewardPopup"));
     EXPECT_EQ(engine->Find("DiamondPointText")->GetComponent<::Text>()->text, "1000");
-    auto [key, body] = KeyAndBody(relay.requests().at(0));
+    auto [key, body] = KeyAndBody(Credits(relay.requests()).at(0));
     EXPECT_TRUE(std::regex_match(key, std::regex("[0-9a-f]{32}"))) << key;
     EXPECT_EQ(nlohmann::json::parse(body)["point"].get<float>(), 1000.0f);
-    EXPECT_FALSE(std::filesystem::exists(PendingFile()));
+    EXPECT_FALSE(Kept());
 }
 
 TEST_F(Crediting, ANewAccountsFirstCreditWithAVideoFitsTheCaps) {
@@ -235,7 +252,7 @@ TEST_F(Crediting, ANewAccountsFirstCreditWithAVideoFitsTheCaps) {
     EXPECT_EQ(Local(), 1301.0f);
 }
 
-TEST_F(Crediting, ARefusalKeepsTheBeansUnsentAndShowsAnErrorAndTheNextVideoSendsThemAgain) {
+TEST_F(Crediting, ARefusalKeepsTheBeansUnsentSaysWhyAndTheNextVideoSendsThemAgain) {
     StartServer();
     SignedIn("REFUSED01", 1200.0f, 1200.0f);
     std::string id = prefs->GetString(kUserId);
@@ -245,18 +262,19 @@ TEST_F(Crediting, ARefusalKeepsTheBeansUnsentAndShowsAnErrorAndTheNextVideoSends
     ASSERT_TRUE(CreditDone());
     EXPECT_EQ(Unsent(), 1250.0f);
     EXPECT_EQ(Local(), 1250.0f);
-    EXPECT_TRUE(Shown("RewardPopup")) << "the popup stays open";
+    EXPECT_FALSE(Shown("RewardPopup")) << "the popup closes and the music plays again";
+    EXPECT_GE(audio.Count("bg_music", "play"), 2);
     EXPECT_FALSE(Shown("BusyPanel"));
-    EXPECT_EQ(Message(), Text("error_unknown"));
+    EXPECT_EQ(Message(), Text("account_unknown")) << "the service's reason, not a network problem";
     EXPECT_EQ(engine->Find("MessagePanel")->GetComponentInChildren<::Text>()->color, (Color{255, 0, 0, 255}));
-    EXPECT_FALSE(std::filesystem::exists(PendingFile())) << "a refusal credited nothing: no key to repeat";
-    engine->StepSeconds(4.05);
+    EXPECT_FALSE(Kept()) << "a refusal credited nothing: no key to repeat";
+    engine->StepSeconds(5.05);
     EXPECT_FALSE(Shown("MessagePanel"));
 
     prefs->SetString(kUserId, id);
-    Watch("Vungle");  // the popup is still open: (1250 + 50) - 0.05
+    PopupAndVideo();  // (1250 + 0.05 + 50) - 0.05
     ASSERT_TRUE(CreditDone());
-    EXPECT_NEAR(ServerBalance(), 1299.95f, 0.005f);
+    EXPECT_EQ(ServerBalance(), 1300.0f);
     EXPECT_EQ(Unsent(), 0.0f);
 }
 
@@ -270,15 +288,15 @@ TEST_F(Crediting, NoAnswerKeepsTheKeyAndTheNextAttemptSendsTheSameKeyAndAmountFi
     ASSERT_TRUE(CreditDone());
     EXPECT_EQ(Message(), Text("error_unknown"));
     EXPECT_EQ(Unsent(), 1150.0f);
-    ASSERT_TRUE(std::filesystem::exists(PendingFile()));
+    ASSERT_TRUE(Kept());
     auto first = KeyAndBody("Idempotency-Key: " + Match3::PendingCreditFile(PendingFile()).Load()->key + "\r\n\r\n");
 
     RelayProxy relay(server->port());
     Restart(relay.baseUrl());
     PopupAndVideo();
     ASSERT_TRUE(CreditDone());
-    ASSERT_GE(relay.requests().size(), 1u);
-    auto again = KeyAndBody(relay.requests()[0]);
+    ASSERT_GE(Credits(relay.requests()).size(), 1u);
+    auto again = KeyAndBody(Credits(relay.requests())[0]);
     EXPECT_EQ(again.first, first.first);
     EXPECT_EQ(nlohmann::json::parse(again.second)["point"].get<float>(), 1150.0f) << "the kept amount, not the grown one";
     EXPECT_EQ(ServerBalance(), 1150.0f);
@@ -290,6 +308,7 @@ TEST_F(Crediting, AnAnswerLostAfterTheServerCommittedIsNeverCountedTwiceAlsoAcro
     StartServer();
     SignedIn("LOSTANSW1", 1200.0f, 1200.0f);
     auto relay = std::make_unique<RelayProxy>(server->port());
+    relay->ScriptOnly("/api/addpoint");
     relay->Script({{RelayProxy::Fate::Drop}, {RelayProxy::Fate::Drop}});
     Launch(relay->baseUrl());
     PopupAndVideo();
@@ -303,7 +322,7 @@ TEST_F(Crediting, AnAnswerLostAfterTheServerCommittedIsNeverCountedTwiceAlsoAcro
     Restart(relay->baseUrl());
     PopupAndVideo();  // and the third, after a restart, comes through
     ASSERT_TRUE(CreditDone());
-    auto requests = relay->requests();
+    auto requests = Credits(relay->requests());
     ASSERT_EQ(requests.size(), 3u);
     for (const auto& r : requests) EXPECT_EQ(KeyAndBody(r), KeyAndBody(requests[0])) << "one key, one body";
     EXPECT_EQ(ServerBalance(), 1250.0f) << "credited once";
@@ -315,6 +334,7 @@ TEST_F(Crediting, VideosCompletedWhileACreditWaitsTravelWithTheNextCredit) {
     StartServer();
     SignedIn("TWOWAIT01", 1000.0f, 1000.0f);
     RelayProxy relay(server->port());
+    relay.ScriptOnly("/api/addpoint");
     relay.Script({{RelayProxy::Fate::Pass, 1500}});
     Launch(relay.baseUrl());
     PopupAndVideo();
@@ -326,7 +346,7 @@ TEST_F(Crediting, VideosCompletedWhileACreditWaitsTravelWithTheNextCredit) {
         EXPECT_TRUE(api->IsCrediting());
     }
     ASSERT_TRUE(CreditDone());
-    EXPECT_EQ(relay.requests().size(), 1u) << "one crediting routine at a time";
+    EXPECT_EQ(Credits(relay.requests()).size(), 1u) << "one crediting routine at a time";
     EXPECT_EQ(ServerBalance(), 1050.0f);
     float expected = Match3::Beans::AfterVideo(Match3::Beans::AfterVideo(1050.0f, 50), 50) - 1050.0f;
     EXPECT_EQ(Unsent(), expected) << "neither lost nor hidden";
@@ -345,23 +365,25 @@ TEST_F(Crediting, LeavingTheBoardWhileACreditWaitsKeepsItsKeyForTheNextVisit) {
     StartServer();
     SignedIn("LEAVING01", 1200.0f, 1200.0f);
     RelayProxy relay(server->port());
+    relay.ScriptOnly("/api/addpoint");
     relay.Script({{RelayProxy::Fate::Pass, 800}});
     Launch(relay.baseUrl());
     PopupAndVideo();
     ASSERT_TRUE(api->IsCrediting());
     engine->LoadScene("Home");  // the routine ends with its screen; the server still commits
     engine->Step(1.0 / 60);
-    ASSERT_TRUE(StepUntil([&] { return relay.answers().size() == 1; }));
+    ASSERT_TRUE(StepUntil([&] { return relay.answers().size() == relay.requests().size(); }));
     EXPECT_EQ(Unsent(), 1250.0f);
     engine->LoadScene("Match3");
     engine->Step(1.0 / 60);
     api = engine->Find("Api")->GetComponent<Match3::Api>();
-    EXPECT_FALSE(api->IsCrediting());
     EXPECT_EQ(engine->Find("DiamondPointText")->GetComponent<::Text>()->text, "1250") << "shown at once";
+    ASSERT_TRUE(CreditDone()) << "the kept credit goes again as the board starts";
+    EXPECT_EQ(Unsent(), 0.0f);
     PopupAndVideo();
     ASSERT_TRUE(CreditDone());
-    ASSERT_EQ(relay.requests().size(), 2u);
-    EXPECT_EQ(KeyAndBody(relay.requests()[1]), KeyAndBody(relay.requests()[0]));
+    ASSERT_EQ(Credits(relay.requests()).size(), 2u);
+    EXPECT_EQ(KeyAndBody(Credits(relay.requests())[1]), KeyAndBody(Credits(relay.requests())[0]));
     EXPECT_EQ(ServerBalance(), 1250.0f) << "replayed, not credited again";
     EXPECT_EQ(Unsent(), 50.0f);
     EXPECT_EQ(Local(), 1300.0f);
@@ -375,9 +397,9 @@ TEST_F(Crediting, MoreThanOneRequestMayCarryIsSentInPartsAndWhatIsLeftStaysUnsen
     api->maxPointPerCredit = 1300;
     PopupAndVideo();
     ASSERT_TRUE(CreditDone());
-    ASSERT_EQ(relay.requests().size(), 2u);
-    for (const auto& r : relay.requests()) EXPECT_EQ(nlohmann::json::parse(KeyAndBody(r).second)["point"], 1300.0);
-    EXPECT_NE(KeyAndBody(relay.requests()[0]).first, KeyAndBody(relay.requests()[1]).first);
+    ASSERT_EQ(Credits(relay.requests()).size(), 2u);
+    for (const auto& r : Credits(relay.requests())) EXPECT_EQ(nlohmann::json::parse(KeyAndBody(r).second)["point"], 1300.0);
+    EXPECT_NE(KeyAndBody(Credits(relay.requests())[0]).first, KeyAndBody(Credits(relay.requests())[1]).first);
     EXPECT_EQ(ServerBalance(), 2600.0f);
     EXPECT_EQ(Unsent(), 100.0f) << "below the threshold, it waits for the next video";
     EXPECT_EQ(Local(), 2700.0f);
@@ -394,8 +416,8 @@ TEST_F(Crediting, ACreditAnsweredJustBeforeTheGameStoppedIsFinishedFromTheFileAt
     EXPECT_EQ(Unsent(), 2.5f);
     EXPECT_EQ(Local(), 1302.5f);
     EXPECT_EQ(engine->Find("DiamondPointText")->GetComponent<::Text>()->text, "1302.5");
-    EXPECT_FALSE(std::filesystem::exists(PendingFile()));
-    EXPECT_TRUE(silent.received().empty()) << "nothing is sent again";
+    EXPECT_FALSE(Kept());
+    EXPECT_TRUE(Credits(silent.received()).empty()) << "nothing is sent again";
 }
 
 }  // namespace
