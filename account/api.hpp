@@ -162,6 +162,7 @@ private:
     bool redeeming_ = false;
     bool balanceRefreshed_ = false;
     bool videoCreditWaiting_ = false;  // a video went over the threshold while a balance read ran
+    bool redeemWaiting_ = false;       // redeem was pressed while a balance read ran
     float confirmedRedeemPoint_ = 0;   // what the confirmation panel shows and Redeem asks for
     std::string redeemKey_;            // a redemption's key until its definite answer
     float redeemKeyPoint_ = 0;         // the amount that key was sent with

@@ -218,7 +218,7 @@ Routine Api::CreditRoutine(CreditPurpose purpose) {
             // No way through to the service now: a balance read would fare no better.
             if (purpose == CreditPurpose::Redeem) {
                 Show(loadingUI, false);
-                ShowCreditFailure(0);
+                ShowMessage("error_unknown", 5, true);
             }
         } else {
             // The service's balance, and whether a kept credit is in it.
@@ -243,13 +243,21 @@ Routine Api::CreditRoutine(CreditPurpose purpose) {
             }
             if (purpose == CreditPurpose::Redeem) {
                 Show(loadingUI, false);
-                if (answer.outcome != Protocol::Outcome::Success)
-                    ShowCreditFailure(answer.outcome == Protocol::Outcome::Refused ? answer.login.errorCode : 0);
+                if (answer.outcome == Protocol::Outcome::Refused)
+                    ShowCreditFailure(answer.login.errorCode);
+                else if (answer.outcome == Protocol::Outcome::Unknown)
+                    ShowMessage("error_unknown", 5, true);
                 else
                     OpenRedeemConfirmation(answer.login.data.point, refusedCode);
             }
         }
-        // A video that took the unsent balance over the threshold while the balance was read.
+        // What was asked for while the balance was read: a redemption, or the credit of a video that
+        // took the unsent balance over the threshold.
+        if (purpose == CreditPurpose::Refresh && redeemWaiting_) {
+            redeemWaiting_ = false;
+            purpose = CreditPurpose::Redeem;
+            continue;
+        }
         if (purpose == CreditPurpose::Refresh && videoCreditWaiting_) {
             videoCreditWaiting_ = false;
             purpose = CreditPurpose::Video;

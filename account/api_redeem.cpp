@@ -65,7 +65,13 @@ void Api::RedeemCheck() {
     std::string account = prefs.GetString(PrefKeys::kUserPaymentAccount);
     if (account.empty() || Utf8::Length(account) <= 6) return ShowMessage("bkash_account_invalid", 4, true);
     if (crediting_) {
-        Log::Info("Api: redeem pressed while a credit waits for its answer; press again once it is done");
+        if (creditPurpose_ == CreditPurpose::Refresh) {
+            // The balance read of the screen's opening is under way: the redemption follows it.
+            redeemWaiting_ = true;
+            Show(loadingUI, true);
+        } else {
+            Log::Info("Api: redeem pressed while a credit waits for its answer; press again once it is done");
+        }
         return;
     }
     // The unsent beans go first and the service's balance comes back; the panel then opens with it.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "account/api.hpp"
 #include "scenes/game_settings.hpp"
@@ -69,7 +70,9 @@ protected:
         prefs->SetInt(kMusic, 1);
         prefs->SetInt(kCollectChocoBean, 1);
     }
-    void StartServer(const std::string& extra = "") { server = std::make_unique<ServerProcess>("sqlite", extra); }
+    void StartServer(const std::string& extra = "", const std::string& store = "sqlite") {
+        server = std::make_unique<ServerProcess>(store, extra);
+    }
     // A signed-in player with an account on the server and the given balances.
     void SignedIn(const std::string& name, float local, float unsent) {
         TestClient client(server->port());
@@ -418,6 +421,155 @@ TEST_F(Crediting, ACreditAnsweredJustBeforeTheGameStoppedIsFinishedFromTheFileAt
     EXPECT_EQ(engine->Find("DiamondPointText")->GetComponent<::Text>()->text, "1302.5");
     EXPECT_FALSE(Kept());
     EXPECT_TRUE(Credits(silent.received()).empty()) << "nothing is sent again";
+}
+
+// Every bean exactly once when an answer is lost or replaced on the way, on both stores: the
+// service's balance equals what the device earned, however the answers went.
+class CreditExactlyOnce : public Crediting, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "postgresql" && !ServerProcess::PostgresAvailable())
+            GTEST_SKIP() << "set MATCH3_TEST_POSTGRES_URL to run against PostgreSQL (tools/test.sh does)";
+        Crediting::SetUp();
+    }
+};
+
+TEST_P(CreditExactlyOnce, ACommittedCreditAnsweredWithAFailureOnTheWayIsKeptAndCountedOnce) {
+    // A proxy (or the service, unsure of its commit) answers a credit that was committed with a
+    // failure: the game keeps the key, and the retry is answered as done.
+    struct Case {
+        const char* name;
+        int status;
+        const char* body;
+    } cases[] = {
+        {"REPLACE01", 500, R"({"status":"error","errorCode":5000,"message":"storage failure"})"},
+        {"REPLACE02", 503, R"({"status":"error","errorCode":5001,"message":"outcome unknown; retry with the same Idempotency-Key"})"},
+        {"REPLACE03", 502, "<html>Bad Gateway</html>"},
+        {"REPLACE04", 200, R"({"status":"success","errorCode":0,"message":"","data":{}})"},
+    };
+    StartServer("", GetParam());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignedIn(c.name, 1200.0f, 1200.0f);
+        RelayProxy relay(server->port());
+        relay.ScriptOnly("/api/addpoint");
+        relay.Script({RelayProxy::Step(RelayProxy::Fate::Replace, 0, RelayProxy::Answer(c.status, c.body))});
+        Launch(relay.baseUrl());
+        PopupAndVideo();
+        ASSERT_TRUE(CreditDone());
+        EXPECT_EQ(ServerBalance(), 1250.0f) << "the service committed";
+        EXPECT_EQ(Unsent(), 1250.0f) << "the game could not know";
+        EXPECT_TRUE(Kept()) << "so it keeps the key";
+        EXPECT_EQ(Message(), Text("error_unknown"));
+        EXPECT_FALSE(Shown("RewardPopup"));
+
+        PopupAndVideo();  // the kept credit goes first, then nothing more (50 is below the threshold)
+        ASSERT_TRUE(CreditDone());
+        auto credits = Credits(relay.requests());
+        ASSERT_EQ(credits.size(), 2u);
+        EXPECT_EQ(KeyAndBody(credits[1]), KeyAndBody(credits[0])) << "the same key and body";
+        EXPECT_EQ(ServerBalance(), 1250.0f) << "counted once";
+        EXPECT_EQ(Unsent(), 50.0f);
+        EXPECT_EQ(Local(), 1300.0f) << "the service's balance and what is still unsent";
+        EXPECT_FALSE(Kept());
+        engine.reset();
+    }
+}
+
+TEST_P(CreditExactlyOnce, ALostAnswerRetriedLongAfterTheKeysWindowCountsOnce) {
+    // The service keeps a key for a second here; the device comes back after its window.
+    StartServer(R"({"idempotencyRetentionSeconds": 1})", GetParam());
+    SignedIn("LATERETRY1", 1200.0f, 1200.0f);
+    auto relay = std::make_unique<RelayProxy>(server->port());
+    relay->ScriptOnly("/api/addpoint");
+    relay->Script({{RelayProxy::Fate::Drop}});
+    Launch(relay->baseUrl());
+    PopupAndVideo();
+    ASSERT_TRUE(CreditDone());
+    ASSERT_EQ(ServerBalance(), 1250.0f);
+    ASSERT_TRUE(Kept());
+    engine.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the key's window is over
+
+    // The next start sends the kept credit again, by itself: it is in the balance already.
+    Restart(relay->baseUrl());
+    EXPECT_EQ(ServerBalance(), 1250.0f) << "not counted twice";
+    EXPECT_FALSE(Kept());
+    EXPECT_EQ(Unsent(), 0.0f);
+    EXPECT_EQ(Local(), 1250.0f);
+    auto credits = Credits(relay->requests());
+    ASSERT_EQ(credits.size(), 2u);
+    EXPECT_EQ(KeyAndBody(credits[1]), KeyAndBody(credits[0]));
+
+    // Later credits go on as usual, under new keys and sequence numbers.
+    prefs->SetFloat(kDiamondPointSaved, 1000.0f);
+    prefs->SetFloat(kDiamondPoint, Local() + 1000.0f);
+    PopupAndVideo();
+    ASSERT_TRUE(CreditDone());
+    EXPECT_EQ(ServerBalance(), 2300.0f);
+    EXPECT_EQ(Unsent(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, CreditExactlyOnce, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST_F(Crediting, ASuccessThatCannotBeStoredIsNotTakenAsDone) {
+    // A "success" whose account data is missing or out of range never sets a balance: the credit
+    // keeps its key, and the balances stay as they were.
+    const char* answers[] = {
+        R"({"status":"success","errorCode":0,"message":""})",
+        R"({"status":"success","errorCode":0,"message":"","data":{"username":"ODDANSWER1","point":-5000,"serveAds":1}})",
+        R"({"status":"success","errorCode":0,"message":"","data":{"username":"ODDANSWER1","point":100,"serveAds":7}})",
+        R"({"status":"success","errorCode":0,"message":"","data":{"username":"SOMEONE02","point":100,"serveAds":1}})",
+        R"({"status":"success","errorCode":0,"message":"","data":{"username":"ODDANSWER1","serveAds":1}})",
+    };
+    for (const char* body : answers) {
+        SCOPED_TRACE(body);
+        ScriptedHttpServer scripted;
+        scripted.Answer(body);
+        prefs->SetInt(kLoggedIn, 1);
+        prefs->SetString(kUserId, std::string(32, 'a'));
+        prefs->SetString(kUserUsername, "ODDANSWER1");
+        prefs->SetFloat(kDiamondPoint, 1005.0f);
+        prefs->SetFloat(kDiamondPointSaved, 1005.0f);
+        prefs->SetInt(kServeAds, 1);
+        Match3::PendingCreditFile(PendingFile()).Clear();
+        Launch(scripted.baseUrl());
+        PopupAndVideo();
+        ASSERT_TRUE(CreditDone());
+        EXPECT_EQ(Local(), 1055.0f);
+        EXPECT_EQ(Unsent(), 1055.0f);
+        EXPECT_EQ(prefs->GetInt(kServeAds), 1);
+        EXPECT_TRUE(Kept());
+        EXPECT_EQ(Message(), Text("error_unknown"));
+        engine.reset();
+    }
+}
+
+TEST_F(Crediting, EachRefusalOfTheServiceSaysWhy) {
+    struct Case {
+        int code;
+        const char* key;
+    } cases[] = {{4052, "credit_daily_limit"}, {4051, "credit_request_limit"}, {4006, "account_unknown"}, {4099, "error_unknown"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ScriptedHttpServer scripted;
+        scripted.Status(422);
+        scripted.Answer(R"({"status":"error","errorCode":)" + std::to_string(c.code) + R"(,"message":"no"})");
+        prefs->SetInt(kLoggedIn, 1);
+        prefs->SetString(kUserId, std::string(32, 'a'));
+        prefs->SetString(kUserUsername, "REFUSAL001");
+        prefs->SetFloat(kDiamondPoint, 1005.0f);
+        prefs->SetFloat(kDiamondPointSaved, 1005.0f);
+        Launch(scripted.baseUrl());
+        PopupAndVideo();
+        ASSERT_TRUE(CreditDone());
+        EXPECT_EQ(Message(), Text(c.key));
+        EXPECT_FALSE(Shown("RewardPopup")) << "the popup closes";
+        EXPECT_FALSE(Kept()) << "a refusal stored nothing";
+        EXPECT_EQ(Unsent(), 1055.0f) << "the beans wait for the next credit";
+        engine.reset();
+    }
 }
 
 }  // namespace
