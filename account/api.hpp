@@ -131,6 +131,8 @@ private:
 
     bool crediting_ = false;
     bool redeeming_ = false;
+    unsigned userTransactionsRequests_ = 0;  // list requests sent; only the latest one's answer fills its list
+    unsigned transactionsRequests_ = 0;
     PendingCreditFile pending_;
 };
 
