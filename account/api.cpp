@@ -86,6 +86,20 @@ bool ServiceAccepts(const std::string& user, const std::string& pass) {
         if (c < 0x21 || c == 0x7F) return false;
     return true;
 }
+
+// The longest value of each account field that the device stores from an answer. The id and the
+// user name travel with every later request, and the service takes bodies of at most 4 KiB: an
+// answer with a longer field would leave an account that no request can use, so it counts as an
+// answer that cannot be read and nothing of it is stored.
+bool FitsTheDevice(const DataInLoginResponse& d) {
+    const std::pair<const std::string*, std::size_t> fields[] = {
+        {&d.id, 64},           {&d.accountNumber, 32}, {&d.username, 64},
+        {&d.email, 254},       {&d.paymentMethod, 32}, {&d.paymentAccount, 32},
+    };
+    for (auto [value, limit] : fields)
+        if (value->size() > limit) return false;
+    return true;
+}
 }  // namespace
 
 bool Api::ValidateForm() {
@@ -126,6 +140,10 @@ Routine Api::RegisterRoutine() {
     }
     std::optional<LoginResponse> answer = ParseLoginResponse(body);
     Log::Info("Api: register answered " + (answer ? answer->status : std::string("something unreadable")));
+    if (answer && answer->status == "success" && !FitsTheDevice(answer->data)) {
+        Log::Warning("Api: register: an answer with an account field too long to keep; nothing stored");
+        answer.reset();
+    }
     if (answer && answer->status == "success" && IsCompleteAccount(*answer)) {
         PreferenceStore& prefs = gameObject().engine().prefs();
         prefs.SetInt(PrefKeys::kLoggedIn, 1);
@@ -161,6 +179,10 @@ Routine Api::LoginRoutine() {
     }
     std::optional<LoginResponse> answer = ParseLoginResponse(body);
     Log::Info("Api: login answered " + (answer ? answer->status : std::string("something unreadable")));
+    if (answer && answer->status == "success" && !FitsTheDevice(answer->data)) {
+        Log::Warning("Api: login: an answer with an account field too long to keep; nothing stored");
+        answer.reset();
+    }
     if (answer && answer->status == "success" && IsCompleteAccount(*answer)) {
         PreferenceStore& prefs = gameObject().engine().prefs();
         const DataInLoginResponse& d = answer->data;

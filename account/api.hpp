@@ -166,6 +166,8 @@ private:
     float confirmedRedeemPoint_ = 0;   // what the confirmation panel shows and Redeem asks for
     std::string redeemKey_;            // a redemption's key until its definite answer
     float redeemKeyPoint_ = 0;         // the amount that key was sent with
+    unsigned userTransactionsRequests_ = 0;  // list requests sent; only the latest one's answer fills its list
+    unsigned transactionsRequests_ = 0;
     PendingCreditFile pending_;
 };
 

@@ -204,6 +204,23 @@ TEST_F(TransactionLists, RowsAccumulateUntilThePanelIsShownAgain) {
     EXPECT_EQ(Rows("UserTransactionsPanel").size(), 2u) << "showing the panel cleared it";
 }
 
+TEST_F(TransactionLists, ClosingAndReopeningWhileTheRequestIsOnTheWayShowsEachRowOnce) {
+    for (const char* list : {"MyTransactionsButton", "AllTransactionsButton"}) {
+        SCOPED_TRACE(list);
+        ScriptedHttpServer slow;
+        slow.Answer(Answer(nlohmann::json::array({Item("paid", 1, "", ""), Item("pending", 0, "", "")})), 400);
+        Launch(slow.baseUrl());
+        const char* panel = std::string(list) == "MyTransactionsButton" ? "UserTransactionsPanel" : "TransactionsPanel";
+        Open(list);
+        Step(0.1);  // the first request is on its way
+        Press(std::string("Canvas/") + panel + "/Window/CloseButton");
+        Press(list);
+        ASSERT_TRUE(Answered(slow, 2));
+        EXPECT_EQ(Rows(panel).size(), 2u) << "only the latest request's answer fills the list";
+        EXPECT_FALSE(Loading(panel));
+    }
+}
+
 TEST_F(TransactionLists, AnItemWithAWrongFieldIsLeftOutAndTheOthersShow) {
     nlohmann::json items = nlohmann::json::array({Item("paid", 1, "", ""), Item("pending", 2, "", ""), Item("paid", 3, "", "")});
     items[1]["redeem_point"] = "lots";
