@@ -42,6 +42,29 @@ TEST_F(AccountScreen, TheUserMenuButtonOpensTheAccountScreenWithTheAccountAndIts
     EXPECT_FALSE(Shown("AccountPanel"));
 }
 
+TEST_F(AccountScreen, TheRedeemConfirmationShowsWhatTheBeansAreWorthInTaka) {
+    const struct {
+        float beans;
+        const char* shown;
+        const char* taka;
+    } cases[] = {{1251.05f, "1251.05", "5.004"}, {5000.0f, "5000", "20"}, {6250.5f, "6250.5", "25.002"},
+                 {12345.0f, "12345", "49.38"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.beans);
+        SignedInOffline(c.beans, "01712345678");
+        Launch("http://127.0.0.1:9/api/", 1000);
+        Press("UserMenuButton");
+        Step(0.1);
+        Press("AccountRedeemButton");
+        Step(0.1);
+        ASSERT_TRUE(Shown("RedeemConfirmPanel"));
+        const std::string w = "Canvas/RedeemConfirmPanel/Window/";
+        EXPECT_EQ(Label(w + "Points")->text, c.shown);
+        EXPECT_EQ(Label(w + "TakaValue")->text, c.taka);
+        EXPECT_EQ(Label(w + "TakaLabel")->text, "Taka:");
+    }
+}
+
 TEST_F(AccountScreen, TheContactButtonWritesToTheConfiguredSupportAddress) {
     SignedInOffline(0.0f, "");
     Launch("http://127.0.0.1:9/api/");
