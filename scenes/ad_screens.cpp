@@ -103,16 +103,18 @@ void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, But
     Engine& engine = canvas.engine();
     Button& opener = MakeButton(canvas, "SettingsButton", "Settings", buttonPosition, {140, 60}, kViolet);
 
-    GameObject& panel = Popup(canvas, "GlobalPanel", {460, 640});
+    GameObject& panel = Popup(canvas, "GlobalPanel", {460, freeHearts ? 690.0f : 640.0f});
     GameObject& window = *panel.FindChild("Window");
-    MakeLabel(window, "Title", "Settings", {0, 260}, {400, 60}, 46, kInk).bold = true;
+    MakeLabel(window, "Title", "Settings", {0, freeHearts ? 280.0f : 260.0f}, {400, 60}, 46, kInk).bold = true;
     Button& sound = SwitchRow(window, "SoundButton", "Sound effects", 170);
     Button& music = SwitchRow(window, "MusicButton", "Music", 95);
     Button& beans = SwitchRow(window, "CollectChocoBeanButton", "Collect choco beans", 20);
     Button& ads = SwitchRow(window, "InterestBasedAdsButton", "Interest-based ads", -55);
-    Button& rate = MakeButton(window, "RateButton", "Rate us", {-105, -215}, {190, 64}, Color::Rgb(0x30A46C));
-    Button& privacy = MakeButton(window, "PrivacyButton", "Privacy", {105, -215}, {190, 64}, Color::Rgb(0x3D8BFD));
-    Button& close = MakeButton(window, "CloseButton", "Close", {0, -285}, {200, 56}, kViolet);
+    // With the free-hearts button the links and the close button make room under it.
+    float linksY = freeHearts ? -215 : -150, closeY = freeHearts ? -290 : -250;
+    Button& rate = MakeButton(window, "RateButton", "Rate us", {-105, linksY}, {190, 64}, Color::Rgb(0x30A46C));
+    Button& privacy = MakeButton(window, "PrivacyButton", "Privacy", {105, linksY}, {190, 64}, Color::Rgb(0x3D8BFD));
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, closeY}, {200, 60}, kViolet);
     if (freeHearts) {
         Button& more = MakeButton(window, "MoreFreeHeartsButton", "More free hearts +" + std::to_string(settings.freeHeartValue),
                                   {0, -135}, {300, 60}, Color::Rgb(0xE5484D));
