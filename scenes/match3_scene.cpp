@@ -99,9 +99,9 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     // The rest of the display under the board (hearts, free hearts, settings), still before the
     // panels; the settings screen comes with its button.
     const AdsSceneSettings& ads = gameSettings.ads;
-    AddFreeHearts(canvas, ads);
+    SecondFreeHearts moreHearts = AddFreeHearts(canvas, ads);
     AddHeartScore(canvas);
-    AddSettingsScreen(canvas, ads, earningHud.userMenu, {190, -352});
+    AddSettingsScreen(canvas, ads, earningHud.userMenu, {190, -352}, &moreHearts);
     AddBannerKeeper(canvas);
 
     // The no-more-matches notice stays under the game-over panel once shown.
@@ -200,6 +200,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     api.developmentApiKeySecret = backend.development.keySecret;
     api.requestTimeoutSeconds = backend.timeoutSeconds;
     api.minReeemPoint = gameSettings.redeemMinimum;
+    api.engineAdNetworkName = gameSettings.ads.engineAdNetworkName;
     WireEarning(engine, gameSettings, api, grid, earningHud, rewardPopup, busy);
     WireAccountScreens(engine, gameSettings, api, accountScreens, earningHud);
     api.messageUI = messagePanel.gameObject().ref();
