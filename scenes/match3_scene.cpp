@@ -200,8 +200,9 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -258}, {200, 56}, Color::Rgb(0x8E5BD6));
     for (InputField* f : {&user, &pass}) f->onSubmit.push_back([&registerButton](const std::string&) { registerButton.Click(); });
 
-    // The busy panel lies over every screen built so far.
+    // The busy panel lies over every screen built so far; the notice of beans earned over it.
     GameObject& busy = AddBusyPanel(canvas);
+    Match3::BeanNotice& beanNotice = AddBeanNotice(canvas);
     // Messages of the account screens, over everything else.
     Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -355}, {500, 130}, kCream, "panel");
     messagePanel.raycastTarget = false;
@@ -222,6 +223,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     api.minReeemPoint = gameSettings.redeemMinimum;
     WireEarning(engine, gameSettings, api, grid, earningHud, rewardPopup, busy);
     WireAccountScreens(engine, gameSettings, api, accountScreens, earningHud);
+    api.beanNotice = &beanNotice;
     api.messageUI = messagePanel.gameObject().ref();
     api.message = &messageText;
     api.loginUI = login.ref();
