@@ -244,6 +244,32 @@ TEST_F(Crediting, AVideoFromTheEngineMakersNetworkNamedInTheSettingsEarnsItsNine
     EXPECT_TRUE(silent.received().empty());
 }
 
+// The popup says what it pays: the 0.05 granted now and what a video earns (8 to 15 by the
+// table, or the 50 a network outside it keeps); a completed video says what it earned.
+TEST_F(Crediting, ThePopupSaysWhatItPaysAndAVideoSaysWhatItEarned) {
+    ScriptedHttpServer silent;
+    prefs->SetInt(kLoggedIn, 1);
+    Launch(silent.baseUrl());
+    GameObject* popup = engine->Find("RewardPopup");
+    EXPECT_EQ(popup->FindDescendant("Granted")->GetComponent<::Text>()->text, "+0.05 choco beans for you now");
+    EXPECT_EQ(popup->FindDescendant("VideoPays")->GetComponent<::Text>()->text, "A video earns 8 to 50 more");
+    EXPECT_EQ(Match3::Beans::VideoRewardRange(15).most, 15);
+    EXPECT_EQ(Match3::Beans::VideoRewardRange(15).fewest, 8);
+    GameObject* notice = engine->Find("BeanNotice");
+    EXPECT_FALSE(notice->activeSelf());
+    for (auto [network, text] : {std::pair{"Admob", "+15 choco beans"}, std::pair{"AppLovin", "+8 choco beans"}}) {
+        SCOPED_TRACE(network);
+        PopupAndVideo(network);
+        ASSERT_TRUE(notice->activeSelf());
+        EXPECT_EQ(notice->GetComponentInChildren<::Text>()->text, text);
+    }
+    engine->StepSeconds(3.05);
+    EXPECT_FALSE(notice->activeSelf()) << "the notice goes after three seconds";
+    OpenPopup();
+    Watch("Facebook", false);
+    EXPECT_FALSE(notice->activeSelf()) << "a video closed early earned nothing to tell";
+}
+
 TEST_F(Crediting, ReachingTheThresholdCreditsTheUnsentBalanceAndTheServersBalanceComesBack) {
     StartServer();
     SignedIn("CREDITOK1", 990.0f, 990.0f);
