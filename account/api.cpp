@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/endpoints.hpp"
+#include "protocol/error_codes.hpp"
+#include "protocol/headers.hpp"
 #include "protocol/records.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -19,10 +22,13 @@ void Api::Awake() { Log::Info("Api: created"); }
 void Api::Start() {
     pending_ = PendingCreditFile(pendingCreditFile);
     RecoverPendingCredit();
-    if (live) return;
-    apiHost = developmentApiHost;
-    apiKeyId = developmentApiKeyId;
-    apiKeySecret = developmentApiKeySecret;
+    if (!live) {
+        apiHost = developmentApiHost;
+        apiKeyId = developmentApiKeyId;
+        apiKeySecret = developmentApiKeySecret;
+    }
+    // A refund, or a credit whose answer was lost, is known only to the service.
+    RefreshBalance();
 }
 
 void Api::OnEnable() {
@@ -54,17 +60,17 @@ void Api::ShowMessage(const char* key, int seconds, bool error) {
     StartRoutine(Messege(Translate::text.at(key), seconds, error));
 }
 
-Future<std::string> Api::BackendRequest(const std::string& endpoint, const std::string& body,
-                                        const HttpClient::Headers& extraHeaders) {
+Future<HttpAnswer> Api::BackendRequest(const std::string& endpoint, const std::string& body,
+                                       const HttpClient::Headers& extraHeaders) {
     PreferenceStore& prefs = gameObject().engine().prefs();
     HttpClient::Headers headers = {
-        {"Content-Type", "application/json"},
-        {"X-Api-a", prefs.GetString(PrefKeys::kDeviceTokens[0])},
-        {"X-Api-b", apiKeyId},
-        {"X-Api-c", prefs.GetString(PrefKeys::kDeviceTokens[2])},
-        {"X-Api-d", apiKeySecret},
-        {"X-Api-e", prefs.GetString(PrefKeys::kDeviceTokens[4])},
-        {"X-Api-f", prefs.GetString(PrefKeys::kDeviceTokens[5])},
+        {Protocol::Header::kContentType, "application/json"},
+        {Protocol::Header::kTokenA, prefs.GetString(PrefKeys::kDeviceTokens[0])},
+        {Protocol::Header::kKeyId, apiKeyId},
+        {Protocol::Header::kTokenC, prefs.GetString(PrefKeys::kDeviceTokens[2])},
+        {Protocol::Header::kKeySecret, apiKeySecret},
+        {Protocol::Header::kTokenE, prefs.GetString(PrefKeys::kDeviceTokens[4])},
+        {Protocol::Header::kTokenF, prefs.GetString(PrefKeys::kDeviceTokens[5])},
     };
     headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
     return gameObject().engine().http().Post(apiHost + endpoint, body, headers, requestTimeoutSeconds);
@@ -112,7 +118,7 @@ Routine Api::RegisterRoutine() {
     if (!ValidateForm()) co_return;
     Show(loadingUI, true);
     UserFormData form{username->text(), password->text(), "quick", "match3"};
-    std::string body = co_await BackendRequest("user/register", ToJson(form));
+    std::string body = (co_await BackendRequest(Protocol::Endpoint::kRegister, ToJson(form))).body;
     if (body.empty()) {
         Show(loadingUI, false);
         ShowMessage("error_unknown", 5, true);
@@ -139,7 +145,7 @@ Routine Api::RegisterRoutine() {
         co_return;
     }
     Show(loadingUI, false);
-    bool taken = answer && answer->status == "error" && answer->errorCode == 4012;
+    bool taken = answer && answer->status == "error" && answer->errorCode == Protocol::kUsernameTaken;
     ShowMessage(taken ? "sign_in_username_taken" : "error_unknown", 4, true);
 }
 
@@ -147,7 +153,7 @@ Routine Api::LoginRoutine() {
     if (!ValidateForm()) co_return;
     Show(loadingUI, true);
     UserFormData form{username->text(), password->text(), "quick", ""};
-    std::string body = co_await BackendRequest("user/login", ToJson(form));
+    std::string body = (co_await BackendRequest(Protocol::Endpoint::kLogin, ToJson(form))).body;
     if (body.empty()) {
         Show(loadingUI, false);
         ShowMessage("error_unknown", 5, true);
@@ -176,8 +182,9 @@ Routine Api::LoginRoutine() {
         co_return;
     }
     Show(loadingUI, false);
-    bool wrong = answer && answer->status == "error" && (answer->errorCode == 4008 || answer->errorCode == 4009);
-    ShowMessage(wrong ? "sign_in_wrong_user" : "error_unknown", 4, true);
+    int code = answer && answer->status == "error" ? answer->errorCode : 0;
+    bool wrong = code == Protocol::kWrongUser || code == Protocol::kWrongPassword;
+    ShowMessage(wrong ? "sign_in_wrong_user" : code == Protocol::kLoginThrottled ? "sign_in_throttled" : "error_unknown", 4, true);
 }
 
 }  // namespace Match3

@@ -7,6 +7,7 @@
 #include "account/transaction_rows.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "protocol/endpoints.hpp"
 
 namespace Match3 {
 
@@ -20,7 +21,7 @@ struct ListParts {
 };
 
 Routine ListRoutine(Api& api, ListParts parts) {
-    std::string body = co_await api.BackendRequest(parts.endpoint, ToJson(api.AccountParams()));
+    std::string body = (co_await api.BackendRequest(parts.endpoint, ToJson(api.AccountParams()))).body;
     std::string name = parts.endpoint;
     if (body.empty()) {
         Log::Info("Api: " + name + ": no answer");
@@ -51,13 +52,15 @@ Routine ListRoutine(Api& api, ListParts parts) {
 }  // namespace
 
 void Api::UserTransactions() {
-    StartRoutine(ListRoutine(*this, {"user/transactions", userTransactionsLoadingUI, userTransactionsTableBody,
+    RefreshBalance();  // a refund shows in the list: the balance beside it shows it too
+    StartRoutine(ListRoutine(*this, {Protocol::Endpoint::kUserTransactions, userTransactionsLoadingUI, userTransactionsTableBody,
                                      userTransactionsTableTrPrefab, userTransactionsNoEntriesPrefab,
                                      &FillUserTransactionRow}));
 }
 
 void Api::Transactions() {
-    StartRoutine(ListRoutine(*this, {"transactions", transactionsLoadingUI, transactionsTableBody,
+    RefreshBalance();
+    StartRoutine(ListRoutine(*this, {Protocol::Endpoint::kTransactions, transactionsLoadingUI, transactionsTableBody,
                                      transactionsTableTrPrefab, transactionsNoEntriesPrefab,
                                      &FillPublicTransactionRow}));
 }

@@ -282,7 +282,12 @@ void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Ap
     GameObject& aw = *s.account->FindChild("Window");
     GameObject& cw = *s.confirm->FindChild("Window");
     auto* toggler = s.account->GetComponent<Match3::UIToggler>();
-    if (hud.userMenu) hud.userMenu->AddListener([toggler] { toggler->show(); });
+    // The account screen shows the service's balance: a refund is known only there.
+    if (hud.userMenu)
+        hud.userMenu->AddListener([toggler, &api] {
+            toggler->show();
+            api.RefreshBalance();
+        });
     s.account->GetComponent<LabelMirror>()->source = hud.beans;
 
     // The payment account: an edit by the player marks it; the end of the edit sends it. The
