@@ -27,13 +27,6 @@ const Color kGreen = Color::Rgb(0x30A46C);
 const Color kBlue = Color::Rgb(0x3D8BFD);
 const Color kClear{0, 0, 0, 0};
 
-GameObject& Shade(GameObject& canvas, const std::string& name, Vec2 size) {
-    Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
-    MakePanel(shade.gameObject(), "Window", {}, size, kCream, "panel");
-    shade.gameObject().SetActive(false);
-    return shade.gameObject();
-}
-
 Text& Bengali(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size, float fontSize, bool bold = false) {
     Text& t = MakeLabel(parent, name, "", pos, size, fontSize, kInk);
     t.bold = bold;
@@ -120,7 +113,7 @@ struct ListPanel {
 
 ListPanel MakeListPanel(GameObject& canvas, const std::string& name, Ref<Text>& title, Ref<Text>& intro,
                         bool columnHeads) {
-    GameObject& panel = Shade(canvas, name, {500, 840});
+    GameObject& panel = MakeModalPanel(canvas, name, {500, 840});
     GameObject& window = *panel.FindChild("Window");
     title = &Bengali(window, "Title", {0, 378}, {460, 50}, 30, true);
     intro = &Bengali(window, "Intro", {0, 320}, {460, 60}, 19);
@@ -151,7 +144,7 @@ ListPanel MakeListPanel(GameObject& canvas, const std::string& name, Ref<Text>& 
 }  // namespace
 
 GameObject& AddHelpPanel(GameObject& canvas, Match3::UITranslation& translation, Button& opener) {
-    GameObject& help = Shade(canvas, "HelpPanel", {500, 840});
+    GameObject& help = MakeModalPanel(canvas, "HelpPanel", {500, 840});
     GameObject& window = *help.FindChild("Window");
     GameObject* content = nullptr;
     ScrollView& scroll = MakeScrollView(window, "HelpScroll", {0, 30}, {480, 750}, content);
@@ -198,7 +191,7 @@ AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& tran
     Match3::UITranslation& t = translation;
 
     // The account panel.
-    GameObject& account = Shade(canvas, "AccountPanel", {500, 780});
+    GameObject& account = MakeModalPanel(canvas, "AccountPanel", {500, 780});
     GameObject& aw = *account.FindChild("Window");
     MakeLabel(aw, "Title", "My account", {0, 340}, {460, 50}, 34, kInk).bold = true;
     t.userAccountLabelGameId = &Bengali(aw, "GameIdLabel", {-110, 275}, {220, 40}, 24, true);
@@ -243,7 +236,7 @@ AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& tran
     s.transactions = allList.panel;
 
     // The redeem confirmation.
-    GameObject& confirm = Shade(canvas, "RedeemConfirmPanel", {480, 560});
+    GameObject& confirm = MakeModalPanel(canvas, "RedeemConfirmPanel", {480, 560});
     GameObject& cw = *confirm.FindChild("Window");
     t.userAccountRedeemConfirmTitle = &Bengali(cw, "Title", {0, 225}, {440, 50}, 32, true);
     t.userAccountRedeemConfirmCheckData = &Bengali(cw, "CheckData", {0, 140}, {440, 100}, 21);

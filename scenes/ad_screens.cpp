@@ -7,6 +7,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "scenes/ui_factory.hpp"
+#include "shell/back_key.hpp"
 #include "shell/global.hpp"
 #include "shell/pref_keys.hpp"
 #include "shell/ui_toggler.hpp"
@@ -18,13 +19,7 @@ namespace {
 const Color kInk = Color::Rgb(0x5A3A12);
 const Color kCream = Color::Rgb(0xFFF4DC);
 const Color kViolet = Color::Rgb(0x8E5BD6);
-
-GameObject& Popup(GameObject& canvas, const std::string& name, Vec2 size) {
-    Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
-    MakePanel(shade.gameObject(), "Window", {}, size, kCream, "panel");
-    shade.gameObject().SetActive(false);
-    return shade.gameObject();
-}
+const double kThanksSeconds = 3.0;
 
 // A switch: the caption on the left, the switch image as the button on the right.
 Button& SwitchRow(GameObject& window, const std::string& name, const std::string& caption, float y) {
@@ -80,8 +75,9 @@ void AddBannerKeeper(GameObject& canvas) {
 
 void AddBonusVideo(GameObject& canvas, const AdsSceneSettings& settings, Vec2 buttonPosition) {
     Button& button = MakeButton(canvas, "BonusVideoButton", "Bonus video", buttonPosition, {200, 60}, Color::Rgb(0x30A46C));
-    Text& thanks = MakeLabel(canvas, "BonusThanksText", "Thanks for watching!", buttonPosition + Vec2{0, 52}, {400, 34},
-                             24, Color::Rgb(0xF7C948));
+    // In the free row under the title, clear of every button.
+    Text& thanks = MakeLabel(canvas, "BonusThanksText", "Thanks for watching!", {0, 135}, {400, 34}, 26,
+                             Color::Rgb(0xF7C948));
     thanks.gameObject().SetActive(false);
     auto& admob = canvas.engine().CreateObject("AdMob", &canvas).AddComponent<AdMob>();
     admob.testAd = settings.testAd;
@@ -90,8 +86,13 @@ void AddBonusVideo(GameObject& canvas, const AdsSceneSettings& settings, Vec2 bu
     admob.rewardedAdVideoButton = &button;
     button.AddListener([&admob] { admob.ShowRewardedAd(); });
     ObjectRef note = thanks.gameObject().ref();
-    admob.CompleteReawrdEvent.push_back([note] {
-        if (GameObject* n = note.Get()) n->SetActive(true);
+    admob.CompleteReawrdEvent.push_back([note, &admob] {
+        GameObject* n = note.Get();
+        if (!n) return;
+        n->SetActive(true);
+        admob.Invoke(kThanksSeconds, [note] {
+            if (GameObject* shown = note.Get()) shown->SetActive(false);
+        });
     });
 }
 
@@ -100,7 +101,7 @@ void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, But
     Engine& engine = canvas.engine();
     Button& opener = MakeButton(canvas, "SettingsButton", "Settings", buttonPosition, {140, 60}, kViolet);
 
-    GameObject& panel = Popup(canvas, "GlobalPanel", {460, 640});
+    GameObject& panel = MakeModalPanel(canvas, "GlobalPanel", {460, 640});
     GameObject& window = *panel.FindChild("Window");
     MakeLabel(window, "Title", "Settings", {0, 260}, {400, 60}, 46, kInk).bold = true;
     Button& sound = SwitchRow(window, "SoundButton", "Sound effects", 170);
@@ -135,6 +136,17 @@ void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, But
     toggler.turnOnMusic = false;
     opener.AddListener([&toggler] { toggler.show(); });
     close.AddListener([&toggler] { toggler.hide(); });
+}
+
+}  // namespace Scenes
+
+namespace Scenes {
+
+void AddSettingsScreenToBackKey(BackKey& back, GameObject& canvas) {
+    GameObject* panel = canvas.FindChild("GlobalPanel");
+    GameObject* close = panel ? panel->FindDescendant("CloseButton") : nullptr;
+    if (!close) return;
+    back.Add(panel->ref(), [button = close->GetComponent<Button>()] { button->Click(); });
 }
 
 }  // namespace Scenes

@@ -7,6 +7,7 @@
 #include "scenes/ads_settings.hpp"
 
 class GameObject;
+class BackKey;
 
 namespace Scenes {
 
@@ -15,11 +16,13 @@ namespace Scenes {
 void AddFreeHearts(GameObject& canvas, const AdsSceneSettings& settings);
 /// AdsBanner on an object of its own.
 void AddBannerKeeper(GameObject& canvas);
-/// AdMob with its "Bonus video" button; a completed video shows a thank-you note.
+/// AdMob with its "Bonus video" button; a completed video shows a thank-you note for a few seconds.
 void AddBonusVideo(GameObject& canvas, const AdsSceneSettings& settings, Vec2 buttonPosition);
 /// The settings screen "GlobalPanel" (hidden), the Global component on an always-shown object,
 /// and the "SettingsButton" at `buttonPosition` that opens the screen. `userMenuButton` may be null.
 void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, Button* userMenuButton,
                        Vec2 buttonPosition);
+/// The back key closes the settings screen as its Close button does.
+void AddSettingsScreenToBackKey(BackKey& back, GameObject& canvas);
 
 }  // namespace Scenes

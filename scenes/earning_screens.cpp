@@ -18,12 +18,6 @@ const Color kInk = Color::Rgb(0x5A3A12);
 const Color kCream = Color::Rgb(0xFFF4DC);
 const Color kGold = Color::Rgb(0xF7C948);
 
-GameObject& Shade(GameObject& canvas, const std::string& name, Vec2 size) {
-    Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
-    MakePanel(shade.gameObject(), "Window", {}, size, kCream, "panel");
-    shade.gameObject().SetActive(false);
-    return shade.gameObject();
-}
 }  // namespace
 
 EarningHud AddEarningHud(GameObject& canvas) {
@@ -50,7 +44,7 @@ EarningHud AddEarningHud(GameObject& canvas) {
 
 RewardPopup AddRewardPopup(GameObject& canvas) {
     RewardPopup r;
-    GameObject& popup = Shade(canvas, "RewardPopup", {440, 420});
+    GameObject& popup = MakeModalPanel(canvas, "RewardPopup", {440, 420});
     GameObject& window = *popup.FindChild("Window");
     MakeLabel(window, "Title", "Choco beans!", {0, 150}, {400, 60}, 46, kInk);
     MakeLabel(window, "Granted", "+0.05 for you. A video earns more.", {0, 95}, {400, 36}, 22, kInk);
@@ -66,7 +60,7 @@ RewardPopup AddRewardPopup(GameObject& canvas) {
 }
 
 GameObject& AddBusyPanel(GameObject& canvas) {
-    GameObject& busy = Shade(canvas, "BusyPanel", {260, 200});
+    GameObject& busy = MakeModalPanel(canvas, "BusyPanel", {260, 200});
     GameObject& window = *busy.FindChild("Window");
     Image& spinner = MakePanel(window, "Spinner", {0, 20}, {90, 90}, Color::Rgb(0x8E5BD6), "spinner");
     spinner.gameObject().AddComponent<Match3::Loading>();

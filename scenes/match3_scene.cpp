@@ -42,13 +42,6 @@ std::vector<Prefab> JewelSet(std::initializer_list<const char*> colors) {
     return set;
 }
 
-GameObject& Popup(GameObject& canvas, const std::string& name, Vec2 size) {
-    Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
-    MakePanel(shade.gameObject(), "Window", {}, size, kCream, "panel");
-    shade.gameObject().SetActive(false);
-    return shade.gameObject();
-}
-
 }  // namespace
 
 void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
@@ -111,7 +104,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     notice.gameObject().SetActive(false);
     grid.noMoreMatchesUI = notice.gameObject().ref();
 
-    GameObject& gameOver = Popup(canvas, "GameOverPanel", {440, 460});
+    GameObject& gameOver = MakeModalPanel(canvas, "GameOverPanel", {440, 460});
     GameObject& window = *gameOver.FindChild("Window");
     MakeLabel(window, "Title", "Game Over", {0, 170}, {400, 64}, 52, kInk);
     MakeLabel(window, "ScoreCaption", "Score", {0, 95}, {400, 34}, 28, kInk);
@@ -126,7 +119,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     grid.gameOverUI = gameOver.ref();
 
     // Difficulty screen.
-    GameObject& difficulty = Popup(canvas, "DifficultyPanel", {420, 480});
+    GameObject& difficulty = MakeModalPanel(canvas, "DifficultyPanel", {420, 480});
     GameObject& dWindow = *difficulty.FindChild("Window");
     MakeLabel(dWindow, "Title", "Difficulty", {0, 180}, {380, 60}, 46, kInk);
     auto& settings = difficulty.AddComponent<Match3::Settings>();
@@ -157,7 +150,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     // Login panel: shown by the bootstrap while the player is not signed in. Each field has a
     // caption; the password the game fills in is shown in clear (the text asks the player to keep
     // it) with a control to hide it. Tab goes from field to field, Enter registers.
-    GameObject& login = Popup(canvas, "LoginPanel", {480, 640});
+    GameObject& login = MakeModalPanel(canvas, "LoginPanel", {480, 640});
     GameObject& lWindow = *login.FindChild("Window");
     Text& eligible = MakeLabel(lWindow, "InfoWhoIsEligible", "", {0, 245}, {430, 116}, 19, kInk);
     Text& signup = MakeLabel(lWindow, "InfoLoginOrSignup", "", {0, 125}, {430, 110}, 18, kInk);
@@ -183,9 +176,10 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     // The busy panel lies over every screen built so far.
     GameObject& busy = AddBusyPanel(canvas);
     // Messages of the account screens, over everything else.
-    Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -355}, {500, 130}, kCream, "panel");
+    // At the top edge: every panel's Close button is at its bottom, and stays free.
+    Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, 412}, {520, 120}, kCream, "panel");
     messagePanel.raycastTarget = false;
-    Text& messageText = MakeLabel(messagePanel.gameObject(), "Text", "", {}, {470, 110}, 22, Color::Black());
+    Text& messageText = MakeLabel(messagePanel.gameObject(), "Text", "", {}, {490, 104}, 22, Color::Black());
     messagePanel.gameObject().SetActive(false);
 
     GameObject& apiObject = engine.CreateObject("Api", &canvas);
@@ -218,9 +212,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     AddAccountScreensToBackKey(back, api, accountScreens);
     back.Add(login.ref(), [&api] { api.HideLoginUI(); });
     back.Add(rewardPopup.popup->ref(), [close = rewardPopup.close] { close->Click(); });
-    if (GameObject* settingsPanel = canvas.FindChild("GlobalPanel"))
-        if (GameObject* close = settingsPanel->FindDescendant("CloseButton"))
-            back.Add(settingsPanel->ref(), [button = close->GetComponent<Button>()] { button->Click(); });
+    AddSettingsScreenToBackKey(back, canvas);
 
     AddManager(canvas, gameSettings);
     auto& manager = *canvas.FindChild("Manager")->GetComponent<Match3::Manager>();
