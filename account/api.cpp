@@ -42,7 +42,8 @@ Routine Api::Messege(std::string text, int waitTime, bool hasError) {
     Show(messageUI, true);
     if (Text* t = message.Get()) {
         t->text = text;
-        t->legacyBengali = true;  // every message is a Bengali text of the table
+        // Every message is a text of the table, in the language of the screens.
+        t->legacyBengali = Translate::Current(gameObject().engine().prefs()) == Language::Bengali;
         if (hasError) t->color = Color{255, 0, 0, 255};
     }
     co_await Wait(waitTime);
@@ -51,7 +52,7 @@ Routine Api::Messege(std::string text, int waitTime, bool hasError) {
 }
 
 void Api::ShowMessage(const char* key, int seconds, bool error) {
-    StartRoutine(Messege(Translate::text.at(key), seconds, error));
+    StartRoutine(Messege(Translate::In(Translate::Current(gameObject().engine().prefs()), key), seconds, error));
 }
 
 Future<std::string> Api::BackendRequest(const std::string& endpoint, const std::string& body,
@@ -107,6 +108,23 @@ void Api::Login() {
 }
 
 void Api::HideLoginUI() { Show(loginUI, false); }
+
+bool Api::SignOut() {
+    if (crediting_ || redeeming_) {
+        ShowMessage("sign_out_busy", 3, true);
+        return false;
+    }
+    PreferenceStore& prefs = gameObject().engine().prefs();
+    Log::Info("Api: signing out");
+    using namespace PrefKeys;
+    prefs.SetInt(kLoggedIn, 0);
+    for (const char* key : {kUserId, kUserAccountNumber, kUserUsername, kUserEmail, kUserPaymentMethod, kUserPaymentAccount})
+        prefs.DeleteKey(key);
+    // The shown balance was the account's; what this device earned and has not sent stays.
+    prefs.SetFloat(kDiamondPoint, 0.0f);
+    ShowBalance();
+    return true;
+}
 
 Routine Api::RegisterRoutine() {
     if (!ValidateForm()) co_return;

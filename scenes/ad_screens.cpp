@@ -11,6 +11,8 @@
 #include "shell/global.hpp"
 #include "shell/pref_keys.hpp"
 #include "shell/ui_toggler.hpp"
+#include "texts/language_switch.hpp"
+#include "texts/screen_text.hpp"
 
 namespace Scenes {
 
@@ -103,14 +105,33 @@ void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, But
 
     GameObject& panel = MakeModalPanel(canvas, "GlobalPanel", {460, 640});
     GameObject& window = *panel.FindChild("Window");
-    MakeLabel(window, "Title", "Settings", {0, 260}, {400, 60}, 46, kInk).bold = true;
-    Button& sound = SwitchRow(window, "SoundButton", "Sound effects", 170);
-    Button& music = SwitchRow(window, "MusicButton", "Music", 95);
-    Button& beans = SwitchRow(window, "CollectChocoBeanButton", "Collect choco beans", 20);
-    Button& ads = SwitchRow(window, "InterestBasedAdsButton", "Interest-based ads", -55);
-    Button& rate = MakeButton(window, "RateButton", "Rate us", {-105, -150}, {190, 64}, Color::Rgb(0x30A46C));
-    Button& privacy = MakeButton(window, "PrivacyButton", "Privacy", {105, -150}, {190, 64}, Color::Rgb(0x3D8BFD));
-    Button& close = MakeButton(window, "CloseButton", "Close", {0, -250}, {200, 60}, kViolet);
+    Text& title = MakeLabel(window, "Title", "Settings", {0, 260}, {400, 60}, 46, kInk);
+    title.bold = true;
+    Match3::ShowTranslated(title, "settings_title");
+    Button& sound = SwitchRow(window, "SoundButton", "Sound effects", 185);
+    Button& music = SwitchRow(window, "MusicButton", "Music", 115);
+    Button& beans = SwitchRow(window, "CollectChocoBeanButton", "Collect choco beans", 45);
+    Button& ads = SwitchRow(window, "InterestBasedAdsButton", "Interest-based ads", -25);
+    // The language: its caption and the button in the language in use.
+    Text& languageLabel = MakeLabel(window, "LanguageLabel", "", {-60, -95}, {280, 50}, 28, kInk);
+    languageLabel.align = TextAlign::Left;
+    Match3::ShowTranslated(languageLabel, "settings_language");
+    Button& language = MakeButton(window, "LanguageButton", "", {120, -95}, {150, 52}, Color::Rgb(0x3D8BFD));
+    Match3::ShowTranslatedCaption(language.gameObject(), "language_name");
+    auto& languageSwitch = language.gameObject().AddComponent<Match3::LanguageSwitch>();
+    language.AddListener([&languageSwitch] { languageSwitch.OnClickLanguageButton(); });
+    Button& rate = MakeButton(window, "RateButton", "Rate us", {-105, -180}, {190, 64}, Color::Rgb(0x30A46C));
+    Button& privacy = MakeButton(window, "PrivacyButton", "Privacy", {105, -180}, {190, 64}, Color::Rgb(0x3D8BFD));
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, -262}, {200, 60}, kViolet);
+    Match3::ShowTranslatedCaption(close.gameObject(), "button_close");
+    Match3::ShowTranslatedCaption(rate.gameObject(), "settings_rate_us");
+    Match3::ShowTranslatedCaption(privacy.gameObject(), "settings_privacy");
+    const std::pair<GameObject*, const char*> captions[] = {{&sound.gameObject(), "settings_sound"},
+                                                           {&music.gameObject(), "settings_music"},
+                                                           {&beans.gameObject(), "settings_collect_choco_beans"},
+                                                           {&ads.gameObject(), "settings_interest_based_ads"}};
+    for (auto [button, key] : captions)
+        if (GameObject* label = window.FindChild(button->name + "Label")) Match3::ShowTranslated(*label->GetComponent<Text>(), key);
 
     // Global sits on an object that is always shown: its per-frame step keeps the user menu
     // button in line with the choco-bean flag also while the screen is closed.

@@ -8,6 +8,7 @@
 #include "shell/loading.hpp"
 #include "texts/diamond_point.hpp"
 #include "texts/heart_score.hpp"
+#include "texts/screen_text.hpp"
 #include "texts/taka.hpp"
 #include "texts/user_menu.hpp"
 
@@ -46,12 +47,15 @@ RewardPopup AddRewardPopup(GameObject& canvas) {
     RewardPopup r;
     GameObject& popup = MakeModalPanel(canvas, "RewardPopup", {440, 420});
     GameObject& window = *popup.FindChild("Window");
-    MakeLabel(window, "Title", "Choco beans!", {0, 150}, {400, 60}, 46, kInk);
-    MakeLabel(window, "Granted", "+0.05 for you. A video earns more.", {0, 95}, {400, 36}, 22, kInk);
+    Match3::ShowTranslated(MakeLabel(window, "Title", "Choco beans!", {0, 150}, {400, 60}, 46, kInk), "reward_popup_title");
+    Match3::ShowTranslated(MakeLabel(window, "Granted", "+0.05 for you. A video earns more.", {0, 95}, {420, 36}, 22, kInk),
+                           "reward_popup_granted");
     MakePanel(window, "Bean", {0, 30}, {64, 64}, Color::White(), "jewel_orange");
     Text& beans = MakeLabel(window, "DiamondPointText", "", {0, -30}, {400, 50}, 40, Color::Rgb(0x7B4A1E));
     Button& video = MakeButton(window, "WatchVideoButton", "Watch a video", {0, -105}, {300, 72}, Color::Rgb(0x30A46C));
-    Button& close = MakeButton(window, "CloseButton", "Close", {0, -175}, {200, 52}, Color::Rgb(0x8E5BD6));
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, -170}, {200, 52}, Color::Rgb(0x8E5BD6));
+    Match3::ShowTranslatedCaption(video.gameObject(), "reward_popup_watch_video");
+    Match3::ShowTranslatedCaption(close.gameObject(), "button_close");
     r.popup = &popup;
     r.beans = &beans;
     r.video = &video;
@@ -64,7 +68,7 @@ GameObject& AddBusyPanel(GameObject& canvas) {
     GameObject& window = *busy.FindChild("Window");
     Image& spinner = MakePanel(window, "Spinner", {0, 20}, {90, 90}, Color::Rgb(0x8E5BD6), "spinner");
     spinner.gameObject().AddComponent<Match3::Loading>();
-    MakeLabel(window, "Text", "Please wait", {0, -60}, {240, 40}, 26, kInk);
+    Match3::ShowTranslated(MakeLabel(window, "Text", "Please wait", {0, -60}, {240, 40}, 26, kInk), "busy_please_wait");
     return busy;
 }
 

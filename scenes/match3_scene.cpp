@@ -8,6 +8,7 @@
 #include "match3/main_grid.hpp"
 #include "match3/settings.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/prefs/preference_store.hpp"
 #include "scenes/account_screens.hpp"
 #include "scenes/ad_screens.hpp"
 #include "scenes/earning_screens.hpp"
@@ -15,7 +16,10 @@
 #include "scenes/ui_factory.hpp"
 #include "shell/back_key.hpp"
 #include "shell/manager.hpp"
+#include "shell/pref_keys.hpp"
 #include "shell/ui_toggler.hpp"
+#include "texts/screen_text.hpp"
+#include "texts/translate.hpp"
 #include "texts/ui_translation.hpp"
 
 namespace Scenes {
@@ -156,22 +160,34 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     Text& signup = MakeLabel(lWindow, "InfoLoginOrSignup", "", {0, 125}, {430, 110}, 18, kInk);
     translation.infoWhoIsEligible = &eligible;
     translation.infoLoginOrSignup = &signup;
-    MakeLabel(lWindow, "UsernameCaption", "User name", {0, 52}, {400, 24}, 20, kInk).align = TextAlign::Left;
-    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, 6}, {400, 56}, "8 or more letters or digits");
-    MakeLabel(lWindow, "PasswordCaption", "Password", {0, -40}, {400, 24}, 20, kInk).align = TextAlign::Left;
-    InputField& pass =
-        MakeInputField(lWindow, "PasswordInput", {-42, -84}, {316, 56}, "8 or more characters", true);
+    const Match3::Language language = Match3::Translate::Current(engine.prefs());
+    Text& userCaption = MakeLabel(lWindow, "UsernameCaption", "User name", {0, 52}, {400, 24}, 20, kInk);
+    userCaption.align = TextAlign::Left;
+    Match3::ShowTranslated(userCaption, "login_caption_username");
+    // The fields' hint shares their label with typed (Latin) text, so it is given in English only.
+    const std::string hint =
+        language == Match3::Language::English ? Match3::Translate::In(language, "login_hint_min_chars") : "";
+    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, 6}, {400, 56}, hint);
+    Text& passCaption = MakeLabel(lWindow, "PasswordCaption", "Password", {0, -40}, {400, 24}, 20, kInk);
+    passCaption.align = TextAlign::Left;
+    Match3::ShowTranslated(passCaption, "login_caption_password");
+    InputField& pass = MakeInputField(lWindow, "PasswordInput", {-42, -84}, {316, 56}, hint, true);
     Button& reveal = MakeButton(lWindow, "PasswordShowButton", "Show", {163, -84}, {74, 56}, Color::Rgb(0x8E5BD6));
     auto& revealer = reveal.gameObject().AddComponent<Match3::PasswordReveal>();
     revealer.field = &pass;
     revealer.toggleLabel = reveal.gameObject().FindChild("Text")->GetComponent<Text>();
+    revealer.showText = Match3::Translate::In(language, "password_show");
+    revealer.hideText = Match3::Translate::In(language, "password_hide");
+    revealer.toggleLabel->legacyBengali = Match3::Translate::IsBijoy(language, "password_show");
     reveal.AddListener([&revealer] { revealer.Toggle(); });
     user.nextField = pass.gameObject().ref();
     pass.nextField = user.gameObject().ref();
     Button& registerButton = MakeButton(lWindow, "RegisterButton", "Register", {-105, -175}, {190, 64}, Color::Rgb(0x30A46C));
     Button& loginButton = MakeButton(lWindow, "LoginButton", "Log in", {105, -175}, {190, 64}, Color::Rgb(0x3D8BFD));
     Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -258}, {200, 56}, Color::Rgb(0x8E5BD6));
-    for (InputField* f : {&user, &pass}) f->onSubmit.push_back([&registerButton](const std::string&) { registerButton.Click(); });
+    Match3::ShowTranslatedCaption(registerButton.gameObject(), "login_button_register");
+    Match3::ShowTranslatedCaption(loginButton.gameObject(), "login_button_login");
+    Match3::ShowTranslatedCaption(loginClose.gameObject(), "login_button_later");
 
     // The busy panel lies over every screen built so far.
     GameObject& busy = AddBusyPanel(canvas);
@@ -203,14 +219,18 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     api.password = &pass;
     registerButton.AddListener([&api] { api.Register(); });
     loginButton.AddListener([&api] { api.Login(); });
-    loginClose.AddListener([&api] { api.HideLoginUI(); });
+    // "Later" puts the panel off until the player asks for it from the account button.
+    loginClose.AddListener([&api, &engine] {
+        engine.prefs().SetInt(Match3::PrefKeys::kLoginLater, 1);
+        api.HideLoginUI();
+    });
 
     // Escape and the back key close the topmost panel; the game-over panel leaves for Home.
     back.Add(gameOver.ref(), [&engine] { engine.LoadScene("Home"); });
     back.Add(difficulty.ref(), [&toggler] { toggler.hide(); });
     back.Add(help.ref(), [&helpButton] { helpButton.gameObject().GetComponent<Match3::UIToggler>()->hide(); });
     AddAccountScreensToBackKey(back, api, accountScreens);
-    back.Add(login.ref(), [&api] { api.HideLoginUI(); });
+    back.Add(login.ref(), [&loginClose] { loginClose.Click(); });
     back.Add(rewardPopup.popup->ref(), [close = rewardPopup.close] { close->Click(); });
     AddSettingsScreenToBackKey(back, canvas);
 
@@ -219,6 +239,13 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     manager.loginUI = login.ref();
     manager.username = &user;
     manager.password = &pass;
+    // Enter in either field: the offered account is registered; a name and a password the player
+    // typed are a returning player's, and log in.
+    for (InputField* f : {&user, &pass})
+        f->onSubmit.push_back([&manager, &registerButton, &loginButton](const std::string&) {
+            (manager.OfferedAccountInFields() ? registerButton : loginButton).Click();
+        });
+    WireSignInAndOut(engine, api, manager, accountScreens, earningHud, back);
 
 }
 

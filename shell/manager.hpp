@@ -32,11 +32,16 @@ public:
     static std::string CreateMD5(const std::string& input);
 
     void Awake() override;
+    /// Fills the login panel with a new offered account and shows it.
+    void OfferAccount();
+    /// Whether the fields still hold the account the game offered (nothing typed by the player).
+    bool OfferedAccountInFields() const;
     /// The six device tokens, made on the first scene start after installation only.
     void Start() override;
 
 private:
     // The symbols are drawn from SecureRandom; this class keeps no generator of its own.
+    std::string offeredUsername_, offeredPassword_;
 };
 
 }  // namespace Match3
