@@ -243,7 +243,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     // typed are a returning player's, and log in.
     for (InputField* f : {&user, &pass})
         f->onSubmit.push_back([&manager, &registerButton, &loginButton](const std::string&) {
-            (manager.OfferedAccountInFields() ? registerButton : loginButton).Click();
+            (manager.PlayerTypedAccount() ? loginButton : registerButton).Click();
         });
     WireSignInAndOut(engine, api, manager, accountScreens, earningHud, back);
 

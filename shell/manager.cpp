@@ -76,10 +76,10 @@ void Manager::OfferAccount() {
     if (GameObject* panel = loginUI.Get()) panel->SetActive(true);
 }
 
-bool Manager::OfferedAccountInFields() const {
+bool Manager::PlayerTypedAccount() const {
     const InputField* u = username.Get();
     const InputField* p = password.Get();
-    return u && p && !offeredUsername_.empty() && u->text() == offeredUsername_ && p->text() == offeredPassword_;
+    return u && p && u->text() != offeredUsername_ && p->text() != offeredPassword_;
 }
 
 }  // namespace Match3

@@ -34,8 +34,9 @@ public:
     void Awake() override;
     /// Fills the login panel with a new offered account and shows it.
     void OfferAccount();
-    /// Whether the fields still hold the account the game offered (nothing typed by the player).
-    bool OfferedAccountInFields() const;
+    /// Whether the player typed both a user name and a password of their own (neither is the
+    /// offered one): a returning player's, to log in with; otherwise the form registers.
+    bool PlayerTypedAccount() const;
     /// The six device tokens, made on the first scene start after installation only.
     void Start() override;
 
