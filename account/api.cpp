@@ -48,7 +48,8 @@ Routine Api::Messege(std::string text, int waitTime, bool hasError) {
     Show(messageUI, true);
     if (Text* t = message.Get()) {
         t->text = text;
-        t->legacyBengali = true;  // every message is a Bengali text of the table
+        // Every message is a text of the table, in the language of the screens.
+        t->legacyBengali = Translate::Current(gameObject().engine().prefs()) == Language::Bengali;
         if (hasError) t->color = Color{255, 0, 0, 255};
     }
     co_await Wait(waitTime);
@@ -57,7 +58,7 @@ Routine Api::Messege(std::string text, int waitTime, bool hasError) {
 }
 
 void Api::ShowMessage(const char* key, int seconds, bool error) {
-    StartRoutine(Messege(Translate::text.at(key), seconds, error));
+    StartRoutine(Messege(Translate::In(Translate::Current(gameObject().engine().prefs()), key), seconds, error));
 }
 
 Future<HttpAnswer> Api::BackendRequest(const std::string& endpoint, const std::string& body,
@@ -127,6 +128,26 @@ void Api::Login() {
 }
 
 void Api::HideLoginUI() { Show(loginUI, false); }
+
+bool Api::SignOut() {
+    // A balance read may go on (its answer is for an account no longer here and is left out);
+    // a credit or a redemption under way must have its answer first.
+    bool onlyReading = crediting_ && creditPurpose_ == CreditPurpose::Refresh && !pending_.Load();
+    if ((crediting_ && !onlyReading) || redeeming_) {
+        ShowMessage("sign_out_busy", 3, true);
+        return false;
+    }
+    PreferenceStore& prefs = gameObject().engine().prefs();
+    Log::Info("Api: signing out");
+    using namespace PrefKeys;
+    prefs.SetInt(kLoggedIn, 0);
+    for (const char* key : {kUserId, kUserAccountNumber, kUserUsername, kUserEmail, kUserPaymentMethod, kUserPaymentAccount})
+        prefs.DeleteKey(key);
+    // The shown balance was the account's; what this device earned and has not sent stays.
+    prefs.SetFloat(kDiamondPoint, 0.0f);
+    ShowBalance();
+    return true;
+}
 
 Routine Api::RegisterRoutine() {
     if (!ValidateForm()) co_return;

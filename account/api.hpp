@@ -81,6 +81,11 @@ public:
     void Register();
     void Login();
     void HideLoginUI();
+    /// Signs this device out: the account's values are removed from the store (the beans earned
+    /// here and not yet sent stay on the device and go with the next credit), the account panel
+    /// closes. Refused, with a message, while a credit or a redemption is under way.
+    /// True when signed out.
+    bool SignOut();
     /// The reward popup's video button: asks the facade for a rewarded video (CompleteMethod
     /// follows when it closes); with none available only the loading message shows.
     void ShowRewardedVideoAd();

@@ -229,7 +229,8 @@ Routine Api::CreditRoutine(CreditPurpose purpose) {
             HttpAnswer http = co_await BackendRequest(Protocol::Endpoint::kBalance, ToJson(AccountParams()), headers);
             ServiceAnswer answer = ReadBalanceAnswer(http, user);
             Log::Info("Api: user/balance answered HTTP " + std::to_string(http.status));
-            if (answer.outcome == Protocol::Outcome::Success) {
+            bool sameAccount = prefs.GetInt(PrefKeys::kLoggedIn) == 1 && prefs.GetString(PrefKeys::kUserUsername) == user;
+            if (answer.outcome == Protocol::Outcome::Success && sameAccount) {
                 const Protocol::DataInLoginResponse& d = answer.login.data;
                 kept = pending_.Load();
                 if (kept && !kept->credited && kept->sequence > 0 && kept->username == user && d.creditSequence >= kept->sequence) {

@@ -58,7 +58,7 @@ void Api::RedeemCheck() {
     PreferenceStore& prefs = gameObject().engine().prefs();
     float balance = prefs.GetFloat(PrefKeys::kDiamondPoint);
     if (balance < static_cast<float>(minReeemPoint)) {
-        std::string text = ReplaceAll(Translate::text.at("min_redeem_point"), "INT_NUMBER", std::to_string(minReeemPoint));
+        std::string text = ReplaceAll(Translate::In(Translate::Current(prefs), "min_redeem_point"), "INT_NUMBER", std::to_string(minReeemPoint));
         StartRoutine(Messege(text, 5, true));
         return;
     }
@@ -118,8 +118,9 @@ Routine Api::RedeemRoutine(std::string idempotencyKey) {
         co_await Wait(1.0);
         Show(loadingUI, false);
         if (Text* t = bigMessage.Get()) {
-            t->text = Translate::text.at("redeem_success_messege");
-            t->legacyBengali = true;
+            Language language = Translate::Current(gameObject().engine().prefs());
+            t->text = Translate::In(language, "redeem_success_messege");
+            t->legacyBengali = language == Language::Bengali;
         }
         Show(bigMessageUI, true);
         co_await Wait(10.0);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/system/utf8.hpp"
@@ -81,14 +82,16 @@ std::string MaskedAccount(const std::string& account) {
     return head + "**" + tail;
 }
 
-std::optional<std::string> PaymentStatusText(const std::string& status) {
-    if (status == "paid") return Translate::text.at("payment_status_paid");
-    if (status == "pending") return Translate::text.at("payment_status_pending");
-    if (status == "not_eligible") return Translate::text.at("payment_status_not_eligible");
+std::optional<std::string> PaymentStatusText(const std::string& status, Language language) {
+    if (status == "paid") return Translate::In(language, "payment_status_paid");
+    if (status == "pending") return Translate::In(language, "payment_status_pending");
+    if (status == "not_eligible") return Translate::In(language, "payment_status_not_eligible");
     return std::nullopt;
 }
 
 void FillUserTransactionRow(GameObject& row, const TransactionsData& item) {
+    const Language language = Translate::Current(row.engine().prefs());
+    const bool bijoy = language == Language::Bengali;
     for (GameObject* cell : row.children()) {
         GameObject* right = cell->FindChild("Right");
         Text* label = right ? right->GetComponent<Text>() : nullptr;
@@ -103,11 +106,11 @@ void FillUserTransactionRow(GameObject& row, const TransactionsData& item) {
             SetLabel(label, item.payment_account);
         } else if (name == "SenderAccount") {
             if (item.sender_account == "BRAC iBanking")
-                SetLabel(label, Translate::text.at("payment_account_brac"), true);
+                SetLabel(label, Translate::In(language, "payment_account_brac"), bijoy);
             else
                 SetLabel(label, item.sender_account);
         } else if (name == "PaymentStatus") {
-            if (auto text = PaymentStatusText(item.payment_status)) SetLabel(label, *text, true);
+            if (auto text = PaymentStatusText(item.payment_status, language)) SetLabel(label, *text, bijoy);
         } else if (name == "PaymentCompleteDate") {
             SetDate(label, item.payment_complete_date, false);
         }

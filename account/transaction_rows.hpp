@@ -5,6 +5,7 @@
 #include <string>
 
 #include "account/transaction_records.hpp"
+#include "texts/translate.hpp"
 
 class GameObject;
 
@@ -25,8 +26,8 @@ std::optional<std::string> CompletionDate(const std::string& text, bool twoDigit
 /// The public list's account: the first 3 characters, "**", the last 3 ("017**678"); a text
 /// shorter than 3 characters shows as "**" only.
 std::string MaskedAccount(const std::string& account);
-/// The text of the table for a payment status ("paid", "pending", "not_eligible"); nullopt for
-/// any other status.
-std::optional<std::string> PaymentStatusText(const std::string& status);
+/// The text of the table for a payment status ("paid", "pending", "not_eligible") in `language`;
+/// nullopt for any other status.
+std::optional<std::string> PaymentStatusText(const std::string& status, Language language);
 
 }  // namespace Match3

@@ -131,6 +131,15 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& source,
             c.path = TakeWord(rest);
             c.text = TakeWord(rest);
             if (c.path.empty() || c.text.empty() || !rest.empty()) return bad("drag takes two object paths");
+        } else if (verb == "key") {
+            c.kind = ScriptCommand::Key;
+            const std::pair<const char*, EditKey> keys[] = {{"Escape", EditKey::Back},  {"Back", EditKey::Back},
+                                                            {"Return", EditKey::Return}, {"Enter", EditKey::Return},
+                                                            {"Tab", EditKey::Tab},       {"Backspace", EditKey::Backspace}};
+            bool known = false;
+            for (const auto& [name, k] : keys)
+                if (rest == name) known = true, c.key = k;
+            if (!known) return bad("key takes Escape, Back, Return, Enter, Tab or Backspace");
         } else if (verb == "swipe") {
             c.kind = ScriptCommand::Swipe;
             std::string row = TakeWord(rest), column = TakeWord(rest), dir = rest;
@@ -159,6 +168,11 @@ bool ScriptPlayer::Fail(const ScriptCommand& c, const std::string& message, int 
 
 bool ScriptPlayer::BeforeFrame(Engine& engine) {
     Input& in = engine.input();
+    if (key_) {
+        in.QueueKey(*key_);
+        key_.reset();
+        return true;
+    }
     if (!gesture_.empty()) {
         auto [step, at] = gesture_.front();
         gesture_.erase(gesture_.begin());
@@ -176,7 +190,7 @@ bool ScriptPlayer::BeforeFrame(Engine& engine) {
     while (next_ < commands_.size()) {
         const ScriptCommand& c = commands_[next_++];
         if (!Start(engine, c)) return false;
-        if (waitUntil_ || !gesture_.empty()) return BeforeFrame(engine);
+        if (waitUntil_ || !gesture_.empty() || key_) return BeforeFrame(engine);
     }
     return false;  // the script is done: an orderly end
 }
@@ -229,6 +243,9 @@ bool ScriptPlayer::Start(Engine& engine, const ScriptCommand& c) {
             gesture_.push_back({2, to});
             return true;
         }
+        case ScriptCommand::Key:
+            key_ = c.key;
+            return true;
         case ScriptCommand::Screenshot: {
             std::string error;
             if (!SaveScreenshot(engine, hooks_, c.text, error)) return Fail(c, "cannot write " + c.text + ": " + error, 1);

@@ -6,6 +6,7 @@
 //   type PATH TEXT                select the input field, replace its text, end the edit
 //   swipe ROW COL up|down|left|right   on the match-3 board
 //   drag FROM TO                  press at the centre of FROM, move in steps, release over TO
+//   key Escape|Back|Return|Tab|Backspace   one key press (Escape is the phone's back key)
 //   screenshot FILE | dump FILE   the picture / the state dump, now
 //   expect-text PATH TEXT | expect-active PATH 0|1
 // PATH is an object's path from its scene root ("Canvas/LoginPanel/Window/CloseButton"), its name,
@@ -20,6 +21,7 @@
 #include "app/state_dump.hpp"
 #include "platform/engine/vec2.hpp"
 #include "platform/sdl/ui_renderer.hpp"
+#include "platform/ui/input.hpp"
 
 class Engine;
 class GameObject;
@@ -27,12 +29,13 @@ class GameObject;
 namespace App {
 
 struct ScriptCommand {
-    enum Kind { Wait, Click, Type, Swipe, Drag, Screenshot, Dump, ExpectText, ExpectActive } kind;
+    enum Kind { Wait, Click, Type, Swipe, Drag, Key, Screenshot, Dump, ExpectText, ExpectActive } kind;
     int line = 0;
     double seconds = 0;
     std::string path, text;  // the object, and the text / file / wanted value
     int row = 0, column = 0;
     Vec2 direction;
+    EditKey key = EditKey::Return;
 };
 
 /// Reads a script; nullopt with `error` naming the line that cannot be read.
@@ -47,7 +50,7 @@ public:
     bool BeforeFrame(Engine& engine);
     /// 0, or 3 after an expectation failed (1 if a file could not be written).
     int exitStatus() const { return exitStatus_; }
-    bool finished() const { return next_ >= commands_.size() && gesture_.empty(); }
+    bool finished() const { return next_ >= commands_.size() && gesture_.empty() && !key_; }
 
 private:
     bool Start(Engine& engine, const ScriptCommand& c);  // false: the run ends
@@ -60,6 +63,7 @@ private:
     std::optional<double> waitUntil_;
     double lastWaitDue_ = -1;
     std::vector<std::pair<int, Vec2>> gesture_;  // steps still to queue: 0 press, 1 move, 2 release
+    std::optional<EditKey> key_;                 // a key to queue before the next frame
     int exitStatus_ = 0;
 };
 

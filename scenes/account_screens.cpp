@@ -12,10 +12,12 @@
 #include "scenes/ui_factory.hpp"
 #include "shell/back_key.hpp"
 #include "shell/loading.hpp"
+#include "shell/manager.hpp"
 #include "shell/pref_keys.hpp"
 #include "shell/ui_toggler.hpp"
 #include "texts/contact_us.hpp"
 #include "texts/redeem_confirm_data.hpp"
+#include "texts/screen_text.hpp"
 #include "texts/taka.hpp"
 #include "texts/ui_translation.hpp"
 #include "texts/user_account_data.hpp"
@@ -29,13 +31,6 @@ const Color kPurple = Color::Rgb(0x8E5BD6);
 const Color kGreen = Color::Rgb(0x30A46C);
 const Color kBlue = Color::Rgb(0x3D8BFD);
 const Color kClear{0, 0, 0, 0};
-
-GameObject& Shade(GameObject& canvas, const std::string& name, Vec2 size) {
-    Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
-    MakePanel(shade.gameObject(), "Window", {}, size, kCream, "panel");
-    shade.gameObject().SetActive(false);
-    return shade.gameObject();
-}
 
 Text& Bengali(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size, float fontSize, bool bold = false) {
     Text& t = MakeLabel(parent, name, "", pos, size, fontSize, kInk);
@@ -72,17 +67,21 @@ Prefab UserTransactionRow() {
                       row.rect.size = {450, 196};
                       row.AddComponent<Image>().color = Color::White();
                       const std::pair<const char*, const char*> cells[] = {
-                          {"TransactionIdPublic", "Transaction"}, {"RedeemPoint", "Choco beans"},
-                          {"Amount", "Taka"},                     {"PaymentAccount", "bKash number"},
-                          {"SenderAccount", "Paid from"},         {"PaymentStatus", "Status"},
-                          {"PaymentCompleteDate", "Paid on"}};
+                          {"TransactionIdPublic", "transaction_row_id"},
+                          {"RedeemPoint", "transaction_row_points"},
+                          {"Amount", "transaction_row_amount"},
+                          {"PaymentAccount", "transaction_row_payment_account"},
+                          {"SenderAccount", "transaction_row_sender"},
+                          {"PaymentStatus", "transaction_row_status"},
+                          {"PaymentCompleteDate", "transaction_row_paid_on"}};
                       float y = 78;
                       for (auto [name, caption] : cells) {
                           GameObject& cell = row.engine().CreateObject(name, &row);
                           cell.rect.anchoredPosition = {0, y};
                           cell.rect.size = {430, 26};
-                          Text& left = MakeLabel(cell, "Left", caption, {-105, 0}, {210, 26}, 17, Color::Rgb(0x7B6A55));
+                          Text& left = MakeLabel(cell, "Left", "", {-105, 0}, {210, 26}, 17, Color::Rgb(0x7B6A55));
                           left.align = TextAlign::Left;
+                          Match3::ShowTranslated(left, caption);
                           Text& right = MakeLabel(cell, "Right", "-", {105, 0}, {220, 26}, 18, kInk);
                           right.align = TextAlign::Right;
                           y -= 26;
@@ -111,7 +110,8 @@ Prefab NoEntriesRow(const std::string& name) {
     return Prefab{name, [](GameObject& row) {
                       row.rect.size = {450, 60};
                       row.AddComponent<Image>().color = Color{255, 255, 255, 160};
-                      MakeLabel(row, "Text", "No redemptions yet", {}, {430, 50}, 22, Color::Rgb(0x7B6A55));
+                      Match3::ShowTranslated(MakeLabel(row, "Text", "", {}, {430, 50}, 22, Color::Rgb(0x7B6A55)),
+                                             "transactions_none_yet");
                   }};
 }
 
@@ -123,7 +123,7 @@ struct ListPanel {
 
 ListPanel MakeListPanel(GameObject& canvas, const std::string& name, Ref<Text>& title, Ref<Text>& intro,
                         bool columnHeads) {
-    GameObject& panel = Shade(canvas, name, {500, 840});
+    GameObject& panel = MakeModalPanel(canvas, name, {500, 840});
     GameObject& window = *panel.FindChild("Window");
     title = &Bengali(window, "Title", {0, 378}, {460, 50}, 30, true);
     intro = &Bengali(window, "Intro", {0, 320}, {460, 60}, 19);
@@ -132,8 +132,16 @@ ListPanel MakeListPanel(GameObject& canvas, const std::string& name, Ref<Text>& 
         const struct {
             const char* text;
             float x, w;
-        } heads[] = {{"bKash", -150, 150}, {"Beans", -20, 100}, {"Taka", 75, 80}, {"Date", 170, 100}};
-        for (const auto& h : heads) MakeLabel(window, std::string("Head") + h.text, h.text, {h.x, top}, {h.w, 30}, 19, kInk).bold = true;
+            const char* key;
+        } heads[] = {{"bKash", -150, 150, "transactions_head_bkash"},
+                     {"Beans", -20, 100, "transactions_head_points"},
+                     {"Taka", 75, 80, "transactions_head_amount"},
+                     {"Date", 170, 100, "transactions_head_date"}};
+        for (const auto& h : heads) {
+            Text& head = MakeLabel(window, std::string("Head") + h.text, h.text, {h.x, top}, {h.w, 30}, 19, kInk);
+            head.bold = true;
+            Match3::ShowTranslated(head, h.key);
+        }
         top -= 25;
     }
     GameObject* body = nullptr;
@@ -141,6 +149,7 @@ ListPanel MakeListPanel(GameObject& canvas, const std::string& name, Ref<Text>& 
     MakeScrollView(window, "List", {0, (top + bottom) / 2}, {470, top - bottom}, body);
     GameObject& loading = Spinner(window, "LoadingIndicator", {0, (top + bottom) / 2});
     Button& close = MakeButton(window, "CloseButton", "Close", {0, -375}, {200, 56}, kPurple);
+    Match3::ShowTranslatedCaption(close.gameObject(), "button_close");
     auto& toggler = panel.AddComponent<Match3::UIToggler>();
     toggler.theUI = panel.ref();
     toggler.pauseMusic = false;
@@ -154,7 +163,7 @@ ListPanel MakeListPanel(GameObject& canvas, const std::string& name, Ref<Text>& 
 }  // namespace
 
 GameObject& AddHelpPanel(GameObject& canvas, Match3::UITranslation& translation, Button& opener) {
-    GameObject& help = Shade(canvas, "HelpPanel", {500, 840});
+    GameObject& help = MakeModalPanel(canvas, "HelpPanel", {500, 840});
     GameObject& window = *help.FindChild("Window");
     GameObject* content = nullptr;
     ScrollView& scroll = MakeScrollView(window, "HelpScroll", {0, 30}, {480, 750}, content);
@@ -189,6 +198,7 @@ GameObject& AddHelpPanel(GameObject& canvas, Match3::UITranslation& translation,
         *f.field = &label;
     }
     Button& close = MakeButton(window, "CloseButton", "Close", {0, -380}, {200, 56}, kPurple);
+    Match3::ShowTranslatedCaption(close.gameObject(), "button_close");
     auto& toggler = opener.gameObject().AddComponent<Match3::UIToggler>();
     toggler.theUI = help.ref();
     opener.AddListener([&toggler] { toggler.show(); });
@@ -201,32 +211,43 @@ AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& tran
     Match3::UITranslation& t = translation;
 
     // The account panel.
-    GameObject& account = Shade(canvas, "AccountPanel", {500, 780});
+    GameObject& account = MakeModalPanel(canvas, "AccountPanel", {500, 780});
     GameObject& aw = *account.FindChild("Window");
-    MakeLabel(aw, "Title", "My account", {0, 340}, {460, 50}, 34, kInk).bold = true;
-    t.userAccountLabelGameId = &Bengali(aw, "GameIdLabel", {-110, 275}, {220, 40}, 24, true);
-    Text& gameId = MakeLabel(aw, "GameIdText", "", {100, 275}, {260, 40}, 24, kInk);
-    t.userAccountLabelBkashNumber = &Bengali(aw, "BkashNumberLabel", {0, 215}, {440, 40}, 24, true);
-    InputField& number = MakeInputField(aw, "PaymentAccountInput", {0, 160}, {400, 60}, "01XXXXXXXXX");
+    Text& title = MakeLabel(aw, "Title", "My account", {0, 345}, {460, 50}, 34, kInk);
+    title.bold = true;
+    Match3::ShowTranslated(title, "user_account_title");
+    Text& userLabel = Bengali(aw, "UsernameLabel", {-110, 295}, {220, 40}, 24, true);
+    Match3::ShowTranslated(userLabel, "user_account_label_username");
+    MakeLabel(aw, "UsernameText", "", {100, 295}, {260, 40}, 24, kInk);
+    t.userAccountLabelGameId = &Bengali(aw, "GameIdLabel", {-110, 250}, {220, 40}, 24, true);
+    Text& gameId = MakeLabel(aw, "GameIdText", "", {100, 250}, {260, 40}, 24, kInk);
+    t.userAccountLabelBkashNumber = &Bengali(aw, "BkashNumberLabel", {0, 200}, {440, 40}, 24, true);
+    InputField& number = MakeInputField(aw, "PaymentAccountInput", {0, 148}, {400, 60}, "01XXXXXXXXX");
     number.characterLimit = 32;  // what the service keeps
     // Said as soon as the number is entered, not first when a redemption to it is refused.
     Text& wrongNumber = MakeLabel(aw, "PaymentAccountWarning", "A bKash number has 11 digits and starts with 01",
-                                  {0, 114}, {440, 26}, 18, Color::Rgb(0xD93036));
+                                  {0, 104}, {440, 26}, 18, Color::Rgb(0xD93036));
+    Match3::ShowTranslated(wrongNumber, "user_account_payout_number_form");
     wrongNumber.gameObject().SetActive(false);
-    Text& beansCaption = Bengali(aw, "BeansLabel", {-110, 74}, {220, 40}, 24, true);
-    Match3::SetTranslatedText(&beansCaption, "user_account_redeem_confirm_label_choco_beans");
-    Text& beans = MakeLabel(aw, "DiamondPointText", "", {100, 74}, {260, 40}, 28, Color::Rgb(0x7B4A1E));
+    Text& beansCaption = Bengali(aw, "BeansLabel", {-110, 68}, {220, 40}, 24, true);
+    Match3::ShowTranslated(beansCaption, "user_account_redeem_confirm_label_choco_beans");
+    Text& beans = MakeLabel(aw, "DiamondPointText", "", {100, 68}, {260, 40}, 28, Color::Rgb(0x7B4A1E));
     beans.bold = true;
     Text& taka = MakeLabel(aw, "TakaScoreText", "", {60, 36}, {180, 34}, 22, kInk);
     taka.align = TextAlign::Right;
-    MakeLabel(aw, "TakaLabel", " taka", {185, 36}, {70, 34}, 20, kInk).align = TextAlign::Left;
+    Text& takaLabel = MakeLabel(aw, "TakaLabel", "taka", {200, 36}, {70, 34}, 20, kInk);
+    takaLabel.align = TextAlign::Left;
+    Match3::ShowTranslated(takaLabel, "user_account_label_taka");
     taka.gameObject().AddComponent<Match3::Taka>().TakaScoreText = &taka;
-    Button& redeem = MakeButton(aw, "AccountRedeemButton", "", {0, -25}, {320, 66}, kGreen);
-    Button& mine = MakeButton(aw, "MyTransactionsButton", "", {0, -105}, {320, 62}, kBlue);
-    Button& all = MakeButton(aw, "AllTransactionsButton", "", {0, -180}, {320, 62}, kBlue);
-    Button& contact = MakeButton(aw, "ContactButton", "", {0, -255}, {320, 62}, kPurple);
+    Button& redeem = MakeButton(aw, "AccountRedeemButton", "", {0, -20}, {320, 64}, kGreen);
+    Button& mine = MakeButton(aw, "MyTransactionsButton", "", {0, -92}, {320, 58}, kBlue);
+    Button& all = MakeButton(aw, "AllTransactionsButton", "", {0, -160}, {320, 58}, kBlue);
+    Button& contact = MakeButton(aw, "ContactButton", "", {0, -228}, {320, 58}, kPurple);
     for (Button* b : {&redeem, &mine, &all, &contact}) b->gameObject().GetComponentInChildren<Text>()->legacyBengali = true;
-    Button& close = MakeButton(aw, "CloseButton", "Close", {0, -340}, {200, 56}, kPurple);
+    Button& signOut = MakeButton(aw, "SignOutButton", "Sign out", {-110, -325}, {200, 56}, Color::Rgb(0xE5484D));
+    Match3::ShowTranslatedCaption(signOut.gameObject(), "user_account_button_sign_out");
+    Button& close = MakeButton(aw, "CloseButton", "Close", {110, -325}, {200, 56}, kPurple);
+    Match3::ShowTranslatedCaption(close.gameObject(), "button_close");
     t.userAccountRedeemButton = &redeem;
     t.userAccountContactUsButton = &contact;
     t.userAccountUserTransactionsButton = &mine;
@@ -250,7 +271,7 @@ AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& tran
     s.transactions = allList.panel;
 
     // The redeem confirmation.
-    GameObject& confirm = Shade(canvas, "RedeemConfirmPanel", {480, 560});
+    GameObject& confirm = MakeModalPanel(canvas, "RedeemConfirmPanel", {480, 560});
     GameObject& cw = *confirm.FindChild("Window");
     t.userAccountRedeemConfirmTitle = &Bengali(cw, "Title", {0, 225}, {440, 50}, 32, true);
     t.userAccountRedeemConfirmCheckData = &Bengali(cw, "CheckData", {0, 140}, {440, 100}, 21);
@@ -258,7 +279,9 @@ AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& tran
     Text& points = MakeLabel(cw, "Points", "", {100, 50}, {220, 40}, 28, Color::Rgb(0x7B4A1E));
     points.bold = true;
     // What the beans are worth, from the same balance as the beans above.
-    MakeLabel(cw, "TakaLabel", "Taka:", {-100, 8}, {200, 36}, 22, kInk).bold = true;
+    Text& takaCaption = MakeLabel(cw, "TakaLabel", "Taka:", {-100, 8}, {200, 36}, 22, kInk);
+    takaCaption.bold = true;
+    Match3::ShowTranslated(takaCaption, "redeem_confirm_label_taka");
     Text& confirmTaka = MakeLabel(cw, "TakaValue", "", {100, 8}, {220, 36}, 26, Color::Rgb(0x7B4A1E));
     confirmTaka.gameObject().AddComponent<Match3::Taka>().TakaScoreText = &confirmTaka;
     t.userAccountRedeemConfirmLabelBkashNumber = &Bengali(cw, "BkashNumberLabel", {-100, -42}, {200, 40}, 24, true);
@@ -273,6 +296,22 @@ AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& tran
     confirmData.paymentAccount = &payTo;
     s.confirm = &confirm;
 
+    // The warning before signing out.
+    GameObject& signOutPanel = MakeModalPanel(canvas, "SignOutPanel", {460, 340});
+    GameObject& sw = *signOutPanel.FindChild("Window");
+    Match3::ShowTranslated(Bengali(sw, "Warning", {0, 60}, {420, 160}, 24), "user_account_sign_out_warning");
+    Button& confirmSignOut = MakeButton(sw, "SignOutButton", "Sign out", {-105, -105}, {190, 60}, Color::Rgb(0xE5484D));
+    Match3::ShowTranslatedCaption(confirmSignOut.gameObject(), "user_account_button_sign_out");
+    Button& keep = MakeButton(sw, "BackButton", "Back", {105, -105}, {190, 60}, kPurple);
+    Match3::ShowTranslatedCaption(keep.gameObject(), "button_back");
+    keep.AddListener([p = signOutPanel.ref()] {
+        if (GameObject* o = p.Get()) o->SetActive(false);
+    });
+    signOut.AddListener([p = signOutPanel.ref()] {
+        if (GameObject* o = p.Get()) o->SetActive(true);
+    });
+    s.signOut = &signOutPanel;
+
     // The big message: the redemption's outcome, over the account screens.
     Image& big = MakePanel(canvas, "BigMessagePanel", {0, 0}, {500, 460}, kCream, "panel");
     big.raycastTarget = false;
@@ -286,24 +325,44 @@ void AddAccountScreensToBackKey(BackKey& back, Match3::Api& api, const AccountSc
     for (GameObject* panel : {s.account, s.userTransactions, s.transactions})
         back.Add(panel->ref(), [panel] { panel->GetComponent<Match3::UIToggler>()->hide(); });
     back.Add(s.confirm->ref(), [&api] { api.HideRedeemConfirmUI(); });
+    back.Add(s.signOut->ref(), [panel = s.signOut->ref()] {
+        if (GameObject* p = panel.Get()) p->SetActive(false);
+    });
+}
+
+void WireSignInAndOut(Engine& engine, Match3::Api& api, Match3::Manager& manager, const AccountScreens& s,
+                      const EarningHud& hud, BackKey&) {
+    auto* toggler = s.account->GetComponent<Match3::UIToggler>();
+    // The account's user name, filled whenever the panel opens.
+    Text* name = s.account->FindChild("Window")->FindChild("UsernameText")->GetComponent<Text>();
+    if (hud.userMenu) {
+        // Replaces the plain opener of WireAccountScreens.
+        hud.userMenu->onClick.clear();
+        hud.userMenu->AddListener([&engine, &api, &manager, toggler, name] {
+            if (engine.prefs().GetInt(Match3::PrefKeys::kLoggedIn) == 1) {
+                name->text = engine.prefs().GetString(Match3::PrefKeys::kUserUsername);
+                toggler->show();
+                api.RefreshBalance();  // the service's balance: a refund is known only there
+            } else {
+                manager.OfferAccount();
+            }
+        });
+    }
+    GameObject& sw = *s.signOut->FindChild("Window");
+    sw.FindChild("SignOutButton")->GetComponent<Button>()->AddListener([&api, &manager, s, toggler] {
+        if (!api.SignOut()) return;
+        s.signOut->SetActive(false);
+        toggler->hide();
+        manager.OfferAccount();
+    });
 }
 
 void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Api& api, const AccountScreens& s,
                         const EarningHud& hud) {
     GameObject& aw = *s.account->FindChild("Window");
     GameObject& cw = *s.confirm->FindChild("Window");
-    auto* toggler = s.account->GetComponent<Match3::UIToggler>();
-    // The account screens need an account: a player who is not signed in (the settings screen
-    // shows the button to every collector) gets the login panel instead.
-    if (hud.userMenu)
-        hud.userMenu->AddListener([toggler, &api, &engine] {
-            if (engine.prefs().GetInt(Match3::PrefKeys::kLoggedIn) == 1) {
-                toggler->show();
-                api.RefreshBalance();  // the service's balance: a refund is known only there
-            } else if (GameObject* login = api.loginUI.Get()) {
-                login->SetActive(true);
-            }
-        });
+    // What the account button opens (the account screens, or sign-in for a player who is not
+    // signed in) is wired with signing in and out (WireSignInAndOut).
     s.account->GetComponent<LabelMirror>()->source = hud.beans;
 
     // The payment account: an edit by the player marks it; the end of the edit sends it. The

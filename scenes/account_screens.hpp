@@ -9,6 +9,7 @@
 
 namespace Match3 {
 class Api;
+class Manager;
 class UITranslation;
 }  // namespace Match3
 
@@ -24,6 +25,7 @@ struct AccountScreens {
     GameObject* bigMessage = nullptr;        // "BigMessagePanel"
     GameObject* userTransactions = nullptr;  // "UserTransactionsPanel"
     GameObject* transactions = nullptr;      // "TransactionsPanel"
+    GameObject* signOut = nullptr;           // "SignOutPanel", the warning before signing out
 };
 
 /// The help panel ("HelpPanel") with the fifteen help texts in a scroll view, opened by `opener`.
@@ -34,6 +36,11 @@ AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& tran
 /// panel. The support address comes from the settings.
 /// The back key closes the account panels, topmost first (the big message is not a panel to close).
 void AddAccountScreensToBackKey(BackKey& back, Match3::Api& api, const AccountScreens& screens);
+/// The account button opens the account panel for a signed-in player and offers an account
+/// (the login panel) to one who is not; the account panel's sign-out asks first, then signs out
+/// and offers an account again. The sign-out warning is closed by the back key.
+void WireSignInAndOut(Engine& engine, Match3::Api& api, Match3::Manager& manager, const AccountScreens& screens,
+                      const EarningHud& hud, BackKey& back);
 void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Api& api, const AccountScreens& screens,
                         const EarningHud& hud);
 

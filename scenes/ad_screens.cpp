@@ -7,9 +7,12 @@
 #include "platform/engine/engine.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "scenes/ui_factory.hpp"
+#include "shell/back_key.hpp"
 #include "shell/global.hpp"
 #include "shell/pref_keys.hpp"
 #include "shell/ui_toggler.hpp"
+#include "texts/language_switch.hpp"
+#include "texts/screen_text.hpp"
 
 namespace Scenes {
 
@@ -18,13 +21,7 @@ namespace {
 const Color kInk = Color::Rgb(0x5A3A12);
 const Color kCream = Color::Rgb(0xFFF4DC);
 const Color kViolet = Color::Rgb(0x8E5BD6);
-
-GameObject& Popup(GameObject& canvas, const std::string& name, Vec2 size) {
-    Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
-    MakePanel(shade.gameObject(), "Window", {}, size, kCream, "panel");
-    shade.gameObject().SetActive(false);
-    return shade.gameObject();
-}
+const double kThanksSeconds = 3.0;
 
 // A switch: the caption on the left, the switch image as the button on the right.
 Button& SwitchRow(GameObject& window, const std::string& name, const std::string& caption, float y) {
@@ -83,8 +80,9 @@ void AddBannerKeeper(GameObject& canvas) {
 
 void AddBonusVideo(GameObject& canvas, const AdsSceneSettings& settings, Vec2 buttonPosition) {
     Button& button = MakeButton(canvas, "BonusVideoButton", "Bonus video", buttonPosition, {200, 60}, Color::Rgb(0x30A46C));
-    Text& thanks = MakeLabel(canvas, "BonusThanksText", "Thanks for watching!", buttonPosition + Vec2{0, 52}, {400, 34},
-                             24, Color::Rgb(0xF7C948));
+    // In the free row under the title, clear of every button.
+    Text& thanks = MakeLabel(canvas, "BonusThanksText", "Thanks for watching!", {0, 135}, {400, 34}, 26,
+                             Color::Rgb(0xF7C948));
     thanks.gameObject().SetActive(false);
     auto& admob = canvas.engine().CreateObject("AdMob", &canvas).AddComponent<AdMob>();
     admob.testAd = settings.testAd;
@@ -93,8 +91,13 @@ void AddBonusVideo(GameObject& canvas, const AdsSceneSettings& settings, Vec2 bu
     admob.rewardedAdVideoButton = &button;
     button.AddListener([&admob] { admob.ShowRewardedAd(); });
     ObjectRef note = thanks.gameObject().ref();
-    admob.CompleteReawrdEvent.push_back([note] {
-        if (GameObject* n = note.Get()) n->SetActive(true);
+    admob.CompleteReawrdEvent.push_back([note, &admob] {
+        GameObject* n = note.Get();
+        if (!n) return;
+        n->SetActive(true);
+        admob.Invoke(kThanksSeconds, [note] {
+            if (GameObject* shown = note.Get()) shown->SetActive(false);
+        });
     });
 }
 
@@ -103,26 +106,47 @@ void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, But
     Engine& engine = canvas.engine();
     Button& opener = MakeButton(canvas, "SettingsButton", "Settings", buttonPosition, {140, 60}, kViolet);
 
-    GameObject& panel = Popup(canvas, "GlobalPanel", {460, freeHearts ? 690.0f : 640.0f});
+    // With the free-hearts button the screen is taller, and the rows make room for it.
+    float lift = freeHearts ? 35.0f : 0.0f;
+    GameObject& panel = MakeModalPanel(canvas, "GlobalPanel", {460, freeHearts ? 720.0f : 640.0f});
     GameObject& window = *panel.FindChild("Window");
-    MakeLabel(window, "Title", "Settings", {0, freeHearts ? 280.0f : 260.0f}, {400, 60}, 46, kInk).bold = true;
-    Button& sound = SwitchRow(window, "SoundButton", "Sound effects", 170);
-    Button& music = SwitchRow(window, "MusicButton", "Music", 95);
-    Button& beans = SwitchRow(window, "CollectChocoBeanButton", "Collect choco beans", 20);
-    Button& ads = SwitchRow(window, "InterestBasedAdsButton", "Interest-based ads", -55);
-    // With the free-hearts button the links and the close button make room under it.
-    float linksY = freeHearts ? -215 : -150, closeY = freeHearts ? -290 : -250;
+    Text& title = MakeLabel(window, "Title", "Settings", {0, 260 + lift}, {400, 60}, 46, kInk);
+    title.bold = true;
+    Match3::ShowTranslated(title, "settings_title");
+    Button& sound = SwitchRow(window, "SoundButton", "Sound effects", 185 + lift);
+    Button& music = SwitchRow(window, "MusicButton", "Music", 115 + lift);
+    Button& beans = SwitchRow(window, "CollectChocoBeanButton", "Collect choco beans", 45 + lift);
+    Button& ads = SwitchRow(window, "InterestBasedAdsButton", "Interest-based ads", -25 + lift);
+    // The language: its caption and the button in the language in use.
+    Text& languageLabel = MakeLabel(window, "LanguageLabel", "", {-60, -95 + lift}, {280, 50}, 28, kInk);
+    languageLabel.align = TextAlign::Left;
+    Match3::ShowTranslated(languageLabel, "settings_language");
+    Button& language = MakeButton(window, "LanguageButton", "", {120, -95 + lift}, {150, 52}, Color::Rgb(0x3D8BFD));
+    Match3::ShowTranslatedCaption(language.gameObject(), "language_name");
+    auto& languageSwitch = language.gameObject().AddComponent<Match3::LanguageSwitch>();
+    language.AddListener([&languageSwitch] { languageSwitch.OnClickLanguageButton(); });
+    float linksY = freeHearts ? -215 : -180, closeY = freeHearts ? -297 : -262;
     Button& rate = MakeButton(window, "RateButton", "Rate us", {-105, linksY}, {190, 64}, Color::Rgb(0x30A46C));
     Button& privacy = MakeButton(window, "PrivacyButton", "Privacy", {105, linksY}, {190, 64}, Color::Rgb(0x3D8BFD));
     Button& close = MakeButton(window, "CloseButton", "Close", {0, closeY}, {200, 60}, kViolet);
+    Match3::ShowTranslatedCaption(close.gameObject(), "button_close");
+    Match3::ShowTranslatedCaption(rate.gameObject(), "settings_rate_us");
+    Match3::ShowTranslatedCaption(privacy.gameObject(), "settings_privacy");
+    const std::pair<GameObject*, const char*> captions[] = {{&sound.gameObject(), "settings_sound"},
+                                                           {&music.gameObject(), "settings_music"},
+                                                           {&beans.gameObject(), "settings_collect_choco_beans"},
+                                                           {&ads.gameObject(), "settings_interest_based_ads"}};
+    for (auto [button, key] : captions)
+        if (GameObject* label = window.FindChild(button->name + "Label")) Match3::ShowTranslated(*label->GetComponent<Text>(), key);
     if (freeHearts) {
         Button& more = MakeButton(window, "MoreFreeHeartsButton", "More free hearts +" + std::to_string(settings.freeHeartValue),
-                                  {0, -135}, {300, 60}, Color::Rgb(0xE5484D));
+                                  {0, -137}, {300, 56}, Color::Rgb(0xE5484D));
         more.AddListener(freeHearts->show);
         // Its note lies over the button, inside the window (the board's lies under the screen).
-        Image& note = MakePanel(window, "MoreFreeHeartsNotReady", {0, -135}, {420, 70}, Color::Rgb(0xFFE9B8), "panel");
+        Image& note = MakePanel(window, "MoreFreeHeartsNotReady", {0, -137}, {420, 70}, Color::Rgb(0xFFE9B8), "panel");
         note.raycastTarget = false;
-        MakeLabel(note.gameObject(), "Text", "The video is not ready yet. Try again soon.", {}, {400, 60}, 20, kInk);
+        Match3::ShowTranslated(MakeLabel(note.gameObject(), "Text", "The video is not ready yet. Try again soon.", {}, {400, 60}, 20, kInk),
+                               "video_not_ready");
         note.gameObject().SetActive(false);
         if (freeHearts->messageUI) *freeHearts->messageUI = note.gameObject().ref();
     }
@@ -151,6 +175,17 @@ void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, But
     toggler.turnOnMusic = false;
     opener.AddListener([&toggler] { toggler.show(); });
     close.AddListener([&toggler] { toggler.hide(); });
+}
+
+}  // namespace Scenes
+
+namespace Scenes {
+
+void AddSettingsScreenToBackKey(BackKey& back, GameObject& canvas) {
+    GameObject* panel = canvas.FindChild("GlobalPanel");
+    GameObject* close = panel ? panel->FindDescendant("CloseButton") : nullptr;
+    if (!close) return;
+    back.Add(panel->ref(), [button = close->GetComponent<Button>()] { button->Click(); });
 }
 
 }  // namespace Scenes

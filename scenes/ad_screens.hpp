@@ -10,6 +10,7 @@
 #include "scenes/ads_settings.hpp"
 
 class GameObject;
+class BackKey;
 
 namespace Scenes {
 
@@ -26,7 +27,7 @@ struct SecondFreeHearts {
 SecondFreeHearts AddFreeHearts(GameObject& canvas, const AdsSceneSettings& settings);
 /// AdsBanner on an object of its own.
 void AddBannerKeeper(GameObject& canvas);
-/// AdMob with its "Bonus video" button; a completed video shows a thank-you note.
+/// AdMob with its "Bonus video" button; a completed video shows a thank-you note for a few seconds.
 void AddBonusVideo(GameObject& canvas, const AdsSceneSettings& settings, Vec2 buttonPosition);
 /// The settings screen "GlobalPanel" (hidden), the Global component on an always-shown object,
 /// and the "SettingsButton" at `buttonPosition` that opens the screen. `userMenuButton` may be null.
@@ -34,5 +35,7 @@ void AddBonusVideo(GameObject& canvas, const AdsSceneSettings& settings, Vec2 bu
 /// not ready" note in the screen's window.
 void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, Button* userMenuButton,
                        Vec2 buttonPosition, const SecondFreeHearts* freeHearts = nullptr);
+/// The back key closes the settings screen as its Close button does.
+void AddSettingsScreenToBackKey(BackKey& back, GameObject& canvas);
 
 }  // namespace Scenes

@@ -10,6 +10,7 @@
 #include "shell/loading.hpp"
 #include "texts/diamond_point.hpp"
 #include "texts/heart_score.hpp"
+#include "texts/screen_text.hpp"
 #include "texts/taka.hpp"
 #include "texts/user_menu.hpp"
 
@@ -20,12 +21,6 @@ const Color kInk = Color::Rgb(0x5A3A12);
 const Color kCream = Color::Rgb(0xFFF4DC);
 const Color kGold = Color::Rgb(0xF7C948);
 
-GameObject& Shade(GameObject& canvas, const std::string& name, Vec2 size) {
-    Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
-    MakePanel(shade.gameObject(), "Window", {}, size, kCream, "panel");
-    shade.gameObject().SetActive(false);
-    return shade.gameObject();
-}
 }  // namespace
 
 EarningHud AddEarningHud(GameObject& canvas) {
@@ -52,17 +47,20 @@ EarningHud AddEarningHud(GameObject& canvas) {
 
 RewardPopup AddRewardPopup(GameObject& canvas) {
     RewardPopup r;
-    GameObject& popup = Shade(canvas, "RewardPopup", {440, 420});
+    GameObject& popup = MakeModalPanel(canvas, "RewardPopup", {440, 420});
     GameObject& window = *popup.FindChild("Window");
-    MakeLabel(window, "Title", "Choco beans!", {0, 160}, {400, 60}, 46, kInk);
-    MakeLabel(window, "Granted", "+0.05 choco beans for you now", {0, 112}, {400, 32}, 22, kInk);
+    Match3::ShowTranslated(MakeLabel(window, "Title", "Choco beans!", {0, 160}, {400, 60}, 46, kInk), "reward_popup_title");
+    Match3::ShowTranslated(MakeLabel(window, "Granted", "+0.05 choco beans for you now", {0, 112}, {400, 32}, 22, kInk),
+                           "reward_popup_granted");
     Text& pays = MakeLabel(window, "VideoPays", "", {0, 80}, {400, 32}, 22, kInk);
     MakePanel(window, "Bean", {0, 28}, {56, 56}, Color::White(), "jewel_orange");
     Text& beans = MakeLabel(window, "DiamondPointText", "", {0, -30}, {400, 50}, 40, Color::Rgb(0x7B4A1E));
     // Follows the balance like the heads-up display's, so both show the same while it is open.
     beans.gameObject().AddComponent<Match3::DiamondPoint>().diamondPointText = &beans;
     Button& video = MakeButton(window, "WatchVideoButton", "Watch a video", {0, -105}, {300, 72}, Color::Rgb(0x30A46C));
-    Button& close = MakeButton(window, "CloseButton", "Close", {0, -175}, {200, 52}, Color::Rgb(0x8E5BD6));
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, -170}, {200, 52}, Color::Rgb(0x8E5BD6));
+    Match3::ShowTranslatedCaption(video.gameObject(), "reward_popup_watch_video");
+    Match3::ShowTranslatedCaption(close.gameObject(), "button_close");
     r.popup = &popup;
     r.beans = &beans;
     r.videoPays = &pays;
@@ -72,11 +70,11 @@ RewardPopup AddRewardPopup(GameObject& canvas) {
 }
 
 GameObject& AddBusyPanel(GameObject& canvas) {
-    GameObject& busy = Shade(canvas, "BusyPanel", {260, 200});
+    GameObject& busy = MakeModalPanel(canvas, "BusyPanel", {260, 200});
     GameObject& window = *busy.FindChild("Window");
     Image& spinner = MakePanel(window, "Spinner", {0, 20}, {90, 90}, Color::Rgb(0x8E5BD6), "spinner");
     spinner.gameObject().AddComponent<Match3::Loading>();
-    MakeLabel(window, "Text", "Please wait", {0, -60}, {240, 40}, 26, kInk);
+    Match3::ShowTranslated(MakeLabel(window, "Text", "Please wait", {0, -60}, {240, 40}, 26, kInk), "busy_please_wait");
     return busy;
 }
 
@@ -113,8 +111,11 @@ void WireEarning(Engine& engine, const GameSettings& settings, Match3::Api& api,
         api.pendingCreditFile = engine.prefs().file().parent_path() / "pending_credit.json";
     // What the popup pays: the 0.05 now (its own label) and the range a video earns.
     Match3::Beans::RewardRange range = Match3::Beans::VideoRewardRange(api.rewardPoint);
-    if (reward.videoPays)
-        reward.videoPays->text = "A video earns " + std::to_string(range.fewest) + " to " + std::to_string(range.most) + " more";
+    if (reward.videoPays) {
+        Match3::ScreenText& pays = Match3::ShowTranslated(*reward.videoPays, "reward_popup_video_pays");
+        pays.numbers = {range.fewest, range.most};
+        pays.Apply();
+    }
     reward.video->AddListener([&api] { api.ShowRewardedVideoAd(); });
     reward.close->AddListener([&api] { api.CloseRewardPopup(); });
 }

@@ -19,6 +19,25 @@ BackKey& AddHomeButton(GameObject& canvas) {
     return canvas.engine().CreateObject("BackKey", &canvas).AddComponent<BackKey>();
 }
 
+namespace {
+
+// "Leave the game?" with its two answers; the back key opens it on Home.
+GameObject& AddQuitPanel(GameObject& canvas) {
+    GameObject& panel = MakeModalPanel(canvas, "QuitPanel", {420, 260});
+    GameObject& window = *panel.FindChild("Window");
+    MakeLabel(window, "Text", "Leave the game?", {0, 60}, {380, 60}, 36, Color::Rgb(0x5A3A12)).bold = true;
+    Button& stay = MakeButton(window, "StayButton", "Stay", {-95, -50}, {170, 64}, Color::Rgb(0x8E5BD6));
+    Button& leave = MakeButton(window, "LeaveButton", "Leave", {95, -50}, {170, 64}, Color::Rgb(0xE5484D));
+    stay.AddListener([p = panel.ref()] {
+        if (GameObject* o = p.Get()) o->SetActive(false);
+    });
+    Engine& engine = canvas.engine();
+    leave.AddListener([&engine] { engine.Quit(); });
+    return panel;
+}
+
+}  // namespace
+
 void BuildHome(Engine& engine, const GameSettings& settings) {
     AddAudioManager(engine);
     GameObject& canvas = MakeCanvas(engine, "Canvas");
@@ -61,13 +80,20 @@ void BuildHome(Engine& engine, const GameSettings& settings) {
         y -= 112;
     }
     const AdsSceneSettings& ads = settings.ads;
-    AddSettingsScreen(canvas, ads, nullptr, {-100, -365});
     AddBonusVideo(canvas, ads, {100, -365});
     AddBannerKeeper(canvas);
     // Above the banner strip at the bottom edge.
     Text& version = MakeLabel(canvas, "VersionText", "", {0, -408}, {300, 30}, 22, Color::Rgb(0xA89CC8));
     engine.CreateObject("Version", &canvas).AddComponent<Match3::Version>().appVersionText = &version;
-    engine.CreateObject("BackKey", &canvas).AddComponent<BackKey>();
+    // The panels come last, so that they are drawn over every button and note of the screen.
+    AddSettingsScreen(canvas, ads, nullptr, {-100, -365});
+    GameObject& quit = AddQuitPanel(canvas);
+    BackKey& back = engine.CreateObject("BackKey", &canvas).AddComponent<BackKey>();
+    AddSettingsScreenToBackKey(back, canvas);
+    back.quitPanel = quit.ref();
+    back.Add(quit.ref(), [panel = quit.ref()] {
+        if (GameObject* p = panel.Get()) p->SetActive(false);
+    });
 }
 
 void BuildEmptyScene(Engine& engine) {

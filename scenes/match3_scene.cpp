@@ -9,6 +9,7 @@
 #include "match3/move_hint.hpp"
 #include "match3/settings.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/prefs/preference_store.hpp"
 #include "scenes/account_screens.hpp"
 #include "scenes/ad_screens.hpp"
 #include "scenes/earning_screens.hpp"
@@ -16,7 +17,10 @@
 #include "scenes/ui_factory.hpp"
 #include "shell/back_key.hpp"
 #include "shell/manager.hpp"
+#include "shell/pref_keys.hpp"
 #include "shell/ui_toggler.hpp"
+#include "texts/screen_text.hpp"
+#include "texts/translate.hpp"
 #include "texts/ui_translation.hpp"
 
 namespace Scenes {
@@ -41,13 +45,6 @@ std::vector<Prefab> JewelSet(std::initializer_list<const char*> colors) {
     std::vector<Prefab> set;
     for (const char* c : colors) set.push_back(JewelTemplate(c));
     return set;
-}
-
-GameObject& Popup(GameObject& canvas, const std::string& name, Vec2 size) {
-    Image& shade = MakePanel(canvas, name, {}, {540, 960}, Color{0, 0, 0, 150}, "");
-    MakePanel(shade.gameObject(), "Window", {}, size, kCream, "panel");
-    shade.gameObject().SetActive(false);
-    return shade.gameObject();
 }
 
 }  // namespace
@@ -127,7 +124,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     notice.gameObject().SetActive(false);
     grid.noMoreMatchesUI = notice.gameObject().ref();
 
-    GameObject& gameOver = Popup(canvas, "GameOverPanel", {440, 460});
+    GameObject& gameOver = MakeModalPanel(canvas, "GameOverPanel", {440, 460});
     GameObject& window = *gameOver.FindChild("Window");
     MakeLabel(window, "Title", "Game Over", {0, 170}, {400, 64}, 52, kInk);
     MakeLabel(window, "ScoreCaption", "Score", {0, 95}, {400, 34}, 28, kInk);
@@ -146,7 +143,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     grid.gameOverUI = gameOver.ref();
 
     // Difficulty screen.
-    GameObject& difficulty = Popup(canvas, "DifficultyPanel", {420, 480});
+    GameObject& difficulty = MakeModalPanel(canvas, "DifficultyPanel", {420, 480});
     GameObject& dWindow = *difficulty.FindChild("Window");
     MakeLabel(dWindow, "Title", "Difficulty", {0, 180}, {380, 60}, 46, kInk);
     auto& settings = difficulty.AddComponent<Match3::Settings>();
@@ -177,36 +174,49 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     // Login panel: shown by the bootstrap while the player is not signed in. Each field has a
     // caption; the password the game fills in is shown in clear (the text asks the player to keep
     // it) with a control to hide it. Tab goes from field to field, Enter registers.
-    GameObject& login = Popup(canvas, "LoginPanel", {480, 640});
+    GameObject& login = MakeModalPanel(canvas, "LoginPanel", {480, 640});
     GameObject& lWindow = *login.FindChild("Window");
     Text& eligible = MakeLabel(lWindow, "InfoWhoIsEligible", "", {0, 245}, {430, 116}, 19, kInk);
     Text& signup = MakeLabel(lWindow, "InfoLoginOrSignup", "", {0, 125}, {430, 110}, 18, kInk);
     translation.infoWhoIsEligible = &eligible;
     translation.infoLoginOrSignup = &signup;
-    MakeLabel(lWindow, "UsernameCaption", "User name", {0, 52}, {400, 24}, 20, kInk).align = TextAlign::Left;
-    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, 6}, {400, 56}, "8 or more letters or digits");
-    MakeLabel(lWindow, "PasswordCaption", "Password", {0, -40}, {400, 24}, 20, kInk).align = TextAlign::Left;
-    InputField& pass =
-        MakeInputField(lWindow, "PasswordInput", {-42, -84}, {316, 56}, "8 or more characters", true);
+    const Match3::Language language = Match3::Translate::Current(engine.prefs());
+    Text& userCaption = MakeLabel(lWindow, "UsernameCaption", "User name", {0, 52}, {400, 24}, 20, kInk);
+    userCaption.align = TextAlign::Left;
+    Match3::ShowTranslated(userCaption, "login_caption_username");
+    // The fields' hint shares their label with typed (Latin) text, so it is given in English only.
+    const std::string fieldHint =
+        language == Match3::Language::English ? Match3::Translate::In(language, "login_hint_min_chars") : "";
+    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, 6}, {400, 56}, fieldHint);
+    Text& passCaption = MakeLabel(lWindow, "PasswordCaption", "Password", {0, -40}, {400, 24}, 20, kInk);
+    passCaption.align = TextAlign::Left;
+    Match3::ShowTranslated(passCaption, "login_caption_password");
+    InputField& pass = MakeInputField(lWindow, "PasswordInput", {-42, -84}, {316, 56}, fieldHint, true);
     Button& reveal = MakeButton(lWindow, "PasswordShowButton", "Show", {163, -84}, {74, 56}, Color::Rgb(0x8E5BD6));
     auto& revealer = reveal.gameObject().AddComponent<Match3::PasswordReveal>();
     revealer.field = &pass;
     revealer.toggleLabel = reveal.gameObject().FindChild("Text")->GetComponent<Text>();
+    revealer.showText = Match3::Translate::In(language, "password_show");
+    revealer.hideText = Match3::Translate::In(language, "password_hide");
+    revealer.toggleLabel->legacyBengali = Match3::Translate::IsBijoy(language, "password_show");
     reveal.AddListener([&revealer] { revealer.Toggle(); });
     user.nextField = pass.gameObject().ref();
     pass.nextField = user.gameObject().ref();
     Button& registerButton = MakeButton(lWindow, "RegisterButton", "Register", {-105, -175}, {190, 64}, Color::Rgb(0x30A46C));
     Button& loginButton = MakeButton(lWindow, "LoginButton", "Log in", {105, -175}, {190, 64}, Color::Rgb(0x3D8BFD));
     Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -258}, {200, 56}, Color::Rgb(0x8E5BD6));
-    for (InputField* f : {&user, &pass}) f->onSubmit.push_back([&registerButton](const std::string&) { registerButton.Click(); });
+    Match3::ShowTranslatedCaption(registerButton.gameObject(), "login_button_register");
+    Match3::ShowTranslatedCaption(loginButton.gameObject(), "login_button_login");
+    Match3::ShowTranslatedCaption(loginClose.gameObject(), "login_button_later");
 
     // The busy panel lies over every screen built so far; the notice of beans earned over it.
     GameObject& busy = AddBusyPanel(canvas);
     Match3::BeanNotice& beanNotice = AddBeanNotice(canvas);
     // Messages of the account screens, over everything else.
-    Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -355}, {500, 130}, kCream, "panel");
+    // At the top edge: every panel's Close button is at its bottom, and stays free.
+    Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, 412}, {520, 120}, kCream, "panel");
     messagePanel.raycastTarget = false;
-    Text& messageText = MakeLabel(messagePanel.gameObject(), "Text", "", {}, {470, 110}, 22, Color::Black());
+    Text& messageText = MakeLabel(messagePanel.gameObject(), "Text", "", {}, {490, 104}, 22, Color::Black());
     messagePanel.gameObject().SetActive(false);
 
     GameObject& apiObject = engine.CreateObject("Api", &canvas);
@@ -232,24 +242,33 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     api.password = &pass;
     registerButton.AddListener([&api] { api.Register(); });
     loginButton.AddListener([&api] { api.Login(); });
-    loginClose.AddListener([&api] { api.HideLoginUI(); });
+    // "Later" puts the panel off until the player asks for it from the account button.
+    loginClose.AddListener([&api, &engine] {
+        engine.prefs().SetInt(Match3::PrefKeys::kLoginLater, 1);
+        api.HideLoginUI();
+    });
 
     // Escape and the back key close the topmost panel; the game-over panel leaves for Home.
     back.Add(gameOver.ref(), [&engine] { engine.LoadScene("Home"); });
     back.Add(difficulty.ref(), [&toggler] { toggler.hide(); });
     back.Add(help.ref(), [&helpButton] { helpButton.gameObject().GetComponent<Match3::UIToggler>()->hide(); });
     AddAccountScreensToBackKey(back, api, accountScreens);
-    back.Add(login.ref(), [&api] { api.HideLoginUI(); });
+    back.Add(login.ref(), [&loginClose] { loginClose.Click(); });
     back.Add(rewardPopup.popup->ref(), [close = rewardPopup.close] { close->Click(); });
-    if (GameObject* settingsPanel = canvas.FindChild("GlobalPanel"))
-        if (GameObject* close = settingsPanel->FindDescendant("CloseButton"))
-            back.Add(settingsPanel->ref(), [button = close->GetComponent<Button>()] { button->Click(); });
+    AddSettingsScreenToBackKey(back, canvas);
 
     AddManager(canvas, gameSettings);
     auto& manager = *canvas.FindChild("Manager")->GetComponent<Match3::Manager>();
     manager.loginUI = login.ref();
     manager.username = &user;
     manager.password = &pass;
+    // Enter in either field: the offered account is registered; a name and a password the player
+    // typed are a returning player's, and log in.
+    for (InputField* f : {&user, &pass})
+        f->onSubmit.push_back([&manager, &registerButton, &loginButton](const std::string&) {
+            (manager.PlayerTypedAccount() ? loginButton : registerButton).Click();
+        });
+    WireSignInAndOut(engine, api, manager, accountScreens, earningHud, back);
 
 }
 

@@ -1,5 +1,7 @@
 #include "scenes/ui_factory.hpp"
 
+#include "shell/modal_shade.hpp"
+
 namespace Scenes {
 
 GameObject& MakeCanvas(Engine& engine, const std::string& name) {
@@ -40,6 +42,14 @@ Button& MakeButton(GameObject& parent, const std::string& name, const std::strin
     b.image = &img;
     MakeLabel(img.gameObject(), "Text", caption, {}, size, size.y * 0.45f);
     return b;
+}
+
+GameObject& MakeModalPanel(GameObject& canvas, const std::string& name, Vec2 size, Color windowColor) {
+    Image& shade = MakePanel(canvas, name, {}, canvas.rect.size, Color{0, 0, 0, 150}, "");
+    shade.gameObject().AddComponent<ModalShade>();
+    MakePanel(shade.gameObject(), "Window", {}, size, windowColor, "panel");
+    shade.gameObject().SetActive(false);
+    return shade.gameObject();
 }
 
 InputField& MakeInputField(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size,

@@ -18,6 +18,11 @@ Text& MakeLabel(GameObject& parent, const std::string& name, const std::string& 
 /// A button with an image and a caption label as its child "Text".
 Button& MakeButton(GameObject& parent, const std::string& name, const std::string& caption, Vec2 pos, Vec2 size,
                    Color color = Color::Rgb(0x3D8BFD));
+/// A modal panel, hidden: a full-canvas shade "name" that dims what lies under it and takes every
+/// touch (ModalShade), with its "Window" of `size` in the middle. Build it after everything it
+/// must cover: later objects are drawn, and hit, above it.
+GameObject& MakeModalPanel(GameObject& canvas, const std::string& name, Vec2 size,
+                           Color windowColor = Color::Rgb(0xFFF4DC));
 InputField& MakeInputField(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size,
                            const std::string& placeholder, bool password = false);
 

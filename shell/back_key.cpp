@@ -1,5 +1,6 @@
 #include "shell/back_key.hpp"
 
+#include "platform/ads/video_overlay.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/ui/input.hpp"
@@ -9,6 +10,11 @@ void BackKey::Update() {
 }
 
 void BackKey::Back() {
+    if (VideoOverlay* video = gameObject().engine().Service<VideoOverlay>(); video && video->Playing()) {
+        Log::Info("Back: skipping the video");
+        video->Skip();
+        return;
+    }
     for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
         GameObject* p = it->panel.Get();
         if (!p || !p->activeInHierarchy()) continue;
@@ -20,6 +26,11 @@ void BackKey::Back() {
     }
     Engine& engine = gameObject().engine();
     if (engine.sceneName() == "Home") {
+        if (GameObject* quit = quitPanel.Get()) {
+            Log::Info("Back: asking before leaving the game");
+            quit->SetActive(true);
+            return;
+        }
         Log::Info("Back: leaving the game");
         engine.Quit();
         return;

@@ -5,6 +5,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/system/url_opener.hpp"
+#include "shell/audio_manager.hpp"
 #include "shell/pref_keys.hpp"
 
 using namespace Match3::PrefKeys;
@@ -50,9 +51,25 @@ int Global::Flip(const char* key, bool handConsentToFacade) {
 }
 
 void Global::OnClickInterestBasedAdsButton() { ShowSwitch(InterestBasedAdsButton, Flip(kInterestBasedAds, true)); }
-void Global::OnClickSoundButton() { ShowSwitch(soundButton, Flip(kSound)); }
-// Music that plays goes on and paused music stays paused: the flag is read at the next request.
-void Global::OnClickMusicButton() { ShowSwitch(musicButton, Flip(kMusic)); }
+// The switches act at once: a player who turns a sound off expects silence now, not at the next
+// request. Off pauses the music (on resumes it) and cuts the effects that are still sounding.
+void Global::OnClickSoundButton() {
+    int now = Flip(kSound);
+    ShowSwitch(soundButton, now);
+    if (now == 1 || !Match3::AudioManager::instance) return;
+    for (const char* effect : {"match", "wrong_match", "game_over"}) Match3::AudioManager::instance->Stop(effect);
+}
+
+void Global::OnClickMusicButton() {
+    int now = Flip(kMusic);
+    ShowSwitch(musicButton, now);
+    if (Match3::AudioManager* audio = Match3::AudioManager::instance) {
+        if (now == 1)
+            audio->Play("bg_music");
+        else
+            audio->Pause("bg_music");
+    }
+}
 // The image and the user menu button follow at the next per-frame step.
 void Global::OnClickCollectChocoBeanButton() { Flip(kCollectChocoBean); }
 

@@ -3,7 +3,9 @@
 // collection), each an int flag in the preference store shown by one of two switch images, and
 // the rate and privacy buttons, which open their pages through the system's URL service
 // (engine.Service<UrlOpener>()). Every frame the choco-bean flag shows or hides the user menu
-// button. The interest-based-ads toggle also hands the new consent to the ad mediation facade.
+// button. The interest-based-ads toggle also hands the new consent to the ad mediation facade;
+// the sound and music switches act on what is sounding at once (off is silence now, music on
+// plays it).
 #include <string>
 
 #include "platform/engine/component.hpp"

@@ -60,10 +60,26 @@ void Manager::Awake() {
         Log::Info("Manager: signed in, login panel left as it is");
         return;
     }
+    if (prefs.GetInt(kLoginLater) != 0) {
+        Log::Info("Manager: not signed in, the login panel was put off until the account button");
+        return;
+    }
     Log::Info("Manager: not signed in, showing the login panel");
-    if (InputField* u = username.Get()) u->SetText(RandomString(8));
-    if (InputField* p = password.Get()) p->SetText(RandomString(8));
+    OfferAccount();
+}
+
+void Manager::OfferAccount() {
+    offeredUsername_ = RandomString(8);
+    offeredPassword_ = RandomString(8);
+    if (InputField* u = username.Get()) u->SetText(offeredUsername_);
+    if (InputField* p = password.Get()) p->SetText(offeredPassword_);
     if (GameObject* panel = loginUI.Get()) panel->SetActive(true);
+}
+
+bool Manager::PlayerTypedAccount() const {
+    const InputField* u = username.Get();
+    const InputField* p = password.Get();
+    return u && p && u->text() != offeredUsername_ && p->text() != offeredPassword_;
 }
 
 }  // namespace Match3

@@ -32,11 +32,17 @@ public:
     static std::string CreateMD5(const std::string& input);
 
     void Awake() override;
+    /// Fills the login panel with a new offered account and shows it.
+    void OfferAccount();
+    /// Whether the player typed both a user name and a password of their own (neither is the
+    /// offered one): a returning player's, to log in with; otherwise the form registers.
+    bool PlayerTypedAccount() const;
     /// The six device tokens, made on the first scene start after installation only.
     void Start() override;
 
 private:
     // The symbols are drawn from SecureRandom; this class keeps no generator of its own.
+    std::string offeredUsername_, offeredPassword_;
 };
 
 }  // namespace Match3

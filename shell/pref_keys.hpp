@@ -11,6 +11,8 @@ inline constexpr const char* kSound = "FLAG_SOUND";
 inline constexpr const char* kMusic = "FLAG_MUSIC";
 inline constexpr const char* kInterestBasedAds = "FLAG_INTEREST_BASED_ADS";
 inline constexpr const char* kCollectChocoBean = "FLAG_COLLECT_CHOCO_BEAN";
+// the screens' language: "bn" (or absent) Bengali, "en" English
+inline constexpr const char* kLanguage = "MATCH3_LANGUAGE";
 // game state
 inline constexpr const char* kDifficulty = "MATCH3_DIFFICULTY";
 inline constexpr const char* kScore = "MATCH3_SCORE";
@@ -20,6 +22,8 @@ inline constexpr const char* kFreeHeartCount = "MATCH3_FREE_HEART_COUNT";
 inline constexpr const char* kGameInProgress = "MATCH3_GAME_IN_PROGRESS";
 // account and balance
 inline constexpr const char* kLoggedIn = "FLAG_MATCH3_API_LOGGED_IN";
+// the player answered the login panel with "Later": it is offered again from the account button only
+inline constexpr const char* kLoginLater = "FLAG_MATCH3_LOGIN_LATER";
 inline constexpr const char* kDiamondPoint = "MATCH3_API_DIAMOND_POINT";
 inline constexpr const char* kDiamondPointSaved = "MATCH3_API_DIAMOND_POINT_SAVED";
 inline constexpr const char* kServeAds = "MATCH3_API_SERVE_ADS";

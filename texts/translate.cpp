@@ -1,5 +1,9 @@
 #include "texts/translate.hpp"
 
+#include "platform/engine/log.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "shell/pref_keys.hpp"
+
 namespace Match3 {
 
 // The texts are stored as the screens' Bijoy fonts expect them (a legacy Bengali encoding in
@@ -82,5 +86,60 @@ std::string Translate::WithNumber(const std::string& key, long long number) {
     if (auto at = t.find(placeholder); at != std::string::npos) t.replace(at, placeholder.size(), std::to_string(number));
     return t;
 }
+
+namespace {
+unsigned languageChanges = 0;
+
+const std::unordered_map<std::string, std::string>& ScreenBengali() {
+    static const std::unordered_map<std::string, std::string> map = [] {
+        std::unordered_map<std::string, std::string> m;
+        for (const auto& [key, value] : Translate::ScreenEntries()) m.emplace(key, value);
+        return m;
+    }();
+    return map;
+}
+
+const std::string* Find(const std::unordered_map<std::string, std::string>& map, const std::string& key) {
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+const std::string* BengaliOf(const std::string& key) {
+    if (const std::string* t = Find(Translate::text, key)) return t;
+    return Find(ScreenBengali(), key);
+}
+}  // namespace
+
+std::string Translate::In(Language language, const std::string& key) {
+    const std::string* wanted = language == Language::English ? Find(English(), key) : BengaliOf(key);
+    if (wanted) return *wanted;
+    const std::string* other = language == Language::English ? BengaliOf(key) : Find(English(), key);
+    Log::Error("Translate: no " + std::string(language == Language::English ? "English" : "Bengali") +
+               " text for \"" + key + "\"; add it to the text table");
+    return other ? *other : key;
+}
+
+std::string Translate::WithNumber(Language language, const std::string& key, long long number) {
+    std::string t = In(language, key);
+    const std::string placeholder = "INT_NUMBER";
+    if (auto at = t.find(placeholder); at != std::string::npos) t.replace(at, placeholder.size(), std::to_string(number));
+    return t;
+}
+
+bool Translate::IsBijoy(Language language, const std::string& key) {
+    if (language == Language::English && Find(English(), key)) return false;
+    return IsBengali(key) && BengaliOf(key);
+}
+
+Language Translate::Current(const PreferenceStore& prefs) {
+    return prefs.GetString(PrefKeys::kLanguage) == "en" ? Language::English : Language::Bengali;
+}
+
+void Translate::SetCurrent(PreferenceStore& prefs, Language language) {
+    prefs.SetString(PrefKeys::kLanguage, language == Language::English ? "en" : "bn");
+    ++languageChanges;
+}
+
+unsigned Translate::changes() { return languageChanges; }
 
 }  // namespace Match3

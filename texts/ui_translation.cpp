@@ -1,26 +1,34 @@
 #include "texts/ui_translation.hpp"
 
+#include "platform/engine/engine.hpp"
+#include "platform/prefs/preference_store.hpp"
 #include "texts/translate.hpp"
 
 namespace Match3 {
 
-void SetTranslatedText(Text* label, const char* key) {
+void SetTranslatedText(Text* label, const char* key, Language language) {
     if (!label) return;
-    label->text = Translate::text.at(key);
-    label->legacyBengali = Translate::IsBengali(key);
+    label->text = Translate::In(language, key);
+    label->legacyBengali = Translate::IsBijoy(language, key);
 }
 
-namespace {
-void Fill(const Ref<Text>& label, const char* key) { SetTranslatedText(label.Get(), key); }
-void Fill(const Ref<Button>& button, const char* key) {
-    if (Button* b = button.Get()) SetTranslatedText(b->gameObject().GetComponentInChildren<Text>(), key);
+Language UITranslation::language() const { return Translate::Current(gameObject().engine().prefs()); }
+
+void UITranslation::Fill(const Ref<Text>& label, const char* key) const { SetTranslatedText(label.Get(), key, language()); }
+
+void UITranslation::Fill(const Ref<Button>& button, const char* key) const {
+    if (Button* b = button.Get()) SetTranslatedText(b->gameObject().GetComponentInChildren<Text>(), key, language());
 }
-}  // namespace
 
 void UITranslation::Start() {
+    filled_ = Translate::changes();
     LoginUITranslation();
     UserAccountUITranslation();
     HelpUITranslation();
+}
+
+void UITranslation::Update() {
+    if (filled_ != Translate::changes()) Start();
 }
 
 void UITranslation::LoginUITranslation() {

@@ -1,9 +1,11 @@
 #pragma once
 // Match3::UITranslation: fills the static labels and button captions of the login, account and
-// help screens from the text table when its scene starts. A button's caption is the first text
-// label on the button's object or its descendants.
+// help screens from the text table when its scene starts, in the language setting, and again
+// when the setting changes. A button's caption is the first text label on the button's object or
+// its descendants.
 #include "platform/engine/component.hpp"
 #include "platform/ui/widgets.hpp"
+#include "texts/translate.hpp"
 
 namespace Match3 {
 
@@ -47,12 +49,21 @@ public:
     Ref<Text> userAccountUserTransactionsIntro;
 
     void Start() override;
+    /// Fills the labels anew after a change of the language setting.
+    void Update() override;
     void LoginUITranslation();
     void UserAccountUITranslation();
     void HelpUITranslation();
+
+private:
+    void Fill(const Ref<Text>& label, const char* key) const;
+    void Fill(const Ref<Button>& button, const char* key) const;
+    Language language() const;
+    unsigned filled_ = ~0u;
 };
 
-/// Sets a label to the table's text for `key`, marking Bengali texts for the Bengali renderer.
-void SetTranslatedText(Text* label, const char* key);
+/// Sets a label to the table's text for `key` in `language`, marking Bijoy texts for the Bengali
+/// renderer.
+void SetTranslatedText(Text* label, const char* key, Language language = Language::Bengali);
 
 }  // namespace Match3

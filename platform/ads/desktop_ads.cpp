@@ -12,6 +12,7 @@ DesktopAds::DesktopAds(Engine& engine, const AdBehaviour& behaviour, const std::
 void DesktopAds::Attach(Engine& engine) {
     engine.Provide<MobileAds::MobileAdsSdk>(&sdk_);
     engine.Provide<AdMediation>(&mediation_);
+    engine.Provide<VideoOverlay>(&overlay_);
     engine.AddFramePhase<&DesktopAds::Tick>(FrameStage::Begin, "ads", *this);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop ad services together: one video overlay shared by the SDK and the facade. Attach
-// provides both to the engine (engine.Service<MobileAds::MobileAdsSdk>(), engine.Service<AdMediation>())
-// and adds the "ads" frame phase. Must outlive every frame of the engine it is attached to.
+// provides them to the engine (engine.Service<MobileAds::MobileAdsSdk>(), engine.Service<AdMediation>(),
+// engine.Service<VideoOverlay>() for the back key) and adds the "ads" frame phase. Must outlive every frame of the engine it is attached to.
 #include <cstdint>
 #include <filesystem>
 
@@ -25,7 +25,7 @@ public:
     /// The phase: the video first (a close queues the SDK's events), then the SDK, then the facade.
     /// Most frames have nothing for any of them, and then it is a few loads.
     void Tick() {
-        if (overlay_.Playing() || !sdk_.Idle() || !mediation_.Idle()) TickAll();
+        if (overlay_.Playing() || overlay_.NoteShown() || !sdk_.Idle() || !mediation_.Idle()) TickAll();
     }
 
     VideoOverlay& overlay() { return overlay_; }

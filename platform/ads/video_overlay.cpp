@@ -25,6 +25,7 @@ Text& Label(GameObject& parent, const char* name, const std::string& text, Vec2 
 }
 
 const double kBarWidth = 440.0;
+const double kNoteSeconds = 3.0;
 
 }  // namespace
 
@@ -104,7 +105,33 @@ void VideoOverlay::Refresh() {
     if (GameObject* r = root_.Get(); r && engine_.roots().back() != r) r->SetAsLastSibling();
 }
 
+bool VideoOverlay::NoteShown() const { return note_.Get() != nullptr; }
+
+void VideoOverlay::ShowSkippedNote() {
+    if (GameObject* old = note_.Get()) engine_.Destroy(old);
+    GameObject& note = engine_.CreateObject("AdSkippedNote");
+    engine_.DontDestroyOnLoad(&note);
+    note.rect.anchor = {0.5f, 0.5f};  // the middle of the canvas
+    note.rect.size = {460, 110};
+    Image& back = note.AddComponent<Image>();
+    back.sprite = "panel";
+    back.color = Color::Rgb(0x1F3B73);
+    back.raycastTarget = false;
+    Label(note, "Text", "Video skipped: no reward this time", {0, 0}, {440, 90}, 26, Color::White());
+    note_ = note.ref();
+    noteLeft_ = kNoteSeconds;
+}
+
 void VideoOverlay::Tick(double dt) {
+    if (GameObject* note = note_.Get()) {
+        noteLeft_ -= dt;
+        if (noteLeft_ <= 0) {
+            engine_.Destroy(note);
+            note_ = {};
+        } else if (engine_.roots().back() != note) {
+            note->SetAsLastSibling();
+        }
+    }
     if (!playing_) return;
     elapsed_ = std::min(length_, elapsed_ + dt);
     Refresh();
@@ -122,6 +149,7 @@ void VideoOverlay::Close() {
     bool watched = elapsed_ >= length_;
     if (GameObject* o = root_.Get()) engine_.Destroy(o);
     root_ = {};
+    if (!watched) ShowSkippedNote();
     // The callback may start the next showing.
     auto done = std::move(onClosed_);
     onClosed_ = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The full-screen picture of a rewarded video on the desktop: the serving network's name, a
-// countdown, a progress bar and a close control. Closing before the end forfeits the reward.
+// countdown, a progress bar and a close control. Closing before the end forfeits the reward, and
+// a note says so for a few seconds after the video has gone.
 // A simulated viewer (headless runs) closes by itself as the showing's outcome says; a player
 // (window, the autoplay bot) presses the close control, which reads "Close" once the video ended.
 // The overlay is a root object kept across scene loads and drawn above everything. Main thread
@@ -32,7 +33,11 @@ public:
               std::function<void(bool watchedToEnd)> onClosed);
     /// The close control: ends the showing now.
     void Close();
-    /// Advances the showing by the frame's game time.
+    /// The back key during a showing: the same as the close control.
+    void Skip() { Close(); }
+    /// Whether the "no reward" note of a skipped video is shown.
+    bool NoteShown() const;
+    /// Advances the showing (and the note's time) by the frame's game time.
     void Tick(double dt);
     /// Whether a video is showing.
     bool Playing() const { return playing_; }
@@ -45,6 +50,7 @@ public:
 private:
     void Build(const std::string& network);
     void Refresh();
+    void ShowSkippedNote();
 
     Engine& engine_;
     Viewer viewer_;
@@ -56,4 +62,6 @@ private:
     Ref<Text> closeCaption_;
     Ref<Image> progress_;
     ObjectRef finished_;
+    ObjectRef note_;
+    double noteLeft_ = 0;
 };

@@ -79,7 +79,7 @@ TEST_F(AccountScreen, TheRedeemConfirmationShowsWhatTheBeansAreWorthInTaka) {
         const std::string w = "Canvas/RedeemConfirmPanel/Window/";
         EXPECT_EQ(Label(w + "Points")->text, c.shown);
         EXPECT_EQ(Label(w + "TakaValue")->text, c.taka);
-        EXPECT_EQ(Label(w + "TakaLabel")->text, "Taka:");
+        EXPECT_EQ(Label(w + "TakaLabel")->text, Match3::Translate::In(Match3::Language::Bengali, "redeem_confirm_label_taka")) << "Bengali, the first run's language";
     }
 }
 

@@ -241,7 +241,7 @@ TEST_F(Crediting, AVideoFromTheEngineMakersNetworkNamedInTheSettingsEarnsItsNine
     EXPECT_EQ(api->rewardPoint, 9);
     EXPECT_EQ(Local(), 159.0f);
     EXPECT_EQ(Unsent(), 59.0f);
-    EXPECT_TRUE(silent.received().empty());
+    EXPECT_TRUE(Credits(silent.received()).empty());
 }
 
 // The popup says what it pays: the 0.05 granted now and what a video earns (8 to 15 by the
@@ -249,6 +249,7 @@ TEST_F(Crediting, AVideoFromTheEngineMakersNetworkNamedInTheSettingsEarnsItsNine
 TEST_F(Crediting, ThePopupSaysWhatItPaysAndAVideoSaysWhatItEarned) {
     ScriptedHttpServer silent;
     prefs->SetInt(kLoggedIn, 1);
+    Match3::Translate::SetCurrent(*prefs, Match3::Language::English);
     Launch(silent.baseUrl());
     GameObject* popup = engine->Find("RewardPopup");
     EXPECT_EQ(popup->FindDescendant("Granted")->GetComponent<::Text>()->text, "+0.05 choco beans for you now");

@@ -17,6 +17,7 @@ protected:
     void SetUp() override {
         BoardTest::SetUp();
         prefs.SetInt(Match3::PrefKeys::kLoggedIn, 0);
+        prefs.SetString(Match3::PrefKeys::kLanguage, "en");  // the captions and hints checked below
         Launch();
         user = Find("UsernameInput")->GetComponent<InputField>();
         pass = Find("PasswordInput")->GetComponent<InputField>();
@@ -107,9 +108,10 @@ TEST_F(LoginPanel, TypingTabEnterAndShowHideWorkAsAPlayerExpects) {
          }},
         {"Tab from the password goes back to the user name", [&] { Tap("PasswordInput"); Key(EditKey::Tab); },
          [&] { EXPECT_TRUE(user->focused()); }},
-        {"Enter presses Register", [&] { Key(EditKey::Return); },
+        {"Enter with a name and a password of one's own logs in", [&] { Key(EditKey::Return); },
          [&] {
-             EXPECT_TRUE(log.ContainsSubstring("Api: register"));
+             EXPECT_TRUE(log.ContainsSubstring("Api: login"));
+             EXPECT_FALSE(log.ContainsSubstring("Api: register"));
              EXPECT_FALSE(user->focused());
              EXPECT_TRUE(Find("BusyPanel")->activeInHierarchy()) << "the request is under way";
          }},

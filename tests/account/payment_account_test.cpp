@@ -8,6 +8,7 @@
 #include "platform/ui/event_system.hpp"
 #include "shell/pref_keys.hpp"
 #include "tests/account/account_screen_fixture.hpp"
+#include "texts/translate.hpp"
 #include "tests/support/relay_proxy.hpp"
 #include "tests/support/scripted_http_server.hpp"
 
@@ -221,7 +222,7 @@ TEST_F(PaymentAccount, ANumberOfAnotherFormIsNamedUnderTheFieldAtOnceAndStillSen
     EXPECT_EQ(Field().text(), "hello world");
     EXPECT_TRUE(Shown("PaymentAccountWarning"));
     EXPECT_EQ(Label("Canvas/AccountPanel/Window/PaymentAccountWarning")->text,
-              "A bKash number has 11 digits and starts with 01");
+              Match3::Translate::In(Match3::Language::Bengali, "user_account_payout_number_form"));
 }
 
 }  // namespace

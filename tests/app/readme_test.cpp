@@ -55,7 +55,7 @@ std::vector<std::vector<std::string>> ReadmeBlocks() {
 // A block of headless script lines (for --script) rather than of shell commands.
 bool IsScript(const std::vector<std::string>& block) {
     static const std::set<std::string> words = {"click", "wait", "type", "swipe", "drag", "expect-active",
-                                                "expect-text", "screenshot", "dump"};
+                                                "expect-text", "screenshot", "dump", "key"};
     return !block.empty() && std::all_of(block.begin(), block.end(), [](const std::string& line) {
         return words.count(line.substr(0, line.find(' ')));
     });

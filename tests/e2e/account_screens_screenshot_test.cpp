@@ -34,8 +34,8 @@ TEST_F(AccountScreensPicture, TheAccountScreenAndAListLongerThanItsView) {
     SDL_Surface* account = Shoot("account_screen.png");
     ASSERT_NE(account, nullptr);
     // Brown Bengali ink in the label rows, the green redeem button, the white number field.
-    EXPECT_GT(Share(account, {100, 190, 130, 30}, 0x5A, 0x3A, 0x12), 0.04) << "game id label";
-    EXPECT_GT(Share(account, {160, 250, 220, 30}, 0x5A, 0x3A, 0x12), 0.04) << "bKash number label";
+    EXPECT_GT(Share(account, {100, 215, 130, 30}, 0x5A, 0x3A, 0x12), 0.04) << "game id label";
+    EXPECT_GT(Share(account, {160, 265, 220, 30}, 0x5A, 0x3A, 0x12), 0.04) << "bKash number label";
     EXPECT_GT(Share(account, {120, 480, 300, 50}, 0x30, 0xA4, 0x6C), 0.3) << "redeem button";
     EXPECT_GT(Share(account, {80, 300, 380, 40}, 0xFF, 0xFF, 0xFF), 0.5) << "number field";
     SDL_FreeSurface(account);

@@ -42,6 +42,7 @@ TEST(LoginScreen, TheFocusedFieldHasARingAndACaretAndAnEmptyFieldShowsAGreyHint)
     PreferenceStore prefs;
     App::RuntimeConfig config;
     config.prefs = &prefs;
+    prefs.SetString("MATCH3_LANGUAGE", "en");  // the grey hint is given in English only
     App::Runtime runtime(config);
     Engine& engine = runtime.engine();
     Scenes::RegisterAll(engine);

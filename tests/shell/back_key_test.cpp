@@ -52,6 +52,13 @@ TEST_F(Back, ClosesOnlyTheTopPanelOfTwoThenGoesHomeAndLeavesTheGameFromHome) {
     EXPECT_EQ(engine->sceneName(), "Home");
     EXPECT_FALSE(engine->quitRequested());
     PressBack();
+    EXPECT_FALSE(engine->quitRequested()) << "Home asks first";
+    EXPECT_TRUE(Shown("QuitPanel"));
+    PressBack();
+    EXPECT_FALSE(Shown("QuitPanel")) << "the key closes the question too";
+    EXPECT_FALSE(engine->quitRequested());
+    PressBack();
+    Click("LeaveButton");
     EXPECT_TRUE(engine->quitRequested());
 }
 

@@ -129,23 +129,43 @@ TEST(Global, TheLinkButtonsOpenTheStorePageOfThisAppAndThePrivacyPage) {
     EXPECT_EQ(rig.urls().opened().size(), 2u);
 }
 
-TEST(Global, TheMusicToggleNeitherStopsPlayingMusicNorResumesPausedMusic) {
-    HeadlessAudio* audio = nullptr;
+// What a player hears: the music stops the moment the switch goes off and comes back when it
+// goes on; the effects still sounding stop with theirs.
+TEST(Global, TheSwitchesSilenceWhatSoundsAtOnceAndMusicOnPlaysIt) {
     Rig rig;
-    audio = static_cast<HeadlessAudio*>(&rig.runtime().audio());
+    auto* audio = static_cast<HeadlessAudio*>(&rig.runtime().audio());
     rig.prefs().SetInt("FLAG_MUSIC", 1);
+    rig.prefs().SetInt("FLAG_SOUND", 1);
     Screen s = Lay(rig, true);
     rig.RunUntil(0.05);
-    Match3::AudioManager::instance->Play("bg_music");
+    Match3::AudioManager& am = *Match3::AudioManager::instance;
+    auto source = [&am](const std::string& name) {
+        for (auto& sound : am.sounds)
+            if (sound.name == name) return sound.source;
+        ADD_FAILURE() << "no sound " << name;
+        return static_cast<AudioSource*>(nullptr);
+    };
+    am.Play("bg_music");
+    rig.RunUntil(0.1);
+    ASSERT_TRUE(source("bg_music")->isPlaying());
+
     s.global->OnClickMusicButton();
-    rig.RunUntil(0.2);
-    EXPECT_EQ(audio->Count("bg_music", "stop"), 0);
-    EXPECT_EQ(audio->Count("bg_music", "pause"), 0);
-    Match3::AudioManager::instance->Pause("bg_music");
+    EXPECT_EQ(rig.prefs().GetInt("FLAG_MUSIC"), 0);
+    EXPECT_FALSE(source("bg_music")->isPlaying()) << "off is silence now, not at the next request";
+    rig.RunUntil(2.0);
+    EXPECT_FALSE(source("bg_music")->isPlaying());
     s.global->OnClickMusicButton();
-    rig.RunUntil(0.3);
-    EXPECT_EQ(rig.prefs().GetInt("FLAG_MUSIC"), 1);
-    EXPECT_EQ(audio->Count("bg_music", "resume"), 0);
+    EXPECT_TRUE(source("bg_music")->isPlaying()) << "on plays the music again";
+    EXPECT_EQ(audio->Count("bg_music", "pause"), 1);
+
+    am.Play("match");
+    ASSERT_TRUE(source("match")->isPlaying());
+    s.global->OnClickSoundButton();
+    EXPECT_EQ(rig.prefs().GetInt("FLAG_SOUND"), 0);
+    EXPECT_FALSE(source("match")->isPlaying());
+    EXPECT_TRUE(source("bg_music")->isPlaying()) << "the effects' switch leaves the music alone";
+    s.global->OnClickSoundButton();
+    EXPECT_FALSE(source("match")->isPlaying()) << "an effect is played again only when it is asked for";
 }
 
 }  // namespace

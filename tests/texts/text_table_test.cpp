@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "app/runtime.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -106,4 +107,23 @@ TEST(TextCommands, ListTheTableAndTranscodeStandardInput) {
     EXPECT_EQ(converted.output, expected);
 }
 
+}  // namespace
+
+namespace {
+// A text added to the table without its English (or a caption without its Bengali) would show
+// the other language on a screen of one language.
+TEST(TextTable, EveryTextHasBothLanguages) {
+    const auto& english = Match3::Translate::English();
+    for (const auto* entries : {&Match3::Translate::Entries(), &Match3::Translate::ScreenEntries()})
+        for (const auto& [key, bengali] : *entries) {
+            EXPECT_FALSE(bengali.empty()) << key;
+            EXPECT_TRUE(english.count(key)) << key << " has no English";
+        }
+    for (const auto& [key, text] : english)
+        EXPECT_TRUE(Match3::Translate::text.count(key) ||
+                    std::any_of(Match3::Translate::ScreenEntries().begin(), Match3::Translate::ScreenEntries().end(),
+                                [&](const auto& e) { return e.first == key; }))
+            << key << " has no Bengali";
+    EXPECT_EQ(Match3::Translate::In(Match3::Language::English, "min_redeem_point").find("INT_NUMBER") != std::string::npos, true);
+}
 }  // namespace
