@@ -88,13 +88,13 @@ int main(int argc, char** argv) {
     if (config.empty()) {
         std::string places;
         for (const auto& p : InstallPaths::SettingsCandidates("match3-server", "settings.json")) places += "\n  " + p.string();
-        return Fail("no settings file; give --config FILE or put one at one of:" + places, 1);
+        return Fail("no settings file; give --config FILE or put one at one of:" + places);
     }
     Server::Settings settings;
     try {
         settings = Server::LoadSettings(config);
     } catch (const std::exception& e) {
-        return Fail(e.what(), 1);
+        return Fail(e.what());
     }
     try {
         if (cl.command != Command::Serve) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -17,6 +18,7 @@
 struct HttpReply {
     int status = 0;  // 0: no answer (closed, refused or timed out)
     std::string body;
+    std::map<std::string, std::string> headers;  // lower-case names
     nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
 };
 
@@ -36,6 +38,8 @@ public:
     }
     /// GET /healthz.
     HttpReply Health();
+    /// GET `target` (e.g. "/metrics"), with `extra` headers.
+    HttpReply Get(const std::string& target, const std::vector<std::pair<std::string, std::string>>& extra = {});
 
 private:
     struct Impl;
@@ -61,6 +65,8 @@ public:
     ServerProcess(const std::string& store, const ServerOptions& options);
     ~ServerProcess();
     void Kill9();
+    /// SIGTERM, then waits for the exit: its exit status, or 128 + the signal that ended it.
+    int Terminate();
     void Restart();
     /// True while the process runs.
     bool Alive();
