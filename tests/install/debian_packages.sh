@@ -36,10 +36,10 @@ systemd-analyze security --offline=yes /usr/lib/systemd/system/match3-server.ser
 cd "$work"
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_FRAMEBUFFER_ACCELERATION=0 HOME="$work" XDG_CONFIG_HOME="$work/c" \
   /usr/bin/match3 --headless --frames 10 --data-dir "$work/game"
-# The service as its unit runs it: its own user, its state folder.
+# The service as its unit runs it: its own user (setpriv execs, so the signal reaches it), its state folder.
 chmod 755 "$work"
 install -d -o match3-server -g match3-server -m 0750 "$work/state"
-runuser -u match3-server -- env STATE_DIRECTORY="$work/state" XDG_CONFIG_HOME="$work/c" \
+setpriv --reuid match3-server --regid match3-server --init-groups env STATE_DIRECTORY="$work/state" XDG_CONFIG_HOME="$work/c" \
   /usr/bin/match3-server serve --listen 127.0.0.1:0 >"$work/server.log" 2>&1 &
 pid=$!
 for _ in $(seq 100); do grep -q '^listening on' "$work/server.log" && break; sleep 0.1; done
