@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/records.hpp"
+#include "protocol/records.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "account/pending_credit_file.hpp"
-#include "account/records.hpp"
+#include "protocol/records.hpp"
 #include "platform/ads/ad_mediation.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/prefab.hpp"
@@ -15,6 +15,13 @@
 #include "platform/ui/widgets.hpp"
 
 namespace Match3 {
+
+using Protocol::LoginResponse;
+using Protocol::RequestParams;
+using Protocol::UserFormData;
+using Protocol::DataInLoginResponse;
+using Protocol::IsCompleteAccount;
+using Protocol::ParseLoginResponse;
 
 class Api : public Component {
 public:

@@ -11,7 +11,7 @@
 
 #include "account/api.hpp"
 #include "account/bean_bookkeeping.hpp"
-#include "account/records.hpp"
+#include "protocol/records.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
