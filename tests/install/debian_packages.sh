@@ -10,8 +10,8 @@ trap 'rm -rf "$work"' EXIT
 game=$(ls "$work"/match3_*.deb) server=$(ls "$work"/match3-server_*.deb)
 dpkg-deb -I "$game" | grep -E '^ (Package|Depends):'
 dpkg-deb -I "$server" | grep -E '^ (Package|Depends):'
-dpkg-deb -I "$server" | grep -q 'Depends:.*libsqlite3' || { echo "the service package lacks its libraries"; exit 1; }
-dpkg-deb -c "$server" | grep -q './usr/lib/systemd/system/match3-server.service'
+dpkg-deb -I "$server" | grep 'Depends:.*libsqlite3' >/dev/null || { echo "the service package lacks its libraries"; exit 1; }
+dpkg-deb -c "$server" | grep './usr/lib/systemd/system/match3-server.service' >/dev/null
 
 # The unit as packaged, checked on its own (the program it names must exist for verify).
 mkdir -p "$work/x" && dpkg-deb -x "$server" "$work/x"
