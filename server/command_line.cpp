@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
+#include <iostream>
 
 #ifndef MATCH3_VERSION
 #define MATCH3_VERSION "0.0.0"
@@ -62,6 +63,13 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
+        // A word that is no command ("admin frobnicate") is named, rather than "a subcommand is required".
+        if (e.get_exit_code() != 0)
+            for (const std::string& word : app.remaining(true))
+                if (!word.empty() && word[0] != '-') {
+                    std::cerr << "unknown command '" << word << "'\nRun with --help for more information.\n";
+                    return 2;
+                }
         int status = app.exit(e);  // prints the help, the version or the error
         return status == 0 ? 0 : 2;
     }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "server/pg_store.hpp"
 #include "tests/server/service_case.hpp"
 
 namespace {
@@ -164,6 +165,56 @@ TEST_P(Operations, SigtermUnder32CreditingClientsExitsZeroAndLosesNoAnsweredCred
         total += answered[t];
     }
     EXPECT_GT(total, kClients) << "the load ran";
+}
+
+// Readiness follows the store: a PostgreSQL database that takes no connections (and whose
+// connections were ended) makes /readyz 503 while /healthz still answers; allowed again, ready.
+TEST(Readiness, ReadyzAnswersOnlyWhileTheDatabaseAnswers) {
+    if (!ServerProcess::PostgresAvailable()) GTEST_SKIP() << "set MATCH3_TEST_POSTGRES_URL (tools/test.sh does)";
+    ServerProcess server("postgresql");
+    TestClient client(server.port());
+    ASSERT_EQ(client.Get("/readyz").status, 200);
+    std::string name = server.dbUrl().substr(server.dbUrl().rfind('/') + 1);
+    Server::PgDb admin(std::string(std::getenv("MATCH3_TEST_POSTGRES_URL")) + "/postgres", 10000, 60000);
+    admin.Exec("ALTER DATABASE " + name + " ALLOW_CONNECTIONS false");
+    admin.Query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name + "'");
+    auto down = client.Get("/readyz");
+    EXPECT_EQ(down.status, 503) << down.body;
+    EXPECT_EQ(client.Health().status, 200) << "alive, not ready";
+    auto metrics = client.Get("/metrics");
+    EXPECT_EQ(ParsePrometheus(metrics.body)["match3_store_up"], 0) << metrics.body;
+    admin.Exec("ALTER DATABASE " + name + " ALLOW_CONNECTIONS true");
+    EXPECT_EQ(client.Get("/readyz").status, 200) << "ready again without a restart";
+}
+
+// Every command and sub-command has its help; the program its version; a bad argument is named.
+TEST(ServerCommandLine, HelpForEveryCommandVersionAndNamedErrors) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"serve", "--help"}, {"admin", "--help"}, {"admin", "pending", "--help"},
+             {"admin", "pay", "--help"}, {"admin", "reject", "--help"}, {"admin", "backup", "--help"}}) {
+        std::string out;
+        EXPECT_EQ(RunServerCommand(args, out), 0) << args[0];
+        EXPECT_NE(out.find("Usage: match3-server"), std::string::npos) << out;
+    }
+    std::string out;
+    EXPECT_EQ(RunServerCommand({"admin", "pending", "--help"}, out), 0);
+    EXPECT_NE(out.find("--csv"), std::string::npos) << out;
+    EXPECT_EQ(RunServerCommand({"--version"}, out), 0);
+    EXPECT_NE(out.find("match3-server 1."), std::string::npos) << out;
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;
+    } cases[] = {{{}, "subcommand"},
+                 {{"serve"}, "--listen"},
+                 {{"serve", "--listen", "127.0.0.1:0", "--threads", "0"}, "--threads"},
+                 {{"serve", "--listen", "127.0.0.1:0", "--colour"}, "--colour"},
+                 {{"admin"}, "subcommand"},
+                 {{"admin", "pay", "TX1"}, "--sender"},
+                 {{"admin", "frobnicate"}, "frobnicate"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunServerCommand(c.args, out), 2) << c.named;
+        EXPECT_NE(out.find(c.named), std::string::npos) << out;
+    }
 }
 
 SERVICE_SUITE(Operations);
