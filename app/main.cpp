@@ -17,7 +17,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options->help) {
-        std::cout << App::UsageText();
+        std::cout << options->helpText;
+        return 0;
+    }
+    if (options->version) {
+        std::cout << App::VersionText();
         return 0;
     }
     if (options->command == "prefs") return App::RunPrefsCommand(options->dataDir, options->commandArgs, std::cout, std::cerr);

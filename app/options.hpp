@@ -20,14 +20,19 @@ struct Options {
     std::string screenshot;
     std::string logFile;
     bool help = false;
+    std::string helpText;  // with help: that of the command asked about
+    bool version = false;
     // sub-commands: "prefs", "texts", "bijoy-to-unicode"; empty for playing
     std::string command;
     std::vector<std::string> commandArgs;
     bool unicode = false;
 };
 
-/// Parses argv; on a bad argument returns nullopt and sets `error` to a message naming it.
+/// Parses argv (CLI11); on a bad argument returns nullopt and sets `error` to a message naming it.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+/// The help of the program and its sub-commands.
 std::string UsageText();
+/// "match3 VERSION".
+std::string VersionText();
 
 }  // namespace App

@@ -4,15 +4,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/system/install_paths.hpp"
+
 namespace App {
 
 std::string SettingsPath(const std::string& requested) {
     if (!requested.empty()) return requested;
     if (const char* env = std::getenv("MATCH3_CONFIG"); env && *env) return env;
-    return MATCH3_DEFAULT_CONFIG;
+    return InstallPaths::FindSettings("match3", "settings.json").string();
 }
 
 std::optional<nlohmann::json> LoadSettings(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "no settings file; give --config FILE or put one at one of:";
+        for (const auto& p : InstallPaths::SettingsCandidates("match3", "settings.json")) error += "\n  " + p.string();
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "the settings file " + path + " cannot be opened";

@@ -6,7 +6,8 @@
 #include <string>
 
 namespace App {
-/// The file to read: `requested`, else $MATCH3_CONFIG, else the repository's development file.
+/// The file to read: `requested`, else $MATCH3_CONFIG, else the first settings file found
+/// (InstallPaths::FindSettings); empty when there is none.
 std::string SettingsPath(const std::string& requested);
 /// Reads and parses the file; nullopt with `error` set when it is missing or not a JSON object.
 std::optional<nlohmann::json> LoadSettings(const std::string& path, std::string& error);

@@ -33,17 +33,20 @@ AccessLog::~AccessLog() {
     thread_.join();
 }
 
-void AccessLog::Access(std::string_view endpoint, int http, int code, double milliseconds) {
+void AccessLog::Access(std::string_view endpoint, int http, int code, double milliseconds, std::string_view requestId) {
     if (!access_) return;
+    // Every value is a route name, a checked request id or a number: nothing needs escaping.
     std::string line;
-    line.reserve(80);
+    line.reserve(128);
+    line += "{\"time\":\"";
     AppendTime(line);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " %d %d %.3fms", http, code, milliseconds);
-    line += ' ';
+    line += "\",\"id\":\"";
+    line += requestId;
+    line += "\",\"route\":\"";
     line += endpoint;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "\",\"status\":%d,\"code\":%d,\"ms\":%.3f}\n", http, code, milliseconds);
     line += buf;
-    line += '\n';
     std::lock_guard<std::mutex> lock(mutex_);
     pending_ += line;
     if (pending_.size() > kFlushAt) wake_.notify_one();

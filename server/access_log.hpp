@@ -1,6 +1,6 @@
 #pragma once
 // The service's log on standard output: the start-up line, warnings, and one access line per
-// request (time, endpoint, HTTP status, error code, duration). Lines are gathered in memory and
+// request, a JSON object: {"time":..., "id": the request id, "route", "status", "code", "ms"}. Lines are gathered in memory and
 // written by a background thread at most 10 times a second, so that logging costs a request no
 // system call. Never give it an account id, a password, a key or a full payout number.
 // Thread-safe.
@@ -17,8 +17,9 @@ public:
     /// `access` false drops the access lines (--quiet); other lines are always written.
     explicit AccessLog(bool access);
     ~AccessLog();  // writes what is left
-    /// One request: `endpoint` is a known route's name (never the raw target).
-    void Access(std::string_view endpoint, int http, int code, double milliseconds);
+    /// One request: `endpoint` is a known route's name (never the raw target); `requestId` is
+    /// the id the answer carried in X-Request-Id (letters, digits, '-', '_', '.' only).
+    void Access(std::string_view endpoint, int http, int code, double milliseconds, std::string_view requestId);
     /// A line of its own, written at once (start-up, warnings).
     void Line(const std::string& text);
     bool access() const { return access_; }

@@ -1,6 +1,7 @@
 #include "server/admin.hpp"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "protocol/error_codes.hpp"
@@ -74,16 +75,47 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
-int AdminPending(Store& store, std::ostream& out, std::ostream& err) {
-    auto r = store.ReadAndWait([](Db& db) {
-        std::string text = "transaction\tuser\tbeans\ttaka\tpayout number";
+namespace {
+std::string CsvCell(std::string text) {
+    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' || text[0] == '\r'))
+        text.insert(0, 1, '\'');
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + '"';
+}
+
+std::string Number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+}  // namespace
+
+int AdminPending(Store& store, std::ostream& out, std::ostream& err, PendingFormat format) {
+    auto r = store.ReadAndWait([format](Db& db) {
+        std::string text;
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        if (format == PendingFormat::Table) text = "transaction\tuser\tbeans\ttaka\tpayout number";
+        if (format == PendingFormat::Csv) text = "transaction,user,beans,taka,payout_number";
         for (const Row& row : db.Query("SELECT r.public_id, a.username, r.points, r.amount, r.payment_account FROM redemptions r "
                                        "JOIN accounts a ON a.account_key = r.account_key WHERE r.status = 'pending' ORDER BY r.seq")) {
-            char numbers[64];
-            std::snprintf(numbers, sizeof numbers, "%g\t%g", static_cast<double>(AsInt(row[2])) / 100.0, AsReal(row[3]));
-            text += "\n" + Printable(AsText(row[0])) + '\t' + Printable(AsText(row[1])) + '\t' + numbers + '\t' +
-                    Printable(AsText(row[4]));
+            std::string txid = AsText(row[0]), user = AsText(row[1]), payout = AsText(row[4]);
+            std::string beans = Number(static_cast<double>(AsInt(row[2])) / 100.0), taka = Number(AsReal(row[3]));
+            if (format == PendingFormat::Json) {
+                list.push_back({{"transaction", txid}, {"user", user}, {"beans", std::stod(beans)}, {"taka", std::stod(taka)},
+                                {"payoutNumber", payout}});
+            } else if (format == PendingFormat::Csv) {
+                text += "\r\n" + CsvCell(txid) + ',' + CsvCell(user) + ',' + beans + ',' + taka + ',' + CsvCell(payout);
+            } else {
+                text += "\n" + Printable(txid) + '\t' + Printable(user) + '\t' + beans + '\t' + taka + '\t' + Printable(payout);
+            }
         }
+        if (format == PendingFormat::Json) return list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        if (format == PendingFormat::Csv) text += "\r";  // the line end of the last row (the newline follows)
         return text;
     });
     return Report(r, out, err);

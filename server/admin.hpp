@@ -8,8 +8,12 @@
 #include "server/store.hpp"
 
 namespace Server {
+enum class PendingFormat { Table, Json, Csv };
 /// Exit status 0 on success, 1 when the store failed or the redemption is not pending.
-int AdminPending(Store& store, std::ostream& out, std::ostream& err);
+/// Table: tab-separated for a terminal (invisible characters shown escaped); Json: one array of
+/// objects with the stored texts; Csv: RFC 4180 with a header line, and a cell that a spreadsheet
+/// would take for a formula (=, +, -, @ first) starts with an apostrophe.
+int AdminPending(Store& store, std::ostream& out, std::ostream& err, PendingFormat format = PendingFormat::Table);
 int AdminPay(Store& store, const std::string& txid, const std::string& sender, std::ostream& out, std::ostream& err);
 int AdminReject(Store& store, const std::string& txid, std::ostream& out, std::ostream& err);
 /// `text` for a terminal: control, direction and other invisible characters (and backslash)

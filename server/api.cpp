@@ -9,6 +9,7 @@
 #include "protocol/error_codes.hpp"
 #include "protocol/headers.hpp"
 #include "server/body_fields.hpp"
+#include "server/metrics.hpp"
 #include "server/passwords.hpp"
 #include "server/rate_limit.hpp"
 #include "server/replay_keys.hpp"
@@ -654,7 +655,10 @@ void Api::AddPoint(const std::shared_ptr<Call>& self) {
             ForgetPast(db, keys, past);
             return answer;
         },
-        [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
+        [self, amount](Result<Account> r) {
+            if (std::holds_alternative<Account>(r)) ProcessMetrics().Credited(amount);
+            AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); });
+        });
 }
 
 void Api::Redeem(const std::shared_ptr<Call>& self) {

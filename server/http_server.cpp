@@ -1,5 +1,7 @@
 #include "server/http_server.hpp"
 
+#include <sodium.h>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -7,8 +9,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <atomic>
+#include <cstdio>
 #include <list>
 #include <mutex>
+
+#include "server/metrics.hpp"
 
 namespace Server {
 
@@ -47,6 +52,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     HttpOptions options;
     net::io_context& ioc;
     std::atomic<int> open{0};
+    std::atomic<bool> draining{false};
     std::mutex idleMutex;
     std::list<std::weak_ptr<Session>> idle;  // connections waiting for a request, oldest first
 };
@@ -90,6 +96,7 @@ public:
 
 private:
     void Read() {
+        if (server_->draining.load()) return Close();
         parser_.emplace();
         parser_->body_limit(kBodyLimit);
         parser_->header_limit(kHeaderLimit);
@@ -117,6 +124,8 @@ private:
         LeaveIdle();
         started_ = std::chrono::steady_clock::now();
         endpoint_ = "-";
+        contentType_ = "application/json; charset=utf-8";
+        NewRequestId();
         if (ec == http::error::body_limit) return Send(413, 4130, kTooLarge, false);
         if (ec == http::error::header_limit || ec == http::error::buffer_overflow) return Send(431, 4310, kHeadersTooLarge, false);
         if (ec) return Close();
@@ -133,7 +142,21 @@ private:
         keepAlive_ = req.keep_alive();
         std::string target(req.target());
         endpoint_ = server_->api.EndpointName(target);
-        if (target == "/healthz") return Send(200, 0, "ok", keepAlive_);
+        if (auto it = req.find("x-request-id"); it != req.end() && PlainId(std::string_view(it->value().data(), it->value().size())))
+            requestId_ = std::string(it->value());
+        if (target == "/healthz") {
+            contentType_ = "text/plain";
+            return Send(200, 0, "ok", keepAlive_);
+        }
+        if ((target == "/readyz" || target == "/metrics") && req.method() == http::verb::get && server_->options.ops) {
+            endpoint_ = target == "/readyz" ? "readyz" : "metrics";
+            return server_->options.ops(target, [self = shared_from_this()](int status, std::string type, std::string body) {
+                net::post(self->stream_.get_executor(), [self, status, type = std::move(type), body = std::move(body)]() mutable {
+                    self->contentType_ = std::move(type);
+                    self->Send(status, status == 200 ? 0 : 5030, std::move(body), self->keepAlive_);
+                });
+            });
+        }
         if (req.method() != http::verb::post) return Send(405, 4050, kNotPost, keepAlive_);
         Request r;
         r.path = std::move(target);
@@ -161,6 +184,26 @@ private:
         });
     }
 
+    // A proxy's request id is kept when it is short and plain, so that it cannot forge log lines.
+    static bool PlainId(std::string_view id) {
+        if (id.empty() || id.size() > 64) return false;
+        for (unsigned char c : id)
+            if (!std::isalnum(c) && c != '-' && c != '_' && c != '.') return false;
+        return true;
+    }
+    // 16 hex digits: a random prefix of the process and a counter, unique across processes.
+    void NewRequestId() {
+        static const unsigned long long prefix = [] {
+            unsigned long long v = 0;
+            randombytes_buf(&v, sizeof v);
+            return v & 0xFFFFFFFFull;
+        }();
+        static std::atomic<unsigned long long> next{0};
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "%08llx%08llx", prefix, next.fetch_add(1) & 0xFFFFFFFFull);
+        requestId_ = buf;
+    }
+
     // The client's address: the peer's, or the last one a trusted proxy put in its header
     // (earlier entries come from the client and prove nothing).
     std::string Source(const Request& r) const {
@@ -179,7 +222,9 @@ private:
 
     void Send(int status, int code, std::string body, bool keepAlive, long long retryAfter = 0) {
         auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
-        res->set(http::field::content_type, status == 200 && body == "ok" ? "text/plain" : "application/json; charset=utf-8");
+        res->set(http::field::content_type, contentType_);
+        res->set("X-Request-Id", requestId_);
+        if (server_->draining.load()) keepAlive = false;  // an orderly stop: this answer is the last
         if (retryAfter > 0) res->set(http::field::retry_after, std::to_string(retryAfter));
         res->keep_alive(keepAlive);
         res->body() = std::move(body);
@@ -187,7 +232,8 @@ private:
         stream_.expires_after(std::chrono::seconds(30));  // a client that does not read its answer
         http::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive, status, code](beast::error_code ec, std::size_t) {
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - self->started_).count();
-            self->server_->log.Access(self->endpoint_, status, code, ms);
+            self->server_->log.Access(self->endpoint_, status, code, ms, self->requestId_);
+            ProcessMetrics().Request(self->endpoint_, status, code, ms / 1000.0);
             if (ec || !keepAlive) return self->Close();
             self->Read();
         });
@@ -205,6 +251,8 @@ private:
     std::shared_ptr<HttpServer::Impl> server_;
     std::string peer_;
     std::string_view endpoint_ = "-";
+    std::string requestId_;
+    std::string contentType_ = "application/json; charset=utf-8";
     std::chrono::steady_clock::time_point started_;
     std::list<std::weak_ptr<Session>>::iterator idleAt_;  // both guarded by the server's idleMutex
     bool inIdle_ = false;
@@ -256,5 +304,17 @@ HttpServer::HttpServer(net::io_context& io, Api& api, AccessLog& log, const std:
 }
 
 int HttpServer::connections() const { return impl_->open.load(); }
+
+void HttpServer::Drain() {
+    if (!impl_->draining.exchange(true)) {
+        net::post(impl_->acceptor.get_executor(), [impl = impl_] {
+            beast::error_code ignored;
+            impl->acceptor.close(ignored);
+            impl->retry.cancel();
+        });
+    }
+    while (impl_->EvictIdle()) {
+    }
+}
 
 }  // namespace Server

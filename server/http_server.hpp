@@ -1,12 +1,15 @@
 #pragma once
 // HTTP/1.1 with keep-alive on Boost.Beast: POST only, headers and trailers up to 8 KiB (431
 // beyond), bodies up to 4 KiB (413 beyond), every request handed to the Api. GET or POST
-// "/healthz" answers "ok" without touching the store. Connections are capped: past the cap the
+// "/healthz" answers "ok" without touching the store; GET "/readyz" and "/metrics" go to the
+// `ops` handler. Every answer carries an X-Request-Id (the client's, when it sent a plain one). Connections are capped: past the cap the
 // longest-idle one is closed, and idle ones time out sooner once three quarters are in use. No
 // error of one connection ends the others. Runs on the threads that run the io_context.
 #include <boost/asio/io_context.hpp>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "server/access_log.hpp"
 #include "server/api.hpp"
@@ -17,6 +20,9 @@ struct HttpOptions {
     int maxConnections = 10000;
     int idleSeconds = 60;
     std::string trustedProxyHeader;  // lower-case; its last address is the client's
+    /// Answers GET /readyz and /metrics: calls `reply(status, contentType, body)` once, from any thread.
+    using OpsReply = std::function<void(int status, std::string contentType, std::string body)>;
+    std::function<void(std::string_view target, OpsReply reply)> ops;
 };
 
 class HttpServer {
@@ -27,6 +33,9 @@ public:
     unsigned short port() const { return port_; }
     /// Open client connections now.
     int connections() const;
+    /// For an orderly stop, from any thread: accepts no more connections, closes the idle ones
+    /// and ends each other one after its answer. Call again to close connections that went idle since.
+    void Drain();
 
     struct Impl;
 

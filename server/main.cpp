@@ -7,6 +7,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -14,11 +15,16 @@
 #include <thread>
 #include <vector>
 
+#include "platform/system/install_paths.hpp"
 #include "server/access_log.hpp"
 #include "server/admin.hpp"
 #include "server/api.hpp"
+#include "server/backup.hpp"
+#include "server/command_line.hpp"
 #include "server/hash_pool.hpp"
 #include "server/http_server.hpp"
+#include "server/metrics.hpp"
+#include "server/ops_endpoints.hpp"
 #include "server/passwords.hpp"
 #include "server/replay_keys.hpp"
 #include "server/settings.hpp"
@@ -26,18 +32,19 @@
 
 namespace {
 
-const char* kUsage = R"(Usage:
-  match3-server serve --listen HOST:PORT --db sqlite:PATH|postgresql://... [--config FILE] [--threads N] [--quiet]
-  match3-server admin pending [--db ...] [--config FILE]
-  match3-server admin pay TXID --sender ACCOUNT [--db ...] [--config FILE]
-  match3-server admin reject TXID [--db ...] [--config FILE]
-The default database is sqlite:match3-server.db; the default settings are config/development.json.
---quiet leaves out the access lines (one per request) from the log on standard output.
-)";
+int Fail(const std::string& message, int status = 2) {
+    std::cerr << "match3-server: " << message << "\n";
+    if (status == 2) std::cerr << "Run 'match3-server --help' for the usage.\n";
+    return status;
+}
 
-int Fail(const std::string& message) {
-    std::cerr << "match3-server: " << message << "\nRun 'match3-server --help' for the usage.\n";
-    return 2;
+// The operator's tools never make a database: a mistyped path would show an empty list of
+// redemptions, or a payment marked in a file the service never reads.
+bool MissingSqliteFile(const std::string& db, std::string& path) {
+    if (db.rfind("sqlite:", 0) != 0) return false;
+    path = db.substr(7);
+    std::error_code ec;
+    return !std::filesystem::is_regular_file(path, ec);
 }
 
 // Idle phones hold a connection each: the soft fd limit (often 1,024) goes up to the hard one.
@@ -72,42 +79,17 @@ Server::StoreOptions StoreOptionsOf(const Server::Settings& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::cout << kUsage;
-        return args.empty() ? 2 : 0;
+    Server::CommandLine cl;
+    if (auto status = Server::ParseCommandLine(argc, argv, cl)) return *status;
+    using Command = Server::CommandLine::Command;
+    if (!Server::InitCrypto()) return Fail("libsodium cannot start", 1);
+    std::string config = cl.config;
+    if (config.empty()) config = InstallPaths::FindSettings("match3-server", "settings.json").string();
+    if (config.empty()) {
+        std::string places;
+        for (const auto& p : InstallPaths::SettingsCandidates("match3-server", "settings.json")) places += "\n  " + p.string();
+        return Fail("no settings file; give --config FILE or put one at one of:" + places);
     }
-    std::string command = args[0], listen, db = "sqlite:match3-server.db", config = MATCH3_DEFAULT_CONFIG, sender;
-    int threads = 2;
-    bool quiet = false;
-    std::vector<std::string> positional;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        const std::string& a = args[i];
-        std::string v;
-        if (a == "--listen") {
-            if (!value(listen)) return Fail("--listen needs HOST:PORT");
-        } else if (a == "--db") {
-            if (!value(db)) return Fail("--db needs sqlite:PATH or postgresql://...");
-        } else if (a == "--config") {
-            if (!value(config)) return Fail("--config needs a file");
-        } else if (a == "--sender") {
-            if (!value(sender)) return Fail("--sender needs the paying account");
-        } else if (a == "--threads") {
-            if (!value(v) || (threads = std::atoi(v.c_str())) < 1 || threads > 256) return Fail("--threads needs a number from 1 to 256");
-        } else if (a == "--quiet") {
-            quiet = true;
-        } else if (a.rfind("--", 0) == 0) {
-            return Fail("unknown option '" + a + "'");
-        } else {
-            positional.push_back(a);
-        }
-    }
-    if (!Server::InitCrypto()) return Fail("libsodium cannot start");
     Server::Settings settings;
     try {
         settings = Server::LoadSettings(config);
@@ -115,23 +97,36 @@ int main(int argc, char** argv) {
         return Fail(e.what());
     }
     try {
-        if (command == "admin") {
-            if (positional.empty()) return Fail("admin needs pending, pay or reject");
+        if (cl.command != Command::Serve) {
+            std::string path;
+            if (MissingSqliteFile(cl.db, path))
+                return Fail("the database " + path + " does not exist; give the service's own with --db sqlite:PATH", 1);
+            if (cl.command == Command::Backup) {
+                if (cl.db.rfind("sqlite:", 0) != 0)
+                    return Fail("admin backup copies SQLite files; back up PostgreSQL with pg_dump (see docs/operations.md)", 1);
+                int pages = Server::BackupSqlite(path, cl.backupFile);
+                std::cout << "copied " << path << " to " << cl.backupFile << " (" << pages << " pages)\n";
+                return 0;
+            }
             Server::StoreOptions options = StoreOptionsOf(settings);
             options.postgresPoolSize = 1;  // one command, one connection
-            auto store = Server::OpenStore(db, options);
-            const std::string& what = positional[0];
-            if (what == "pending" && positional.size() == 1) return Server::AdminPending(*store, std::cout, std::cerr);
-            if (what == "pay" && positional.size() == 2) {
-                if (sender.empty()) return Fail("admin pay needs --sender ACCOUNT");
-                return Server::AdminPay(*store, positional[1], sender, std::cout, std::cerr);
+            auto store = Server::OpenStore(cl.db, options);
+            switch (cl.command) {
+                case Command::Pending: {
+                    auto format = cl.format == Server::CommandLine::Format::Json  ? Server::PendingFormat::Json
+                                  : cl.format == Server::CommandLine::Format::Csv ? Server::PendingFormat::Csv
+                                                                                  : Server::PendingFormat::Table;
+                    return Server::AdminPending(*store, std::cout, std::cerr, format);
+                }
+                case Command::Pay: return Server::AdminPay(*store, cl.txid, cl.sender, std::cout, std::cerr);
+                default: return Server::AdminReject(*store, cl.txid, std::cout, std::cerr);
             }
-            if (what == "reject" && positional.size() == 2) return Server::AdminReject(*store, positional[1], std::cout, std::cerr);
-            return Fail("unknown admin command '" + what + "'");
         }
-        if (command != "serve") return Fail("unknown command '" + command + "'");
+        const std::string& listen = cl.listen;
+        const std::string& db = cl.db;
+        const int threads = cl.threads;
+        const bool quiet = cl.quiet;
         KeepFreedMemory();
-        if (!positional.empty()) return Fail("unexpected argument '" + positional[0] + "'");
         auto colon = listen.rfind(':');
         if (listen.empty() || colon == std::string::npos) return Fail("--listen needs HOST:PORT");
         std::string host = listen.substr(0, colon);
@@ -154,10 +149,12 @@ int main(int argc, char** argv) {
         auto store = Server::OpenStore(db, storeOptions);
         Server::HashPool hashing(settings.passwordHashQueue);
         Server::Api api(settings, *store, hashing);
-        Server::HttpOptions http{maxConnections, settings.idleSeconds, settings.trustedProxyHeader};
+        Server::HttpOptions http{maxConnections, settings.idleSeconds, settings.trustedProxyHeader, {}};
+        Server::HttpServer* running = nullptr;
+        Server::OpsEndpoints ops(io, *store, [&running] { return running ? running->connections() : 0; });
+        http.ops = [&ops](std::string_view target, Server::HttpOptions::OpsReply reply) { ops.Handle(target, std::move(reply)); };
         Server::HttpServer server(io, api, log, host, static_cast<unsigned short>(port), http);
-        boost::asio::signal_set signals(io, SIGINT, SIGTERM);
-        signals.async_wait([&](auto, int) { io.stop(); });
+        running = &server;
 
         // Expired replay keys and old rate-limit counters are deleted once a minute (sooner for
         // a short window), so that their rows' room is used again.
@@ -172,13 +169,43 @@ int main(int argc, char** argv) {
         };
         expire();
 
+        // An orderly stop: no new connections, the idle ones closed, the requests in flight
+        // answered (their writes committed first), for at most shutdownSeconds; then the loop
+        // ends and the store commits what is still queued before the process exits.
+        boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+        boost::asio::steady_timer drain(io);
+        std::chrono::steady_clock::time_point drainEnd;
+        std::function<void()> drainStep = [&] {
+            server.Drain();
+            if (server.connections() == 0 || std::chrono::steady_clock::now() >= drainEnd) {
+                if (server.connections() > 0)
+                    log.Line("match3-server: " + std::to_string(server.connections()) + " connections still open after " +
+                             std::to_string(settings.shutdownSeconds) + " s; closing them");
+                io.stop();
+                return;
+            }
+            drain.expires_after(std::chrono::milliseconds(10));
+            drain.async_wait([&](boost::system::error_code ec) {
+                if (!ec) drainStep();
+            });
+        };
+        signals.async_wait([&](boost::system::error_code ec, int signal) {
+            if (ec) return;
+            log.Line(std::string("match3-server: ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT") +
+                     ": finishing the requests in flight, then stopping");
+            expiry.cancel();
+            drainEnd = std::chrono::steady_clock::now() + std::chrono::seconds(settings.shutdownSeconds);
+            drainStep();
+        });
+
+
         // The first line stays "listening on HOST:PORT" alone: scripts read the port from it.
         std::ostringstream start;
         start << "listening on " << host << ":" << server.port() << "\nmatch3-server: started on " << host << ":" << server.port()
               << "; store " << store->Describe() << "; caps "
               << settings.creditCapPerRequest << " per credit, " << settings.creditCapPerDay << " per day, redeem minimum "
               << settings.redeemMinimum << "; connections " << maxConnections << " (fd limit " << fds << "), network threads "
-              << threads << ", hashing threads " << hashing.threads();
+              << threads << ", hashing threads " << hashing.threads() << "; settings " << config;
         if (const Server::ReplayKeys* keys = store->replayKeys())
             start << "; replay keys in memory " << keys->entries() << " (" << (keys->bytes() + 524288) / 1048576 << " MiB)";
         if (maxConnections < settings.maxConnections)
@@ -201,6 +228,7 @@ int main(int argc, char** argv) {
         for (int i = 1; i < threads; ++i) pool.emplace_back(run);
         run();
         for (auto& t : pool) t.join();
+        log.Line("match3-server: stopped");
     } catch (const std::exception& e) {
         std::cerr << "match3-server: " << e.what() << "\n";
         return 1;

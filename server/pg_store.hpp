@@ -48,6 +48,7 @@ public:
     ~PgStore() override;
     void Submit(Mode mode, Unit unit, Finish finish) override;
     std::string Describe() const override;
+    std::size_t QueueDepth() override { return jobs_.size(); }
 
 private:
     void RunWorker();

@@ -133,6 +133,7 @@ Settings LoadSettings(const std::string& path) {
         integer("postgresPoolSize", s.postgresPoolSize, 1, 64);
         integer("postgresLockTimeoutMs", s.postgresLockTimeoutMs, 1, 600000);
         integer("postgresStatementTimeoutMs", s.postgresStatementTimeoutMs, 1, 600000);
+        integer("shutdownSeconds", s.shutdownSeconds, 0, 600);
         if (sv.contains("trustedProxyHeader")) {
             s.trustedProxyHeader = r.Text(sv, "server.", "trustedProxyHeader");
             for (auto& c : s.trustedProxyHeader) {
@@ -145,7 +146,7 @@ Settings LoadSettings(const std::string& path) {
             "redeemMinimum", "creditCapPerRequest", "creditCapPerDay", "lockoutFailures", "lockoutSeconds", "maxConnections",
             "idleSeconds", "idempotencyRetentionSeconds", "registrationsPerAddressPerHour", "loginsPerAddressPerMinute",
             "redemptionsPerPayoutNumberPerDay", "passwordHashQueue", "postgresPoolSize",
-            "postgresLockTimeoutMs", "postgresStatementTimeoutMs", "trustedProxyHeader"};
+            "postgresLockTimeoutMs", "postgresStatementTimeoutMs", "shutdownSeconds", "trustedProxyHeader"};
         for (auto it = sv.begin(); it != sv.end(); ++it)
             if (!known.count(it.key()) && it.key().rfind('_', 0) != 0)
                 std::cerr << "match3-server: warning: " << path << ": server." << it.key()

@@ -34,6 +34,7 @@ struct Settings {
     int postgresPoolSize = 8;
     int postgresLockTimeoutMs = 2000;
     int postgresStatementTimeoutMs = 5000;
+    int shutdownSeconds = 10;              // on SIGTERM, requests in flight get this long to finish
 };
 
 /// Reads and checks the file; throws std::runtime_error naming the field and its allowed range.

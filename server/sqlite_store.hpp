@@ -28,6 +28,7 @@ public:
     void Submit(Mode mode, Unit unit, Finish finish) override;
     std::string Describe() const override { return "sqlite:" + path_; }
     ReplayKeys* replayKeys() override { return &replayKeys_; }
+    std::size_t QueueDepth() override { return writes_.size(); }
 
 private:
     void RunWriter();

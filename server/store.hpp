@@ -64,6 +64,8 @@ public:
     /// The index of the replay keys in memory, where the store keeps one (SQLite); else null, and
     /// the database finds a key by itself.
     virtual ReplayKeys* replayKeys() { return nullptr; }
+    /// Write units waiting for the writer (SQLite) or for a connection (PostgreSQL), for the metrics.
+    virtual std::size_t QueueDepth() { return 0; }
 
     /// Runs `work(Db&) -> T` in a transaction; `done(Result<T>)` gets its value after the commit.
     template <class F, class D>

@@ -12,6 +12,11 @@ bool WorkQueue::Push(StoreJob& job) {
     return true;
 }
 
+std::size_t WorkQueue::size() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return jobs_.size();
+}
+
 std::vector<StoreJob> WorkQueue::Take(std::size_t max) {
     std::vector<StoreJob> out;
     std::unique_lock<std::mutex> lock(mutex_);

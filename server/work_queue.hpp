@@ -22,6 +22,8 @@ public:
     bool Push(StoreJob& job);
     /// Waits for at least one job and takes up to `max`; empty once Stop was called and nothing waits.
     std::vector<StoreJob> Take(std::size_t max);
+    /// Jobs waiting now (for the metrics).
+    std::size_t size();
     /// Wakes every taker; jobs already queued are still handed out.
     void Stop();
 

@@ -7,12 +7,12 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libsodium-dev libboost-dev
-  libsqlite3-dev libpq-dev libbox2d-dev
+  libsqlite3-dev libpq-dev libbox2d-dev libcli11-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   fonts-noto-core fonts-dejavu-core
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(postgresql xvfb xauth wrk)
+  packages+=(postgresql xvfb xauth wrk systemd dpkg-dev)
 fi
 
 missing=()

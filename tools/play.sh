@@ -10,12 +10,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 # The built-in player without --data-dir plays in a throw-away folder with a service of its own on
 # a free port, so that neither the player's data folder nor the player's service is touched.
+# With --data-dir DIR the service's file lives in DIR too, beside the game's own state.
 autoplay=0
 own_data=0
-for arg in "$@"; do
-  case "$arg" in
+data_dir=""
+args=("$@")
+for i in "${!args[@]}"; do
+  case "${args[$i]}" in
     --autoplay) autoplay=1 ;;
-    --data-dir) own_data=1 ;;
+    --data-dir) own_data=1; data_dir="${args[$((i + 1))]:-}" ;;
+    --data-dir=*) own_data=1; data_dir="${args[$i]#--data-dir=}" ;;
   esac
 done
 server=""
@@ -35,7 +39,7 @@ if [ "$autoplay" = 1 ] && [ "$own_data" = 0 ]; then
   listen=127.0.0.1:0
   game_args=(--data-dir "$scratch/game")
 else
-  data="${XDG_DATA_HOME:-$HOME/.local/share}/match3"
+  data="${data_dir:-${XDG_DATA_HOME:-$HOME/.local/share}/match3}"
   mkdir -p "$data"
   listen=127.0.0.1:8765  # where the development settings point the game
 fi

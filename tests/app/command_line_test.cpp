@@ -96,6 +96,14 @@ TEST(CommandLine, BadArgumentsAreNamedExitNonZeroAndWriteNothing) {
     auto help = RunProgram(Match3Binary(), {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--dump-state"), std::string::npos);
+    for (const char* sub : {"prefs", "texts", "bijoy-to-unicode"}) {
+        auto r = RunProgram(Match3Binary(), {sub, "--help"});
+        EXPECT_EQ(r.status, 0) << sub;
+        EXPECT_NE(r.output.find(std::string("Usage: match3 ") + sub), std::string::npos) << r.output;
+    }
+    auto version = RunProgram(Match3Binary(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("match3 1.", 0), 0u) << version.output;
 }
 
 TEST(CommandLine, APreferenceFileWithOneBadByteStartsSignedInWithEveryOtherEntry) {

@@ -1,4 +1,4 @@
-// The folder rules of the README's layer table, checked on every #include of the source tree: a
+// The folder rules of the layer table (docs/layout.md), checked on every #include of the source tree: a
 // folder includes only from lower layers and from the pairs listed here, and the libraries of
 // SDL, curl, OpenSSL, SQLite, libpq, libsodium, Boost and Box2D are included only where they are
 // wrapped.
@@ -148,7 +148,7 @@ std::vector<std::string> Violations(const std::vector<Include>& includes) {
         bool ok = false;
         if (rule != Allowed().end())
             for (const std::string& pattern : rule->second) ok = ok || Matches(pattern, to);
-        if (!ok) problems.push_back(where + from + "/ may not include " + to + "/ (see the layer table in the README)");
+        if (!ok) problems.push_back(where + from + "/ may not include " + to + "/ (see the layer table in docs/layout.md)");
     }
     for (const auto& [a, b] : edges)
         if (a < b && edges.count({b, a})) problems.push_back(a + "/ and " + b + "/ include each other");

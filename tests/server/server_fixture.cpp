@@ -63,7 +63,7 @@ struct TestClient::Impl {
                 out = {static_cast<int>(res.result_int()), res.body(), {}};
                 for (const auto& field : res) {
                     std::string name(field.name_string());
-                    for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                     out.headers[name] = std::string(field.value());
                 }
                 if (!res.keep_alive()) fail();
@@ -129,6 +129,16 @@ HttpReply TestClient::Post(const std::string& path, const std::string& body,
         if (r.status != 0 || !reused) return r;
     }
     return {};
+}
+
+HttpReply TestClient::Get(const std::string& target, const std::vector<std::pair<std::string, std::string>>& extra) {
+    http::request<http::string_body> req{http::verb::get, target, 11};
+    req.set(http::field::host, "127.0.0.1");
+    for (const auto& [name, value] : extra) req.set(name, value);
+    req.keep_alive(true);
+    HttpReply r = impl_->Exchange(req);
+    if (r.status == 0) r = impl_->Exchange(req);
+    return r;
 }
 
 HttpReply TestClient::Health() {
@@ -254,6 +264,15 @@ std::string ServerProcess::Log() const {
 std::unique_ptr<Server::Db> ServerProcess::Database() const {
     if (!dbPath_.empty()) return std::make_unique<Server::SqliteDb>(dbPath_);
     return std::make_unique<Server::PgDb>(dbUrl_, 10000, 60000);
+}
+
+int ServerProcess::Terminate() {
+    if (pid_ <= 0) return -1;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 void ServerProcess::Kill9() {

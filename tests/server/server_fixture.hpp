@@ -42,6 +42,8 @@ public:
     }
     /// GET /healthz.
     HttpReply Health();
+    /// GET `target` (e.g. "/metrics"), with `extra` headers.
+    HttpReply Get(const std::string& target, const std::vector<std::pair<std::string, std::string>>& extra = {});
 
 private:
     struct Impl;
@@ -67,6 +69,8 @@ public:
     ServerProcess(const std::string& store, const ServerOptions& options);
     ~ServerProcess();
     void Kill9();
+    /// SIGTERM, then waits for the exit: its exit status, or 128 + the signal that ended it.
+    int Terminate();
     void Restart();
     /// True while the process runs.
     bool Alive();

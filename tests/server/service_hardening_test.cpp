@@ -353,9 +353,12 @@ TEST_P(Hardening, TheLogHasAnAccessLineForEveryRequestAndNoSecret) {
         for (const std::string& secret : {id, password, std::string("dev-key-secret"), std::string("01787654321")})
             EXPECT_EQ(log.find(secret), std::string::npos) << "the log holds " << secret << ":\n" << log;
         int lines = 0;
-        for (const char* line : {" user/register 200 0 ", " user/login 200 0 ", " user/login 401 4009 ", " addpoint 200 0 ",
-                                 " user/updatepaymentoptions 200 0 ", " redeem 200 0 ", " user/transactions 200 0 ",
-                                 " transactions 200 0 ", " unknown 404 4040 ", " healthz 200 0 "}) {
+        for (const char* line : {R"("route":"user/register","status":200,"code":0,)", R"("route":"user/login","status":200,"code":0,)",
+                                 R"("route":"user/login","status":401,"code":4009,)", R"("route":"addpoint","status":200,"code":0,)",
+                                 R"("route":"user/updatepaymentoptions","status":200,"code":0,)",
+                                 R"("route":"redeem","status":200,"code":0,)", R"("route":"user/transactions","status":200,"code":0,)",
+                                 R"("route":"transactions","status":200,"code":0,)", R"("route":"unknown","status":404,"code":4040,)",
+                                 R"("route":"healthz","status":200,"code":0,)"}) {
             if (log.find(line) != std::string::npos) ++lines;
             if (!quiet) {
                 EXPECT_NE(log.find(line), std::string::npos) << line << " missing:\n" << log;
