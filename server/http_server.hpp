@@ -1,5 +1,6 @@
 #pragma once
-// HTTP/1.1 with keep-alive on Boost.Beast: POST only, headers and trailers up to 8 KiB (431
+// HTTP/1.1 with keep-alive on Boost.Beast: POST only (and GET or HEAD of the web game's files when
+// they are served), headers and trailers up to 8 KiB (431
 // beyond), bodies up to 4 KiB (413 beyond), every request handed to the Api. GET or POST
 // "/healthz" answers "ok" without touching the store. Connections are capped: past the cap the
 // longest-idle one is closed, and idle ones time out sooner once three quarters are in use. No
@@ -10,6 +11,7 @@
 
 #include "server/access_log.hpp"
 #include "server/api.hpp"
+#include "server/static_files.hpp"
 
 namespace Server {
 
@@ -17,6 +19,8 @@ struct HttpOptions {
     int maxConnections = 10000;
     int idleSeconds = 60;
     std::string trustedProxyHeader;  // lower-case; its last address is the client's
+    const StaticFiles* web = nullptr;  // not owned: GET and HEAD outside the API get its files
+    std::string apiPath = "/api/";     // the API's prefix, never answered from the files
 };
 
 class HttpServer {

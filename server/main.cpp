@@ -8,6 +8,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -27,12 +28,13 @@
 namespace {
 
 const char* kUsage = R"(Usage:
-  match3-server serve --listen HOST:PORT --db sqlite:PATH|postgresql://... [--config FILE] [--threads N] [--quiet]
+  match3-server serve --listen HOST:PORT --db sqlite:PATH|postgresql://... [--config FILE] [--threads N] [--quiet] [--web DIR]
   match3-server admin pending [--db ...] [--config FILE]
   match3-server admin pay TXID --sender ACCOUNT [--db ...] [--config FILE]
   match3-server admin reject TXID [--db ...] [--config FILE]
 The default database is sqlite:match3-server.db; the default settings are config/development.json.
 --quiet leaves out the access lines (one per request) from the log on standard output.
+--web DIR serves the files of DIR (the web game, build-web/site) at / beside the API (GET and HEAD).
 )";
 
 int Fail(const std::string& message) {
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return args.empty() ? 2 : 0;
     }
-    std::string command = args[0], listen, db = "sqlite:match3-server.db", config = MATCH3_DEFAULT_CONFIG, sender;
+    std::string command = args[0], listen, web, db = "sqlite:match3-server.db", config = MATCH3_DEFAULT_CONFIG, sender;
     int threads = 2;
     bool quiet = false;
     std::vector<std::string> positional;
@@ -99,6 +101,8 @@ int main(int argc, char** argv) {
             if (!value(sender)) return Fail("--sender needs the paying account");
         } else if (a == "--threads") {
             if (!value(v) || (threads = std::atoi(v.c_str())) < 1 || threads > 256) return Fail("--threads needs a number from 1 to 256");
+        } else if (a == "--web") {
+            if (!value(web)) return Fail("--web needs a folder");
         } else if (a == "--quiet") {
             quiet = true;
         } else if (a.rfind("--", 0) == 0) {
@@ -154,7 +158,10 @@ int main(int argc, char** argv) {
         auto store = Server::OpenStore(db, storeOptions);
         Server::HashPool hashing(settings.passwordHashQueue);
         Server::Api api(settings, *store, hashing);
-        Server::HttpOptions http{maxConnections, settings.idleSeconds, settings.trustedProxyHeader};
+        std::unique_ptr<Server::StaticFiles> webFiles;
+        if (!web.empty()) webFiles = std::make_unique<Server::StaticFiles>(web);  // throws naming the folder
+        Server::HttpOptions http{maxConnections, settings.idleSeconds, settings.trustedProxyHeader, webFiles.get(),
+                                 settings.basePath};
         Server::HttpServer server(io, api, log, host, static_cast<unsigned short>(port), http);
         boost::asio::signal_set signals(io, SIGINT, SIGTERM);
         signals.async_wait([&](auto, int) { io.stop(); });

@@ -10,6 +10,8 @@
 namespace DurableFile {
 
 namespace {
+void (*g_afterChange)() = nullptr;
+
 bool WriteAll(int fd, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -42,6 +44,7 @@ bool Write(const std::filesystem::path& file, const std::string& data, std::stri
     if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
     if (ok) {
         SyncFolder(file);
+        if (g_afterChange) g_afterChange();
         return true;
     }
     error = std::strerror(errno);
@@ -53,8 +56,11 @@ bool Remove(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::remove(file, ec)) return false;
     SyncFolder(file);
+    if (g_afterChange) g_afterChange();
     return true;
 }
+
+void SetAfterChange(void (*hook)()) { g_afterChange = hook; }
 
 std::string Timestamp() {
     std::time_t t = std::time(nullptr);
