@@ -249,6 +249,8 @@ int GameSession::Finish() {
 
 bool GameSession::SavePreferences() { return prefs_->Save(); }
 
+Engine& GameSession::engine() { return runtime_->engine(); }
+
 int RunGame(const Options& options) {
     GameSession session(options);
     int status = session.Open();

@@ -7,6 +7,7 @@
 #include "platform/sdl/sdl_url_opener.hpp"
 
 class AudioBackend;
+class Engine;
 class HeadlessBackend;
 class PlatformBackend;
 class PreferenceStore;
@@ -44,6 +45,8 @@ public:
     int Finish();
     /// Saves the preferences now (the page is going away). False when they could not be written.
     bool SavePreferences();
+    /// The running engine (after a successful Open).
+    Engine& engine();
 
 private:
     static std::unique_ptr<SdlWindow> MakeWindow();

@@ -15,7 +15,13 @@
 #include <vector>
 
 #include "app/game_runner.hpp"
+#include "app/game_state_fields.hpp"
 #include "app/options.hpp"
+#include "app/script_player.hpp"
+#include "app/state_dump.hpp"
+#include "match3/main_grid.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/headless/headless_input.hpp"
 #include "platform/web/web_storage.hpp"
 
 namespace {
@@ -97,6 +103,48 @@ void Start(void*) {
     emscripten_set_main_loop_arg(Frame, nullptr, 0, false);
 }
 }  // namespace
+
+// For support and the browser tests: the page's own view of the game, as JSON.
+//   "state"              the --dump-state document, now
+//   "locate PATH"        {"x", "y"}: the centre of a shown object (a path, a name or a button's
+//                        caption), as fractions of the canvas from its top left; {} if none
+//   "jewel ROW COLUMN"   the same for a jewel of the board, with "reach": a swipe's length
+extern "C" EMSCRIPTEN_KEEPALIVE const char* m3_web_query(const char* request) {
+    static std::string answer;
+    answer = "{}";
+    if (!g_session) return answer.c_str();
+    Engine& engine = g_session->engine();
+    std::istringstream in(request);
+    std::string what;
+    in >> what;
+    Vec2 screen = engine.screenSize();
+    auto place = [&](Vec2 at) {
+        nlohmann::ordered_json j;
+        j["x"] = at.x / screen.x;
+        j["y"] = 1.0f - at.y / screen.y;  // the engine counts from the bottom
+        return j;
+    };
+    if (what == "state") {
+        answer = App::DescribeState(engine, App::Match3StateFields).dump();
+    } else if (what == "locate") {
+        std::string path;
+        std::getline(in >> std::ws, path);
+        GameObject* o = App::FindByPath(engine, path);
+        if (o && o->activeInHierarchy()) answer = place(Headless::ScreenCentre(*o)).dump();
+    } else if (what == "jewel") {
+        int row = -1, column = -1;
+        in >> row >> column;
+        GameObject* board = engine.Find("Board");
+        auto* grid = board ? board->GetComponent<Match3::MainGrid>() : nullptr;
+        GameObject* jewel = grid ? grid->JewelAt(row, column) : nullptr;
+        if (jewel) {
+            auto j = place(Headless::ScreenCentre(*jewel));
+            j["reach"] = grid->GetCellSize() * jewel->WorldScale().x * engine.canvasScale() / screen.y;
+            answer = j.dump();
+        }
+    }
+    return answer.c_str();
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void m3_web_page_hidden() {
     if (g_session) g_session->SavePreferences();

@@ -37,7 +37,7 @@ for p in "${packages[@]}"; do
   versions+=("$p=$v")
 done
 
-key=${MATCH3_WEB_LIBS_DEVKEY:-}; [ -n "$key" ] || key=$( { emcc --version | head -n 1; printf '%s\n' "${versions[@]}"; cat "$here/web_libs.sh"; } | sha256sum | cut -c1-16)
+key=$( { emcc --version | head -n 1; printf '%s\n' "${versions[@]}"; cat "$here/web_libs.sh"; } | sha256sum | cut -c1-16)
 prefix="$cache_root/libs-$key"
 if [ -f "$prefix/.complete" ]; then
   echo "web libraries: cached in $prefix" >&2

@@ -59,7 +59,11 @@ namespace {
 // One stored entry ({"int": 3}, {"float": 0.5}, {"string": "x"}); false when it cannot be read.
 bool ReadEntry(const nlohmann::json& entry, PreferenceStore::Value& out) {
     if (!entry.is_object() || entry.size() != 1) return false;
-    const auto& [kind, v] = *entry.items().begin();
+    // Plain iterators: in the web build (clang 14, -O3) a structured binding to the temporary of
+    // items().begin() read freed memory.
+    auto first = entry.begin();
+    const std::string& kind = first.key();
+    const nlohmann::json& v = first.value();
     if (kind == "int" && v.is_number_integer()) {
         auto i = v.get<long long>();
         if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;

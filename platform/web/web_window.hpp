@@ -8,6 +8,9 @@
 
 class WebWindow : public SdlWindow {
 public:
+    // SDL's web driver sizes the canvas's pixels by the device's density but draws the software
+    // picture at the window's points, which left it in a corner: points it is.
+    WebWindow() : SdlWindow(false) {}
     bool PumpEvents(Engine& engine) override;
     void SetTextInput(bool on) override;
     void WaitForNextFrame(bool) override {}
