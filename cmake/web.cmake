@@ -5,6 +5,10 @@ if(NOT M3_WEB_PREFIX)
 endif()
 list(APPEND CMAKE_FIND_ROOT_PATH "${M3_WEB_PREFIX}")
 list(APPEND CMAKE_PREFIX_PATH "${M3_WEB_PREFIX}")
+# The libraries are built as Release; the game may be built small (MinSizeRel) over them.
+set(CMAKE_MAP_IMPORTED_CONFIG_MINSIZEREL Release)
+set(CMAKE_MAP_IMPORTED_CONFIG_RELWITHDEBINFO Release)
+set(CMAKE_MAP_IMPORTED_CONFIG_DEBUG Release)
 
 # Exceptions are part of the code's contract (settings and JSON errors); emscripten turns them off
 # unless asked.

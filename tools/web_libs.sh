@@ -48,7 +48,7 @@ fi
 log="$cache_root/libs-$key.log"
 work="$cache_root/work-$key"
 # A run that stopped half way goes on where it stopped: each library leaves a stamp once installed.
-echo "web libraries: building into $prefix (about 3 minutes; log in $log)" >&2
+echo "web libraries: building into $prefix (some minutes, most of them in SDL's configure; log in $log)" >&2
 if [ ! -f "$work/src/.complete" ]; then
   rm -rf "$work" "$prefix"
   mkdir -p "$work/src"

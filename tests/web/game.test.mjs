@@ -1,58 +1,35 @@
 // The web game in headless Chromium, served by the real match3-server (--web) on loopback with a
 // SQLite file of its own: Home, Play Jewels, Register, one swipe that clears a line, and a reload
 // that finds the player still signed in with the same balance. A screenshot of each step goes to
-// MATCH3_WEB_OUT. Run by tests/web/run.sh (which builds the page and sets the paths).
+// MATCH3_WEB_OUT. Run by tests/web/run.sh (which builds the page and sets the paths). The
+// reload keeps the browser's profile, as a player's phone would.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import puppeteer from "puppeteer-core";
+import { firstFrame, launchBrowser, phone, setting, startService } from "./harness.mjs";
 
-const server = process.env.MATCH3_SERVER;
-const site = process.env.MATCH3_WEB_SITE;
-const config = process.env.MATCH3_CONFIG;
-const out = process.env.MATCH3_WEB_OUT;
-const chromium = process.env.MATCH3_CHROMIUM || "/usr/bin/chromium";
-for (const [name, value] of Object.entries({ MATCH3_SERVER: server, MATCH3_WEB_SITE: site, MATCH3_CONFIG: config, MATCH3_WEB_OUT: out }))
-  if (!value) throw new Error(`${name} is not set; run tests/web/run.sh`);
+const out = setting("MATCH3_WEB_OUT");
 mkdirSync(out, { recursive: true });
 
-let service, origin, browser, page, scratch;
+let service, browser, page, profile;
 const log = [];
 
 before(async () => {
-  scratch = mkdtempSync(join(tmpdir(), "match3-web-test-"));
-  service = spawn(server, ["serve", "--listen", "127.0.0.1:0", "--db", `sqlite:${join(scratch, "server.db")}`,
-                           "--config", config, "--web", site, "--quiet"], { stdio: ["ignore", "pipe", "pipe"] });
-  origin = await new Promise((resolve, reject) => {
-    let text = "";
-    const timer = setTimeout(() => reject(new Error("the service did not start: " + text)), 10000);
-    service.stdout.on("data", (chunk) => {
-      text += chunk;
-      const m = text.match(/^listening on (\S+):(\d+)$/m);
-      if (m) { clearTimeout(timer); resolve(`http://127.0.0.1:${m[2]}`); }
-    });
-    service.stderr.on("data", (chunk) => { text += chunk; });
-    service.on("exit", (code) => reject(new Error(`the service ended (${code}): ${text}`)));
-  });
-  // The sandbox needs user namespaces that root does not get here; a normal user keeps it.
-  const args = ["--window-size=540,960", "--mute-audio", "--autoplay-policy=no-user-gesture-required"];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                     userDataDir: join(scratch, "profile") });
+  service = await startService();
+  profile = mkdtempSync(join(tmpdir(), "match3-web-profile-"));
+  browser = await launchBrowser(profile);
   page = await browser.newPage();
-  // A phone's screen: touch, 360 x 640 CSS pixels at a density of 1.5.
-  await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 1.5, isMobile: true, hasTouch: true });
+  await page.setViewport(phone);
   page.on("console", (m) => log.push(m.text()));
   page.on("pageerror", (e) => log.push("page error: " + e.message));
 });
 
 after(async () => {
   if (browser) await browser.close();
-  if (service) service.kill("SIGTERM");
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
+  if (service) service.stop();
+  if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
 const query = (request) => page.evaluate((r) => JSON.parse(Module.ccall("m3_web_query", "string", ["string"], [r])), request);
@@ -110,9 +87,8 @@ function findMove(board) {
 }
 
 test("the web game: Home, Play Jewels, Register, a swipe, and a reload keeps the account", async () => {
-  await page.goto(origin + "/");
-  await page.waitForFunction(() => window.m3 && (window.m3.firstFrameMs || window.m3.failed), { timeout: 20000 });
-  assert.equal(await page.evaluate(() => window.m3.failed), null);
+  await page.goto(service.origin + "/");
+  assert.equal((await firstFrame(page)).failed, null, "the game starts");
   let s = await waitFor("Home", (s) => s.scene === "Home");
   await shot("1-home.png");
 
@@ -151,7 +127,7 @@ test("the web game: Home, Play Jewels, Register, a swipe, and a reload keeps the
   const balance = pref(s, "MATCH3_API_DIAMOND_POINT");
 
   await page.reload();
-  await page.waitForFunction(() => window.m3 && (window.m3.firstFrameMs || window.m3.failed), { timeout: 20000 });
+  assert.equal((await firstFrame(page)).failed, null, "the game starts again");
   s = await waitFor("Home after the reload", (s) => s.scene === "Home");
   assert.equal(pref(s, "FLAG_MATCH3_API_LOGGED_IN"), 1, "still signed in after the reload");
   assert.equal(pref(s, "MATCH3_API_USER_USERNAME"), username);
