@@ -5,7 +5,11 @@
 
 AdWorker::AdWorker() = default;
 
-AdWorker::~AdWorker() { queue_.clear(); }
+AdWorker::~AdWorker() {
+    // What is still queued is dropped, as the thread's version drops it.
+    stop_ = true;
+    queue_.clear();
+}
 
 void AdWorker::Post(std::function<void()> job) {
     queue_.push_back(std::move(job));

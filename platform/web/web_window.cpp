@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE void m3_web_key(int key) {
 
 bool WebWindow::PumpEvents(Engine& engine) {
     bool open = SdlWindow::PumpEvents(engine);
+    // A frame applies its typed text before its keys, so text typed after a key (a Backspace,
+    // then a letter) waits for the next frame; the order the player typed in is kept.
     Input& in = engine.input();
-    for (const Typed& t : g_typed) {
-        if (t.key < 0) in.QueueText(t.text);
-        else in.QueueKey(static_cast<EditKey>(t.key));
+    std::size_t taken = 0;
+    bool keyQueued = false;
+    for (; taken < g_typed.size(); ++taken) {
+        const Typed& t = g_typed[taken];
+        if (t.key < 0) {
+            if (keyQueued) break;
+            in.QueueText(t.text);
+        } else {
+            in.QueueKey(static_cast<EditKey>(t.key));
+            keyQueued = true;
+        }
     }
-    g_typed.clear();
+    g_typed.erase(g_typed.begin(), g_typed.begin() + static_cast<std::ptrdiff_t>(taken));
     return open;
 }
 

@@ -95,12 +95,22 @@ test("the web game: Home, Play Jewels, Register, a swipe, and a reload keeps the
   await tap("Play Jewels");
   s = await waitFor("the login panel", (s) => s.scene === "Match3" &&
     s.ui.some((o) => o.path.endsWith("LoginPanel") && o.active));
-  const username = s.ui.find((o) => o.path.endsWith("UsernameInput"))?.text;
-  assert.ok(username, "the login panel offers a user name");
+  const offered = s.ui.find((o) => o.path.endsWith("UsernameInput"))?.text;
+  assert.ok(offered, "the login panel offers a user name");
+
+  // A tap on the field brings the keyboard up (the page's input element takes the focus); what
+  // is typed there, a Backspace included, edits the field.
+  await tap("UsernameInput");
+  await page.waitForFunction(() => document.activeElement?.id === "keyboard", { timeout: 5000 });
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type("Z7");
+  const username = offered.slice(0, -1) + "Z7";
+  s = await waitFor("the typed name", (s) => s.ui.find((o) => o.path.endsWith("UsernameInput"))?.text === username);
   await shot("2-login.png");
 
   await tap("Register");
   s = await waitFor("the account", (s) => pref(s, "FLAG_MATCH3_API_LOGGED_IN") === 1, 30);
+  assert.notEqual(await page.evaluate(() => document.activeElement?.id), "keyboard", "the keyboard goes down");
   assert.equal(pref(s, "MATCH3_API_USER_USERNAME"), username);
   s = await waitFor("the login panel to close", (s) => !s.ui.some((o) => o.path.endsWith("LoginPanel") && o.active));
   await shot("3-registered.png");
