@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
               << threads << ", hashing threads " << hashing.threads();
         if (const Server::ReplayKeys* keys = store->replayKeys())
             start << "; replay keys in memory " << keys->entries() << " (" << (keys->bytes() + 524288) / 1048576 << " MiB)";
+        if (webFiles) start << "; web game from " << webFiles->root().string();
         if (maxConnections < settings.maxConnections)
             start << "\nmatch3-server: warning: maxConnections lowered from " << settings.maxConnections
                   << " to fit the fd limit; raise it with ulimit -n";
