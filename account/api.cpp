@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/records.hpp"
+#include "protocol/endpoints.hpp"
+#include "protocol/error_codes.hpp"
+#include "protocol/headers.hpp"
+#include "protocol/records.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
@@ -19,10 +22,13 @@ void Api::Awake() { Log::Info("Api: created"); }
 void Api::Start() {
     pending_ = PendingCreditFile(pendingCreditFile);
     RecoverPendingCredit();
-    if (live) return;
-    apiHost = developmentApiHost;
-    apiKeyId = developmentApiKeyId;
-    apiKeySecret = developmentApiKeySecret;
+    if (!live) {
+        apiHost = developmentApiHost;
+        apiKeyId = developmentApiKeyId;
+        apiKeySecret = developmentApiKeySecret;
+    }
+    // A refund, or a credit whose answer was lost, is known only to the service.
+    RefreshBalance();
 }
 
 void Api::OnEnable() {
@@ -54,17 +60,17 @@ void Api::ShowMessage(const char* key, int seconds, bool error) {
     StartRoutine(Messege(Translate::text.at(key), seconds, error));
 }
 
-Future<std::string> Api::BackendRequest(const std::string& endpoint, const std::string& body,
-                                        const HttpClient::Headers& extraHeaders) {
+Future<HttpAnswer> Api::BackendRequest(const std::string& endpoint, const std::string& body,
+                                       const HttpClient::Headers& extraHeaders) {
     PreferenceStore& prefs = gameObject().engine().prefs();
     HttpClient::Headers headers = {
-        {"Content-Type", "application/json"},
-        {"X-Api-a", prefs.GetString(PrefKeys::kDeviceTokens[0])},
-        {"X-Api-b", apiKeyId},
-        {"X-Api-c", prefs.GetString(PrefKeys::kDeviceTokens[2])},
-        {"X-Api-d", apiKeySecret},
-        {"X-Api-e", prefs.GetString(PrefKeys::kDeviceTokens[4])},
-        {"X-Api-f", prefs.GetString(PrefKeys::kDeviceTokens[5])},
+        {Protocol::Header::kContentType, "application/json"},
+        {Protocol::Header::kTokenA, prefs.GetString(PrefKeys::kDeviceTokens[0])},
+        {Protocol::Header::kKeyId, apiKeyId},
+        {Protocol::Header::kTokenC, prefs.GetString(PrefKeys::kDeviceTokens[2])},
+        {Protocol::Header::kKeySecret, apiKeySecret},
+        {Protocol::Header::kTokenE, prefs.GetString(PrefKeys::kDeviceTokens[4])},
+        {Protocol::Header::kTokenF, prefs.GetString(PrefKeys::kDeviceTokens[5])},
     };
     headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
     return gameObject().engine().http().Post(apiHost + endpoint, body, headers, requestTimeoutSeconds);
@@ -78,6 +84,20 @@ bool ServiceAccepts(const std::string& user, const std::string& pass) {
     if (user.size() > 64 || pass.size() > 128) return false;
     for (unsigned char c : user)
         if (c < 0x21 || c == 0x7F) return false;
+    return true;
+}
+
+// The longest value of each account field that the device stores from an answer. The id and the
+// user name travel with every later request, and the service takes bodies of at most 4 KiB: an
+// answer with a longer field would leave an account that no request can use, so it counts as an
+// answer that cannot be read and nothing of it is stored.
+bool FitsTheDevice(const DataInLoginResponse& d) {
+    const std::pair<const std::string*, std::size_t> fields[] = {
+        {&d.id, 64},           {&d.accountNumber, 32}, {&d.username, 64},
+        {&d.email, 254},       {&d.paymentMethod, 32}, {&d.paymentAccount, 32},
+    };
+    for (auto [value, limit] : fields)
+        if (value->size() > limit) return false;
     return true;
 }
 }  // namespace
@@ -112,7 +132,7 @@ Routine Api::RegisterRoutine() {
     if (!ValidateForm()) co_return;
     Show(loadingUI, true);
     UserFormData form{username->text(), password->text(), "quick", "match3"};
-    std::string body = co_await BackendRequest("user/register", ToJson(form));
+    std::string body = (co_await BackendRequest(Protocol::Endpoint::kRegister, ToJson(form))).body;
     if (body.empty()) {
         Show(loadingUI, false);
         ShowMessage("error_unknown", 5, true);
@@ -120,6 +140,10 @@ Routine Api::RegisterRoutine() {
     }
     std::optional<LoginResponse> answer = ParseLoginResponse(body);
     Log::Info("Api: register answered " + (answer ? answer->status : std::string("something unreadable")));
+    if (answer && answer->status == "success" && !FitsTheDevice(answer->data)) {
+        Log::Warning("Api: register: an answer with an account field too long to keep; nothing stored");
+        answer.reset();
+    }
     if (answer && answer->status == "success" && IsCompleteAccount(*answer)) {
         PreferenceStore& prefs = gameObject().engine().prefs();
         prefs.SetInt(PrefKeys::kLoggedIn, 1);
@@ -139,7 +163,7 @@ Routine Api::RegisterRoutine() {
         co_return;
     }
     Show(loadingUI, false);
-    bool taken = answer && answer->status == "error" && answer->errorCode == 4012;
+    bool taken = answer && answer->status == "error" && answer->errorCode == Protocol::kUsernameTaken;
     ShowMessage(taken ? "sign_in_username_taken" : "error_unknown", 4, true);
 }
 
@@ -147,7 +171,7 @@ Routine Api::LoginRoutine() {
     if (!ValidateForm()) co_return;
     Show(loadingUI, true);
     UserFormData form{username->text(), password->text(), "quick", ""};
-    std::string body = co_await BackendRequest("user/login", ToJson(form));
+    std::string body = (co_await BackendRequest(Protocol::Endpoint::kLogin, ToJson(form))).body;
     if (body.empty()) {
         Show(loadingUI, false);
         ShowMessage("error_unknown", 5, true);
@@ -155,6 +179,10 @@ Routine Api::LoginRoutine() {
     }
     std::optional<LoginResponse> answer = ParseLoginResponse(body);
     Log::Info("Api: login answered " + (answer ? answer->status : std::string("something unreadable")));
+    if (answer && answer->status == "success" && !FitsTheDevice(answer->data)) {
+        Log::Warning("Api: login: an answer with an account field too long to keep; nothing stored");
+        answer.reset();
+    }
     if (answer && answer->status == "success" && IsCompleteAccount(*answer)) {
         PreferenceStore& prefs = gameObject().engine().prefs();
         const DataInLoginResponse& d = answer->data;
@@ -176,8 +204,9 @@ Routine Api::LoginRoutine() {
         co_return;
     }
     Show(loadingUI, false);
-    bool wrong = answer && answer->status == "error" && (answer->errorCode == 4008 || answer->errorCode == 4009);
-    ShowMessage(wrong ? "sign_in_wrong_user" : "error_unknown", 4, true);
+    int code = answer && answer->status == "error" ? answer->errorCode : 0;
+    bool wrong = code == Protocol::kWrongUser || code == Protocol::kWrongPassword;
+    ShowMessage(wrong ? "sign_in_wrong_user" : code == Protocol::kLoginThrottled ? "sign_in_throttled" : "error_unknown", 4, true);
 }
 
 }  // namespace Match3

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "account/pending_credit_file.hpp"
-#include "account/records.hpp"
+#include "protocol/records.hpp"
 #include "platform/ads/ad_mediation.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/prefab.hpp"
@@ -15,6 +15,13 @@
 #include "platform/ui/widgets.hpp"
 
 namespace Match3 {
+
+using Protocol::LoginResponse;
+using Protocol::RequestParams;
+using Protocol::UserFormData;
+using Protocol::DataInLoginResponse;
+using Protocol::IsCompleteAccount;
+using Protocol::ParseLoginResponse;
 
 class Api : public Component {
 public:
@@ -80,13 +87,14 @@ public:
     void CloseRewardPopup();
     /// The account screen's redeem button: with a local balance of at least minReeemPoint and a
     /// stored payment account of 7 characters or more, opens the confirmation panel; otherwise a
-    /// message says what is missing.
+    /// message says what is missing. Beans not yet on the service are sent first, so that the
+    /// panel shows the amount the service will pay.
     void RedeemCheck();
     /// The confirmation panel's back button.
     void HideRedeemConfirmUI();
-    /// The confirmation panel's confirm button: redeems the whole local balance. A press while a
-    /// redemption waits for its answer sends nothing; each sent confirmation has its own
-    /// Idempotency-Key.
+    /// The confirmation panel's confirm button: redeems the amount the panel shows. A press while a
+    /// redemption waits for its answer sends nothing; a confirmation keeps its Idempotency-Key
+    /// until it gets a definite answer, and a retry of the same amount sends the same key.
     void Redeem();
     /// Whether a redemption waits for its answer.
     bool IsRedeeming() const { return redeeming_; }
@@ -107,9 +115,16 @@ public:
 
     /// The stored account's id and user name in a request record.
     RequestParams AccountParams() const;
-    /// The POST of one endpoint with the game's headers; the body of the answer ("" on failure).
-    Future<std::string> BackendRequest(const std::string& endpoint, const std::string& body,
-                                       const HttpClient::Headers& extraHeaders = {});
+    /// The POST of one endpoint with the game's headers; the HTTP status and body of the answer
+    /// (status 0 and "" when nothing came back).
+    Future<HttpAnswer> BackendRequest(const std::string& endpoint, const std::string& body,
+                                      const HttpClient::Headers& extraHeaders = {});
+    /// Asks the service for the account's balance (sending a kept credit first) and shows the
+    /// service's balance plus what is still unsent; quiet when it fails. Bound to the account
+    /// screen's opening and the lists; runs by itself when the board starts signed in.
+    void RefreshBalance();
+    /// Whether the balance shown was read from the service since this screen started.
+    bool BalanceRefreshed() const { return balanceRefreshed_; }
 
 private:
     bool ValidateForm();
@@ -117,8 +132,21 @@ private:
     Routine LoginRoutine();
     /// The facade's completion callback, on the main loop, once per video.
     void CompleteMethod(bool completed, const std::string& advertiser);
-    /// Sends the unsent balance to "addpoint" (a kept unanswered credit first), once or in parts.
-    Routine CreditRoutine();
+    /// What a run of the crediting routine is for.
+    enum class CreditPurpose {
+        Video,    // a video took the unsent balance over the threshold: credit it, close the popup
+        Refresh,  // send a kept credit, then read the balance; quiet
+        Redeem,   // send every unsent bean, read the balance, then open the confirmation
+    };
+    /// Sends the unsent balance to "addpoint" (a kept unanswered credit first), once or in parts,
+    /// then what `purpose` asks for.
+    Routine CreditRoutine(CreditPurpose purpose);
+    /// Stores a credit the service answered: the balances it makes, saved before the key goes.
+    void FinishCredit(PendingCredit credit, float serverBalance, int serveAds);
+    /// The message of a credit that failed: what the service refused, or the connection problem.
+    void ShowCreditFailure(int refusedCode);
+    /// Opens the confirmation with `held`, the service's balance, once it is at least the minimum.
+    void OpenRedeemConfirmation(float held, int refusedCode);
     Routine RedeemRoutine(std::string idempotencyKey);
     Routine UpdatePaymentAccountRoutine();
     /// A credit answered just before the game stopped: stores the balances it had computed.
@@ -130,7 +158,16 @@ private:
     void ShowMessage(const char* key, int seconds, bool error);
 
     bool crediting_ = false;
+    CreditPurpose creditPurpose_ = CreditPurpose::Video;
     bool redeeming_ = false;
+    bool balanceRefreshed_ = false;
+    bool videoCreditWaiting_ = false;  // a video went over the threshold while a balance read ran
+    bool redeemWaiting_ = false;       // redeem was pressed while a balance read ran
+    float confirmedRedeemPoint_ = 0;   // what the confirmation panel shows and Redeem asks for
+    std::string redeemKey_;            // a redemption's key until its definite answer
+    float redeemKeyPoint_ = 0;         // the amount that key was sent with
+    unsigned userTransactionsRequests_ = 0;  // list requests sent; only the latest one's answer fills its list
+    unsigned transactionsRequests_ = 0;
     PendingCreditFile pending_;
 };
 

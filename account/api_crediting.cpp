@@ -1,20 +1,27 @@
-// Api: the rewarded video of the reward popup and the crediting of the unsent balance on
-// "addpoint". Three guards keep a bean from being lost or counted twice:
+// Api: the rewarded video of the reward popup, the crediting of the unsent balance on
+// "addpoint" and the balance read. Four guards keep a bean from being lost or counted twice:
 // - one crediting routine at a time; a video completed while one waits only adds to the unsent
 //   balance, which travels with the next credit;
-// - every credit carries an Idempotency-Key, kept with its amount in the data folder until a
-//   definite answer comes, and sent again first (also after a restart): the server replays a
-//   credit it has already committed instead of crediting it again;
+// - every credit carries an Idempotency-Key and its place in this installation's credit stream,
+//   kept with its amount in the data folder until a definite answer comes (a success, or a
+//   refusal that says nothing was stored), and sent again first, also after a restart and however
+//   late: the server answers a credit it has already committed instead of crediting it again;
+// - no answer, a 5xx from the service or from anything on the way, and an answer that cannot be
+//   stored are all "maybe done": the key is kept;
 // - a success subtracts what was credited from the unsent balance (beans earned while the request
 //   was in flight stay unsent) and shows the server's balance plus what is still unsent.
 #include <nlohmann/json.hpp>
 
 #include "account/api.hpp"
 #include "account/bean_bookkeeping.hpp"
-#include "account/records.hpp"
+#include "account/service_answer.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "protocol/endpoints.hpp"
+#include "protocol/headers.hpp"
+#include "protocol/money.hpp"
+#include "protocol/records.hpp"
 #include "shell/audio_manager.hpp"
 #include "shell/pref_keys.hpp"
 #include "texts/balance_format.hpp"
@@ -29,6 +36,9 @@ struct ClearOnExit {
     bool& flag;
     ~ClearOnExit() { flag = false; }
 };
+
+// The service takes credits of a hundredth of a bean or more.
+bool Sendable(float beans) { return Protocol::FromBeans(beans) >= 1; }
 }  // namespace
 
 void Api::ShowBalance() {
@@ -81,13 +91,19 @@ void Api::CompleteMethod(bool completed, const std::string& advertiser) {
     prefs.SetFloat(PrefKeys::kDiamondPoint, Beans::AfterVideo(prefs.GetFloat(PrefKeys::kDiamondPoint), rewardPoint));
     prefs.SetFloat(PrefKeys::kDiamondPointSaved,
                    Beans::AfterVideo(prefs.GetFloat(PrefKeys::kDiamondPointSaved), rewardPoint));
-    if (prefs.GetFloat(PrefKeys::kDiamondPointSaved) >= static_cast<float>(minRewardPointToTransfer)) {
+    bool overThreshold = prefs.GetFloat(PrefKeys::kDiamondPointSaved) >= static_cast<float>(minRewardPointToTransfer);
+    if (overThreshold && !(crediting_ && creditPurpose_ == CreditPurpose::Redeem)) {
         // The panels stay up until the credit is answered; a credit already waiting takes these
-        // beans along when it goes on, or leaves them for the next one.
+        // beans along when it goes on, or leaves them for the next one; a balance read under way
+        // goes on to credit them.
         ShowBalance();
-        if (!crediting_) StartRoutine(CreditRoutine());
+        if (!crediting_)
+            StartRoutine(CreditRoutine(CreditPurpose::Video));
+        else if (creditPurpose_ == CreditPurpose::Refresh)
+            videoCreditWaiting_ = true;
         return;
     }
+    // Below the threshold, or a redemption is being prepared: the beans wait for the next credit.
     EndRewardScreen();
     ShowBalance();
 }
@@ -104,62 +120,166 @@ void Api::RecoverPendingCredit() {
     ShowBalance();
 }
 
-Routine Api::CreditRoutine() {
+void Api::FinishCredit(PendingCredit credit, float serverBalance, int serveAds) {
+    PreferenceStore& prefs = gameObject().engine().prefs();
+    float unsent = Beans::UnsentAfterCredit(prefs.GetFloat(PrefKeys::kDiamondPointSaved), credit.amount);
+    float local = serverBalance + unsent;
+    // The balances are saved before the key is let go: a stop in between is finished at the
+    // next start from the file, never by crediting again.
+    credit.credited = true;
+    credit.unsentAfter = unsent;
+    credit.localAfter = local;
+    pending_.Save(credit);
+    prefs.SetFloat(PrefKeys::kDiamondPoint, local);
+    prefs.SetFloat(PrefKeys::kDiamondPointSaved, unsent);
+    prefs.SetInt(PrefKeys::kServeAds, serveAds);
+    prefs.Save();
+    pending_.Clear();
+    ShowBalance();
+}
+
+void Api::ShowCreditFailure(int refusedCode) {
+    if (refusedCode == 0) return ShowMessage("error_unknown", 4, true);
+    ShowMessage(RefusalTextKey(refusedCode), 5, true);
+}
+
+void Api::RefreshBalance() {
+    PreferenceStore& prefs = gameObject().engine().prefs();
+    if (prefs.GetInt(PrefKeys::kLoggedIn) != 1 || prefs.GetString(PrefKeys::kUserId).empty()) return;
+    if (crediting_) return;  // the running credit brings the service's balance back itself
+    StartRoutine(CreditRoutine(CreditPurpose::Refresh));
+}
+
+Routine Api::CreditRoutine(CreditPurpose purpose) {
     crediting_ = true;
     ClearOnExit guard{crediting_};
-    Show(loadingUI, true);
     PreferenceStore& prefs = gameObject().engine().prefs();
-    for (int round = 0; round < kMaxCreditsInARow; ++round) {
+    for (;;) {
+        creditPurpose_ = purpose;
+        if (purpose != CreditPurpose::Refresh) Show(loadingUI, true);
         std::string user = prefs.GetString(PrefKeys::kUserUsername);
-        std::optional<PendingCredit> credit = pending_.Load();
-        if (credit && credit->username != user) {
-            Log::Warning("Api: an unanswered credit of another account is dropped");
-            pending_.Clear();
-            credit.reset();
+        bool failed = false;
+        int refusedCode = 0;  // the code of a definite refusal; 0 with `failed`: the outcome is unknown
+        for (int round = 0; round < kMaxCreditsInARow; ++round) {
+            user = prefs.GetString(PrefKeys::kUserUsername);
+            std::optional<PendingCredit> credit = pending_.Load();
+            if (credit && credit->username != user) {
+                Log::Warning("Api: an unanswered credit of another account is dropped");
+                pending_.Clear();
+                credit.reset();
+            }
+            if (!credit) {
+                float unsent = prefs.GetFloat(PrefKeys::kDiamondPointSaved);
+                bool wanted = purpose == CreditPurpose::Video    ? unsent >= static_cast<float>(minRewardPointToTransfer)
+                              : purpose == CreditPurpose::Redeem ? Sendable(unsent)
+                                                                 : false;
+                float amount = Beans::CreditAmount(unsent, maxPointPerCredit);
+                if (!wanted || !Sendable(amount)) break;
+                // Written before it is sent: if the answer is lost, the next attempt repeats this one.
+                credit = PendingCredit{PendingCreditFile::NewKey(), amount, user};
+                credit->sequence = pending_.NextSequence();
+                pending_.Save(*credit);
+            } else if (credit->sequence == 0) {
+                credit->sequence = pending_.NextSequence();  // kept by an older version of the game
+                pending_.Save(*credit);
+            }
+            RequestParams params;
+            params.id = prefs.GetString(PrefKeys::kUserId);
+            params.username = user;
+            params.point = credit->amount;
+            HttpClient::Headers headers = {{Protocol::Header::kIdempotencyKey, credit->key},
+                                           {Protocol::Header::kCreditStream, pending_.Stream()},
+                                           {Protocol::Header::kCreditSequence, std::to_string(credit->sequence)}};
+            HttpAnswer http = co_await BackendRequest(Protocol::Endpoint::kAddPoint, ToJson(params), headers);
+            ServiceAnswer answer = ReadBalanceAnswer(http, user);
+            Log::Info("Api: addpoint answered HTTP " + std::to_string(http.status) + " " +
+                      (answer.outcome == Protocol::Outcome::Success   ? "done"
+                       : answer.outcome == Protocol::Outcome::Refused ? "refused, code " + std::to_string(answer.login.errorCode)
+                                                                      : std::string("with an unknown outcome; the key is kept")));
+            if (answer.outcome != Protocol::Outcome::Success) {
+                failed = true;
+                if (answer.outcome == Protocol::Outcome::Refused) {
+                    pending_.Clear();  // the service stored nothing: the beans stay unsent, under a new key next time
+                    refusedCode = answer.login.errorCode;
+                }
+                break;
+            }
+            FinishCredit(*credit, answer.login.data.point, answer.login.data.serveAds);
+            // More than one credit's worth was waiting (a cap, or beans earned meanwhile): go on.
+            if (purpose == CreditPurpose::Refresh) break;
         }
-        if (!credit) {
-            // Written before it is sent: if the answer is lost, the next attempt repeats this one.
-            credit = PendingCredit{PendingCreditFile::NewKey(),
-                                   Beans::CreditAmount(prefs.GetFloat(PrefKeys::kDiamondPointSaved), maxPointPerCredit),
-                                   user};
-            pending_.Save(*credit);
+
+        if (purpose == CreditPurpose::Video) {
+            // Done or not, the popup closes and the music resumes; a failure says why.
+            EndRewardScreen();
+            ShowBalance();
+            if (failed) ShowCreditFailure(refusedCode);
+        } else if (failed && refusedCode == 0) {
+            // No way through to the service now: a balance read would fare no better.
+            if (purpose == CreditPurpose::Redeem) {
+                Show(loadingUI, false);
+                ShowMessage("error_unknown", 5, true);
+            }
+        } else {
+            // The service's balance, and whether a kept credit is in it.
+            std::optional<PendingCredit> kept = pending_.Load();
+            HttpClient::Headers headers;
+            if (kept) headers.emplace_back(Protocol::Header::kCreditStream, pending_.Stream());
+            HttpAnswer http = co_await BackendRequest(Protocol::Endpoint::kBalance, ToJson(AccountParams()), headers);
+            ServiceAnswer answer = ReadBalanceAnswer(http, user);
+            Log::Info("Api: user/balance answered HTTP " + std::to_string(http.status));
+            if (answer.outcome == Protocol::Outcome::Success) {
+                const Protocol::DataInLoginResponse& d = answer.login.data;
+                kept = pending_.Load();
+                if (kept && !kept->credited && kept->sequence > 0 && kept->username == user && d.creditSequence >= kept->sequence) {
+                    Log::Info("Api: a credit whose answer was lost is in the service's balance");
+                    FinishCredit(*kept, d.point, d.serveAds);
+                } else {
+                    prefs.SetFloat(PrefKeys::kDiamondPoint, d.point + prefs.GetFloat(PrefKeys::kDiamondPointSaved));
+                    prefs.SetInt(PrefKeys::kServeAds, d.serveAds);
+                    ShowBalance();
+                }
+                balanceRefreshed_ = true;
+            }
+            if (purpose == CreditPurpose::Redeem) {
+                Show(loadingUI, false);
+                if (answer.outcome == Protocol::Outcome::Refused)
+                    ShowCreditFailure(answer.login.errorCode);
+                else if (answer.outcome == Protocol::Outcome::Unknown)
+                    ShowMessage("error_unknown", 5, true);
+                else
+                    OpenRedeemConfirmation(answer.login.data.point, refusedCode);
+            }
         }
-        RequestParams params;
-        params.id = prefs.GetString(PrefKeys::kUserId);
-        params.username = user;
-        params.point = credit->amount;
-        HttpClient::Headers idempotency = {{"Idempotency-Key", credit->key}};
-        std::string body = co_await BackendRequest("addpoint", ToJson(params), idempotency);
-        std::optional<LoginResponse> answer;
-        if (!body.empty()) answer = ParseLoginResponse(body);
-        Log::Info("Api: addpoint answered " +
-                  (body.empty() ? std::string("nothing") : answer ? answer->status : std::string("something unreadable")));
-        if (!answer || answer->status != "success") {
-            // Only the service's own refusal says that nothing was credited; after silence or a
-            // stranger's answer the key is kept for the next attempt.
-            if (answer && answer->status == "error") pending_.Clear();
-            Show(loadingUI, false);
-            ShowMessage("error_unknown", 4, true);
-            co_return;
+        // What was asked for while the balance was read: a redemption, or the credit of a video that
+        // took the unsent balance over the threshold.
+        if (purpose == CreditPurpose::Refresh && redeemWaiting_) {
+            redeemWaiting_ = false;
+            purpose = CreditPurpose::Redeem;
+            continue;
         }
-        float unsent = Beans::UnsentAfterCredit(prefs.GetFloat(PrefKeys::kDiamondPointSaved), credit->amount);
-        float local = answer->data.point + unsent;
-        // The balances are saved before the key is let go: a stop in between is finished at the
-        // next start from the file, never by crediting again.
-        credit->credited = true;
-        credit->unsentAfter = unsent;
-        credit->localAfter = local;
-        pending_.Save(*credit);
-        prefs.SetFloat(PrefKeys::kDiamondPoint, local);
-        prefs.SetFloat(PrefKeys::kDiamondPointSaved, unsent);
-        prefs.SetInt(PrefKeys::kServeAds, answer->data.serveAds);
-        prefs.Save();
-        pending_.Clear();
-        ShowBalance();
-        // More than one credit's worth was waiting (a cap, or beans earned meanwhile): go on.
-        if (!(unsent > 0.0f && credit->amount > 0.0f && unsent >= static_cast<float>(minRewardPointToTransfer))) break;
+        if (purpose == CreditPurpose::Refresh && videoCreditWaiting_) {
+            videoCreditWaiting_ = false;
+            purpose = CreditPurpose::Video;
+            continue;
+        }
+        break;
     }
-    EndRewardScreen();
+}
+
+void Api::OpenRedeemConfirmation(float held, int refusedCode) {
+    // The confirmation asks for what the service holds, which is what it pays.
+    if (held < static_cast<float>(minReeemPoint)) {
+        if (refusedCode != 0)
+            ShowCreditFailure(refusedCode);
+        else
+            ShowMessage("min_redeem_point_sync_problem", 5, false);
+        return;
+    }
+    if (refusedCode != 0) ShowCreditFailure(refusedCode);  // some beans could not go: said, and left out
+    confirmedRedeemPoint_ = held;
+    Show(RedeemConfirmUI, true);
+    if (Text* t = currentRedeemPointText.Get()) t->text = BalanceText(held);
 }
 
 }  // namespace Match3

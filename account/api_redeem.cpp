@@ -1,8 +1,11 @@
-// Api: redemption of the whole local balance to the stored bKash account, and the payment
-// account update that stores that account. A redemption is money: one waits at a time (a second
-// press of confirm while one waits sends nothing), and every confirmation that is sent carries
-// its own Idempotency-Key, so a request repeated on the way is paid once.
+// Api: redemption to the stored bKash account, and the payment account update that stores that
+// account. A redemption is money: the beans still on the device are sent first and the
+// confirmation shows what the service holds, which is what it pays; one waits at a time (a second
+// press of confirm while one waits sends nothing); a confirmation keeps its Idempotency-Key until
+// a definite answer, so a request repeated on the way, or confirmed again, is paid once.
 #include "account/api.hpp"
+
+#include "account/service_answer.hpp"
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -10,6 +13,8 @@
 #include "platform/system/app_info.hpp"
 #include "platform/system/secure_random.hpp"
 #include "platform/system/utf8.hpp"
+#include "protocol/endpoints.hpp"
+#include "protocol/headers.hpp"
 #include "shell/pref_keys.hpp"
 #include "texts/balance_format.hpp"
 #include "texts/translate.hpp"
@@ -58,12 +63,19 @@ void Api::RedeemCheck() {
         return;
     }
     std::string account = prefs.GetString(PrefKeys::kUserPaymentAccount);
-    if (!account.empty() && Utf8::Length(account) > 6) {
-        Show(RedeemConfirmUI, true);
-        if (Text* t = currentRedeemPointText.Get()) t->text = BalanceText(balance);
+    if (account.empty() || Utf8::Length(account) <= 6) return ShowMessage("bkash_account_invalid", 4, true);
+    if (crediting_) {
+        if (creditPurpose_ == CreditPurpose::Refresh) {
+            // The balance read of the screen's opening is under way: the redemption follows it.
+            redeemWaiting_ = true;
+            Show(loadingUI, true);
+        } else {
+            Log::Info("Api: redeem pressed while a credit waits for its answer; press again once it is done");
+        }
         return;
     }
-    ShowMessage("bkash_account_invalid", 4, true);
+    // The unsent beans go first and the service's balance comes back; the panel then opens with it.
+    StartRoutine(CreditRoutine(CreditPurpose::Redeem));
 }
 
 void Api::HideRedeemConfirmUI() { Show(RedeemConfirmUI, false); }
@@ -73,7 +85,12 @@ void Api::Redeem() {
         Log::Info("Api: confirm pressed again while a redemption waits; nothing more is sent");
         return;
     }
-    StartRoutine(RedeemRoutine(NewIdempotencyKey()));
+    // The same amount confirmed again after an unknown outcome is the same request.
+    if (redeemKey_.empty() || redeemKeyPoint_ != confirmedRedeemPoint_) {
+        redeemKey_ = NewIdempotencyKey();
+        redeemKeyPoint_ = confirmedRedeemPoint_;
+    }
+    StartRoutine(RedeemRoutine(redeemKey_));
 }
 
 Routine Api::RedeemRoutine(std::string idempotencyKey) {
@@ -84,22 +101,19 @@ Routine Api::RedeemRoutine(std::string idempotencyKey) {
     Show(RedeemConfirmUI, false);
     PreferenceStore& prefs = gameObject().engine().prefs();
     RequestParams params = AccountParams();
-    params.point = prefs.GetFloat(PrefKeys::kDiamondPoint);
+    params.point = redeemKeyPoint_;
     params.appVersion = AppInfo::Version();
     HttpClient::Headers idempotency;
-    idempotency.emplace_back("Idempotency-Key", idempotencyKey);
-    std::string body = co_await BackendRequest("redeem", ToJson(params), idempotency);
-    if (body.empty()) {
-        Show(loadingUI, false);
-        ShowMessage("error_unknown", 5, true);
-        co_return;
-    }
-    std::optional<LoginResponse> answer = ParseLoginResponse(body);
-    Log::Info("Api: redeem answered " + (answer ? answer->status : std::string("something unreadable")));
-    if (answer && answer->status == "success" && IsCompleteAccount(*answer)) {
-        prefs.SetFloat(PrefKeys::kDiamondPoint, answer->data.point);
+    idempotency.emplace_back(Protocol::Header::kIdempotencyKey, idempotencyKey);
+    HttpAnswer http = co_await BackendRequest(Protocol::Endpoint::kRedeem, ToJson(params), idempotency);
+    ServiceAnswer answer = ReadBalanceAnswer(http, params.username);
+    Log::Info("Api: redeem answered HTTP " + std::to_string(http.status));
+    if (answer.outcome != Protocol::Outcome::Unknown && redeemKey_ == idempotencyKey) redeemKey_.clear();
+    if (answer.outcome == Protocol::Outcome::Success) {
+        // The service's balance after the payout request, and what is still on its way to it.
+        prefs.SetFloat(PrefKeys::kDiamondPoint, answer.login.data.point + prefs.GetFloat(PrefKeys::kDiamondPointSaved));
         ShowBalance();
-        prefs.SetInt(PrefKeys::kServeAds, answer->data.serveAds);
+        prefs.SetInt(PrefKeys::kServeAds, answer.login.data.serveAds);
         redeeming_ = false;  // the request is answered; what follows is only the message
         co_await Wait(1.0);
         Show(loadingUI, false);
@@ -113,12 +127,15 @@ Routine Api::RedeemRoutine(std::string idempotencyKey) {
         co_return;
     }
     Show(loadingUI, false);
-    if (answer && answer->status == "error" && answer->errorCode == 4031)
-        ShowMessage("bkash_account_invalid", 4, true);
-    else if (answer && answer->status == "error" && answer->errorCode == 4021)
+    if (answer.outcome == Protocol::Outcome::Unknown) {
+        ShowMessage("error_unknown", http.body.empty() ? 5 : 4, true);
+        co_return;
+    }
+    int code = answer.login.errorCode;
+    if (code == Protocol::kBelowRedeemMinimum)
         ShowMessage("min_redeem_point_sync_problem", 5, false);
     else
-        ShowMessage("error_unknown", 4, true);
+        ShowMessage(RefusalTextKey(code), code == Protocol::kPayoutNumberInvalid ? 4 : 5, true);
 }
 
 void Api::PaymentAccountDataChanged() {
@@ -143,7 +160,7 @@ Routine Api::UpdatePaymentAccountRoutine() {
     extra.emplace_back("User-Agent",
                        "Mozilla / 5.0(Windows NT 10.0; WOW64) AppleWebKit / 537.36(KHTML, like Gecko) Chrome / 55.0.2883.87 "
                        "Safari / 537.36");
-    std::string body = co_await BackendRequest("user/updatepaymentoptions", ToJson(params), extra);
+    std::string body = (co_await BackendRequest(Protocol::Endpoint::kUpdatePaymentOptions, ToJson(params), extra)).body;
     paymentAccountFieldChanged = false;
     if (body.empty()) {
         Show(loadingUI, false);

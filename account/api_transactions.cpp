@@ -7,6 +7,7 @@
 #include "account/transaction_rows.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "protocol/endpoints.hpp"
 
 namespace Match3 {
 
@@ -19,9 +20,16 @@ struct ListParts {
     void (*fill)(GameObject&, const TransactionsData&);
 };
 
-Routine ListRoutine(Api& api, ListParts parts) {
-    std::string body = co_await api.BackendRequest(parts.endpoint, ToJson(api.AccountParams()));
+// `latest` counts the list's requests; this one is number `mine`. A panel that was closed and
+// opened again was cleared and asked anew: an answer to an earlier request would add its rows a
+// second time, so only the latest request's answer fills the list.
+Routine ListRoutine(Api& api, ListParts parts, const unsigned& latest, unsigned mine) {
+    std::string body = (co_await api.BackendRequest(parts.endpoint, ToJson(api.AccountParams()))).body;
     std::string name = parts.endpoint;
+    if (mine != latest) {
+        Log::Info("Api: " + name + ": the answer of an earlier request, left out");
+        co_return;
+    }
     if (body.empty()) {
         Log::Info("Api: " + name + ": no answer");
         co_return;
@@ -51,15 +59,21 @@ Routine ListRoutine(Api& api, ListParts parts) {
 }  // namespace
 
 void Api::UserTransactions() {
-    StartRoutine(ListRoutine(*this, {"user/transactions", userTransactionsLoadingUI, userTransactionsTableBody,
+    RefreshBalance();  // a refund shows in the list: the balance beside it shows it too
+    unsigned request = ++userTransactionsRequests_;
+    StartRoutine(ListRoutine(*this, {Protocol::Endpoint::kUserTransactions, userTransactionsLoadingUI, userTransactionsTableBody,
                                      userTransactionsTableTrPrefab, userTransactionsNoEntriesPrefab,
-                                     &FillUserTransactionRow}));
+                                     &FillUserTransactionRow},
+                             userTransactionsRequests_, request));
 }
 
 void Api::Transactions() {
-    StartRoutine(ListRoutine(*this, {"transactions", transactionsLoadingUI, transactionsTableBody,
+    RefreshBalance();
+    unsigned request = ++transactionsRequests_;
+    StartRoutine(ListRoutine(*this, {Protocol::Endpoint::kTransactions, transactionsLoadingUI, transactionsTableBody,
                                      transactionsTableTrPrefab, transactionsNoEntriesPrefab,
-                                     &FillPublicTransactionRow}));
+                                     &FillPublicTransactionRow},
+                             transactionsRequests_, request));
 }
 
 }  // namespace Match3

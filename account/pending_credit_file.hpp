@@ -1,10 +1,11 @@
 #pragma once
-// The device-state file that keeps a credit whose answer has not arrived: its Idempotency-Key,
-// the amount and whose it is. The next credit sends the same key and amount first, so a credit
-// the server committed but whose answer was lost is replayed by the server, never counted twice.
-// Lives in the data folder beside the preferences; written atomically and durably (temp file,
-// fsync, rename, fsync of the folder). Without a file it keeps the credit in memory only.
-// Main thread only.
+// The device-state file of the crediting: this installation's credit stream (a random id and the
+// last sequence number it used) and the credit whose answer has not arrived yet, with its
+// Idempotency-Key, amount and account. The next credit sends the kept one first, with the same
+// key and sequence number, so a credit the server committed but whose answer was lost is never
+// counted twice, however long ago it was sent. Lives in the data folder beside the preferences;
+// written atomically and durably (temp file, fsync, rename, fsync of the folder) before a credit
+// goes out. Without a file it keeps everything in memory only. Main thread only.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ struct PendingCredit {
     bool credited = false;
     float unsentAfter = 0;
     float localAfter = 0;
+    long long sequence = 0;   // its place in the stream (0: sent before streams, key only)
 };
 
 class PendingCreditFile {
@@ -28,19 +30,34 @@ public:
     explicit PendingCreditFile(std::filesystem::path file) : file_(std::move(file)) {}
 
     /// The kept credit, or nullopt. A file that cannot be read is moved aside
-    /// ("...unreadable-<time>") with a warning and counts as none.
+    /// ("...unreadable-<time>") with a warning and counts as none (and as a new stream).
     std::optional<PendingCredit> Load();
-    /// Keeps the credit; false (and a warning) when the file cannot be written.
+    /// Keeps the credit (and its sequence as the stream's last); false (and a warning) when the
+    /// file cannot be written.
     bool Save(const PendingCredit& credit);
+    /// Lets the kept credit go; the stream and its last sequence stay.
     void Clear();
     const std::filesystem::path& file() const { return file_; }
+
+    /// This installation's credit stream: 32 lowercase hex digits, made at the first credit.
+    std::string Stream();
+    /// The sequence number of a new credit: one past the last one used.
+    long long NextSequence();
 
     /// A fresh random key (32 lowercase hex digits from the operating system's generator).
     static std::string NewKey();
 
 private:
+    struct State {
+        std::string stream;
+        long long lastSequence = 0;
+        std::optional<PendingCredit> credit;
+    };
+    State Read();
+    bool Write(const State& state);
+
     std::filesystem::path file_;
-    std::optional<PendingCredit> memory_;
+    State memory_;
 };
 
 }  // namespace Match3

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/json_fields.hpp"
+#include "protocol/json_fields.hpp"
 #include "platform/engine/log.hpp"
 
 namespace Match3 {
@@ -10,8 +10,8 @@ namespace Match3 {
 namespace {
 using Json = nlohmann::json;
 
-using JsonField::Number;
-using JsonField::Text;
+using Protocol::JsonField::Number;
+using Protocol::JsonField::Text;
 
 // The first field of the item that cannot be read, or nullptr when all can.
 const char* ReadItem(const Json& j, TransactionsData& t) {

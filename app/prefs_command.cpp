@@ -7,6 +7,7 @@
 
 #include "app/data_dir.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "platform/system/utf8.hpp"
 
 namespace App {
 
@@ -21,6 +22,19 @@ const char* KindName(const PreferenceStore::Value& v) {
     if (std::holds_alternative<int>(v)) return "int";
     if (std::holds_alternative<float>(v)) return "float";
     return "string";
+}
+// "0xff at offset 3": where the text stops being UTF-8.
+std::string FirstInvalidByte(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t at = i;
+        char32_t cp = Utf8::Next(text, i);
+        if (cp == Utf8::kReplacement && !Utf8::IsValid(text.substr(at, i - at))) {
+            auto b = static_cast<unsigned char>(text[at]);
+            return std::string("0x") + kHex[b >> 4] + kHex[b & 0xF] + " at offset " + std::to_string(at);
+        }
+    }
+    return "unknown";
 }
 std::string ValueText(const PreferenceStore::Value& v) {
     if (const int* i = std::get_if<int>(&v)) return std::to_string(*i);
@@ -40,7 +54,12 @@ int RunPrefsCommand(const std::string& dataDir, const std::vector<std::string>& 
     std::size_t need = verb == "list" ? 1 : verb == "get" || verb == "delete" ? 2 : verb == "set" ? 4 : 0;
     if (need == 0 || args.size() != need) return usage();
 
-    // Validate a new value before touching the store.
+    // Validate a new value before touching the store. The store holds UTF-8 text only.
+    if (verb != "list" && !Utf8::IsValid(args[1])) {
+        err << "match3 prefs: the key is not valid UTF-8 text (byte " << FirstInvalidByte(args[1])
+            << "); keys are text\n";
+        return 2;
+    }
     PreferenceStore::Value newValue;
     if (verb == "set") {
         const std::string& kind = args[2];
@@ -62,6 +81,11 @@ int RunPrefsCommand(const std::string& dataDir, const std::vector<std::string>& 
             }
             newValue = v;
         } else if (kind == "string") {
+            if (!Utf8::IsValid(text)) {
+                err << "match3 prefs: the value is not valid UTF-8 text (byte " << FirstInvalidByte(text)
+                    << "); nothing was changed\n";
+                return 2;
+            }
             newValue = text;
         } else {
             err << "match3 prefs: the kind must be int, float or string (got '" << kind << "')\n";

@@ -2,6 +2,7 @@
 
 #include "account/api.hpp"
 #include "account/transactions.hpp"
+#include "platform/prefs/preference_store.hpp"
 #include "platform/system/url_opener.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/scroll_view.hpp"
@@ -10,6 +11,7 @@
 #include "scenes/ui_factory.hpp"
 #include "shell/back_key.hpp"
 #include "shell/loading.hpp"
+#include "shell/pref_keys.hpp"
 #include "shell/ui_toggler.hpp"
 #include "texts/contact_us.hpp"
 #include "texts/redeem_confirm_data.hpp"
@@ -282,7 +284,17 @@ void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Ap
     GameObject& aw = *s.account->FindChild("Window");
     GameObject& cw = *s.confirm->FindChild("Window");
     auto* toggler = s.account->GetComponent<Match3::UIToggler>();
-    if (hud.userMenu) hud.userMenu->AddListener([toggler] { toggler->show(); });
+    // The account screens need an account: a player who is not signed in (the settings screen
+    // shows the button to every collector) gets the login panel instead.
+    if (hud.userMenu)
+        hud.userMenu->AddListener([toggler, &api, &engine] {
+            if (engine.prefs().GetInt(Match3::PrefKeys::kLoggedIn) == 1) {
+                toggler->show();
+                api.RefreshBalance();  // the service's balance: a refund is known only there
+            } else if (GameObject* login = api.loginUI.Get()) {
+                login->SetActive(true);
+            }
+        });
     s.account->GetComponent<LabelMirror>()->source = hud.beans;
 
     // The payment account: an edit by the player marks it; the end of the edit sends it. The

@@ -56,6 +56,8 @@ RewardPopup AddRewardPopup(GameObject& canvas) {
     MakeLabel(window, "Granted", "+0.05 for you. A video earns more.", {0, 95}, {400, 36}, 22, kInk);
     MakePanel(window, "Bean", {0, 30}, {64, 64}, Color::White(), "jewel_orange");
     Text& beans = MakeLabel(window, "DiamondPointText", "", {0, -30}, {400, 50}, 40, Color::Rgb(0x7B4A1E));
+    // Follows the balance like the heads-up display's, so both show the same while it is open.
+    beans.gameObject().AddComponent<Match3::DiamondPoint>().diamondPointText = &beans;
     Button& video = MakeButton(window, "WatchVideoButton", "Watch a video", {0, -105}, {300, 72}, Color::Rgb(0x30A46C));
     Button& close = MakeButton(window, "CloseButton", "Close", {0, -175}, {200, 52}, Color::Rgb(0x8E5BD6));
     r.popup = &popup;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "protocol/error_codes.hpp"
 #include "server/api.hpp"
 
 namespace Server {
@@ -41,7 +42,10 @@ int Report(const Result<std::string>& r, std::ostream& out, std::ostream& err) {
         return 0;
     }
     const Reply& f = std::get<Reply>(r);
-    err << (f.http == 500 || f.http == 503 ? "the store failed; check the database and try again" : f.body) << '\n';
+    if (f.code == Protocol::kOutcomeUnknown)
+        err << "the store failed during the change, which may or may not have been made; see admin pending before trying again\n";
+    else
+        err << (f.http == 500 || f.http == 503 ? "the store failed; check the database and try again" : f.body) << '\n';
     return 1;
 }
 }  // namespace

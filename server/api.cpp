@@ -5,6 +5,9 @@
 #include <ctime>
 #include <memory>
 
+#include "protocol/endpoints.hpp"
+#include "protocol/error_codes.hpp"
+#include "protocol/headers.hpp"
 #include "server/body_fields.hpp"
 #include "server/passwords.hpp"
 #include "server/rate_limit.hpp"
@@ -23,6 +26,9 @@ struct Api::Call {
     std::string id, username, paymentMethod, paymentAccount;
     double point = 0;
     std::string idemKey, bodyHash;
+    // A credit's place in its installation's sequence ("" and 0: none); a balance read's stream.
+    std::string stream;
+    long long sequence = 0;
 
     void Answer(Reply r) const {
         respond([r = std::move(r)]() mutable { return std::move(r); });
@@ -39,6 +45,7 @@ struct Api::Call {
         auto it = request.headers.find(name);
         return it == request.headers.end() ? std::string() : it->second;
     }
+    bool HasHeader(const char* name) const { return request.headers.count(name) > 0; }
 };
 
 namespace {
@@ -106,6 +113,41 @@ bool ValidName(const std::string& s, std::size_t min, std::size_t max) {
     for (unsigned char c : s)
         if (c < 0x21 || c == 0x7F) return false;  // printable, no spaces or control characters
     return true;
+}
+
+// A C0 control character or DEL: refused in every text field before it reaches a store, since
+// the two stores would not keep it alike (PostgreSQL cuts a text at a NUL, SQLite keeps it).
+bool HasControlByte(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+// A Credit-Stream: 32 lowercase hexadecimal digits.
+bool ValidStream(const std::string& s) {
+    if (s.size() != 32) return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// A Credit-Sequence: decimal digits only, from 1 to the largest integer a JSON number holds.
+bool ParseSequence(const std::string& s, long long& out) {
+    if (s.empty() || s.size() > 16) return false;
+    long long v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < 1 || v > Protocol::Header::kMaxCreditSequence) return false;
+    out = v;
+    return true;
+}
+
+// The last sequence committed for the account's stream, 0 when it never credited it.
+long long LastSequence(Db& db, long long account, const std::string& stream) {
+    auto row = db.QueryOne("SELECT last_sequence FROM credit_streams WHERE account_key = ? AND stream = ?", {account, stream});
+    return row ? AsInt((*row)[0]) : 0;
 }
 
 // A payment method is a word such as "bkash": it is shown in every player's public list.
@@ -212,13 +254,16 @@ const char* kRedemptionColumns =
     "public_id, points, amount, currency, payment_method, payment_account, status, sender, completed_at";
 
 Account CreditOnPostgres(Db& db, const std::string& id, const std::string& username, long long amount, long long dayCap,
-                         const std::string& key, const std::string& hash, long long retention) {
+                         const std::string& key, const std::string& hash, long long retention, const std::string& stream,
+                         long long sequence) {
     long long now = NowSeconds();
     try {
-        auto row = db.QueryOne("SELECT * FROM m3_credit(?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                               {id, username, amount, TodayUtc(), dayCap, now, key, hash, now - retention});
+        auto row = db.QueryOne("SELECT * FROM m3_credit(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                               {id, username, amount, TodayUtc(), dayCap, now, key, hash, now - retention, stream, sequence});
         if (!row) throw DbError("m3_credit answered nothing");
-        return ToAccount(*row);
+        Account a = ToAccount(*row);
+        a.creditSequence = AsInt((*row)[9]);
+        return a;
     } catch (const DbError& e) {
         if (e.state == "M3006") throw Refuse(401, 4006, "unknown account");
         if (e.state == "M3052") throw Refuse(422, 4052, "daily credit limit reached");
@@ -278,13 +323,15 @@ std::string NowText() {
 
 Api::Api(Settings settings, Store& store, HashPool& hashing)
     : settings_(std::move(settings)), store_(store), hashing_(hashing), tokens_(settings_) {
-    routes_ = {{"user/register", &Api::Register},
-               {"user/login", &Api::Login},
-               {"addpoint", &Api::AddPoint},
-               {"redeem", &Api::Redeem},
-               {"user/transactions", &Api::Transactions},
-               {"transactions", &Api::PublicTransactions},
-               {"user/updatepaymentoptions", &Api::UpdatePaymentOptions}};
+    using namespace Protocol::Endpoint;
+    routes_ = {{kRegister, &Api::Register},
+               {kLogin, &Api::Login},
+               {kAddPoint, &Api::AddPoint},
+               {kRedeem, &Api::Redeem},
+               {kUserTransactions, &Api::Transactions},
+               {kTransactions, &Api::PublicTransactions},
+               {kUpdatePaymentOptions, &Api::UpdatePaymentOptions},
+               {kBalance, &Api::Balance}};
 }
 
 std::string_view Api::EndpointName(const std::string& path) const {
@@ -335,6 +382,8 @@ void Api::Handle(Request request, Respond respond) {
             !TextField(c.body, "paymentMethod", c.paymentMethod) || !TextField(c.body, "paymentAccount", c.paymentAccount) ||
             !TextField(c.body, "appVersion", appVersion) || !TextField(c.body, "email", email))
             return c.Answer(ErrorReply(400, 4000, "wrong type of a field"));
+        for (const std::string* text : {&c.id, &c.username, &c.paymentMethod, &c.paymentAccount, &appVersion, &email})
+            if (HasControlByte(*text)) return c.Answer(ErrorReply(400, 4000, "a text field holds a control character"));
         if (c.id.empty() || c.username.empty()) return c.Answer(ErrorReply(401, 4006, "unknown account"));
         const BodyFields::Field& point = c.body.Get("point");
         if (point.kind != BodyFields::Kind::Absent) {
@@ -346,6 +395,18 @@ void Api::Handle(Request request, Respond respond) {
         c.idemKey = c.Header("idempotency-key");
         if (c.idemKey.size() > 128) return c.Answer(ErrorReply(400, 4000, "Idempotency-Key is too long"));
         if (!c.idemKey.empty()) c.bodyHash = Md5Hex(c.request.body);  // only replays need it
+        // A credit names its stream and sequence together or not at all; a balance read may name
+        // its stream. Other endpoints do not read them.
+        bool credit = c.endpoint == Protocol::Endpoint::kAddPoint, balance = c.endpoint == Protocol::Endpoint::kBalance;
+        bool hasStream = c.HasHeader("credit-stream"), hasSequence = c.HasHeader("credit-sequence");
+        if ((credit && (hasStream || hasSequence)) || (balance && hasStream)) {
+            if (credit && hasStream != hasSequence)
+                return c.Answer(ErrorReply(400, 4000, "Credit-Stream and Credit-Sequence go together"));
+            c.stream = c.Header("credit-stream");
+            if (!ValidStream(c.stream)) return c.Answer(ErrorReply(400, 4000, "Credit-Stream must be 32 lowercase hexadecimal digits"));
+            if (credit && !ParseSequence(c.Header("credit-sequence"), c.sequence))
+                return c.Answer(ErrorReply(400, 4000, "Credit-Sequence must be a whole number from 1 to 9007199254740991"));
+        }
         c.Release();
     }
     (this->*(route->second))(call);
@@ -353,10 +414,17 @@ void Api::Handle(Request request, Respond respond) {
 
 namespace {
 // The user name and password of a register or login body; false once it has answered a wrong type.
+// A password may hold any character: only its hash is stored.
 bool Credentials(Api::Call& call, std::string& username, std::string& password) {
-    if (TextField(call.body, "username", username) && TextField(call.body, "password", password)) return true;
-    call.Answer(ErrorReply(400, 4000, "username and password must be texts"));
-    return false;
+    if (!TextField(call.body, "username", username) || !TextField(call.body, "password", password)) {
+        call.Answer(ErrorReply(400, 4000, "username and password must be texts"));
+        return false;
+    }
+    if (HasControlByte(username)) {
+        call.Answer(ErrorReply(400, 4000, "a text field holds a control character"));
+        return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -424,6 +492,25 @@ struct LoginOutcome {
 };
 }  // namespace
 
+namespace {
+// A name is locked when this many sources have each failed `lockoutFailures` times on it within
+// the window: one source alone (the owner's own device, or an attacker's) is only slowed down.
+constexpr long long kLockSources = 3;
+// The longest wait a source is asked for (its waits double with every failure past the threshold).
+constexpr long long kMaxLoginWaitSeconds = 300;
+
+// Waits are kept in milliseconds, so that a wait of a second is a second, whenever it starts.
+long long NowMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+Reply LoginThrottled(long long millis) {
+    Reply r = ErrorReply(429, Protocol::kLoginThrottled, "too many failed logins from this address; try again later");
+    r.retryAfter = std::max(1LL, (millis + 999) / 1000);
+    return r;
+}
+}  // namespace
+
 void Api::Login(const std::shared_ptr<Call>& self) {
     Call& call = *self;
     std::string username, password;
@@ -431,10 +518,14 @@ void Api::Login(const std::shared_ptr<Call>& self) {
     call.Release();  // keeps the source address
     int limit = settings_.loginsPerAddressPerMinute;
     // An unknown user, a locked account and a wrong password get the same answer after the
-    // same work: the same two units of work and one password verification.
+    // same work: the same two units of work with the same statements, and one password
+    // verification. Failures are counted per user name tried (an account's or not) and source.
     store_.Write(
         [username, source = self->request.source, limit](Db& db) {
             if (!Hit(db, "login", source, 60, limit)) throw Refuse(429, 4290, "too many logins from this address; wait a minute");
+            long long now = NowMillis();
+            auto failed = db.QueryOne("SELECT blocked_until FROM login_failures WHERE subject = ? AND source = ?", {username, source});
+            if (failed && AsInt((*failed)[0]) > now) throw Refusal{LoginThrottled(AsInt((*failed)[0]) - now)};
             LoginTarget t;
             if (auto row = db.QueryOne("SELECT account_key, password_hash FROM accounts WHERE username = ?", {username})) {
                 t.key = AsInt((*row)[0]);
@@ -442,33 +533,42 @@ void Api::Login(const std::shared_ptr<Call>& self) {
             }
             return t;
         },
-        [this, self, password](Result<LoginTarget> found) {
+        [this, self, username, password](Result<LoginTarget> found) {
             if (auto* f = std::get_if<Reply>(&found)) return self->Answer(*f);
             LoginTarget target = std::get<LoginTarget>(std::move(found));
-            bool queued = hashing_.Post([this, self, password, target] {
+            bool queued = hashing_.Post([this, self, username, password, target] {
                 bool ok = VerifyPassword(target.key ? target.hash : DecoyHash(), password) && target.key;
-                long long failures = settings_.lockoutFailures, lockFor = settings_.lockoutSeconds;
+                long long threshold = settings_.lockoutFailures, window = settings_.lockoutSeconds;
                 store_.Write(
-                    [key = target.key, ok, failures, lockFor](Db& db) {
+                    [key = target.key, username, source = self->request.source, ok, threshold, window](Db& db) {
                         long long now = NowSeconds();
-                        std::string sql = std::string("SELECT ") + kAccountColumns +
-                                          ", a.failed_logins, a.first_failure_at, a.locked_until" + kAccountTables +
-                                          " WHERE a.account_key = ?";
+                        std::string sql = std::string("SELECT ") + kAccountColumns + kAccountTables + " WHERE a.account_key = ?";
                         if (db.postgres()) sql += " FOR UPDATE";
                         auto row = db.QueryOne(sql, {key});
-                        if (!row || AsInt((*row)[11]) > now) throw Refuse(401, 4009, "wrong user name or password");
-                        LoginOutcome out{ok, ToAccount(*row)};
-                        if (!ok) {
-                            long long firstFailureAt = AsInt((*row)[10]);
-                            bool fresh = now - firstFailureAt > lockFor;
-                            long long count = fresh ? 1 : AsInt((*row)[9]) + 1;
-                            long long first = fresh ? now : firstFailureAt;
-                            long long lockedUntil = count >= failures ? now + lockFor : 0;
-                            // The failure is recorded: it is answered without a rollback.
-                            db.Exec("UPDATE accounts SET failed_logins = ?, first_failure_at = ?, locked_until = ? WHERE account_key = ?",
-                                    {count >= failures ? 0LL : count, first, lockedUntil, key});
-                        } else {
-                            db.Exec("UPDATE accounts SET failed_logins = 0, first_failure_at = 0 WHERE account_key = ?", {key});
+                        long long sources = AsInt((*db.QueryOne("SELECT COUNT(*) FROM login_failures WHERE subject = ? AND "
+                                                                "failures >= ? AND last_failure_at > ?",
+                                                                {username, threshold, now - window}))[0]);
+                        LoginOutcome out;
+                        out.ok = ok && row && sources < kLockSources;
+                        if (out.ok) {
+                            out.account = ToAccount(*row);
+                            db.Exec("DELETE FROM login_failures WHERE subject = ? AND source = ?", {username, source});
+                            return out;
+                        }
+                        // The failure is recorded (it is answered without a rollback). A count whose
+                        // last failure is older than the window starts again.
+                        auto counted = db.QueryOne(
+                            "INSERT INTO login_failures (subject, source, failures, last_failure_at, blocked_until) VALUES (?, ?, 1, ?, 0) "
+                            "ON CONFLICT (subject, source) DO UPDATE SET failures = CASE WHEN login_failures.last_failure_at > ? "
+                            "THEN login_failures.failures + 1 ELSE 1 END, last_failure_at = excluded.last_failure_at "
+                            "RETURNING failures",
+                            {username, source, now, now - window});
+                        long long failures = counted ? AsInt((*counted)[0]) : 1;
+                        if (failures >= threshold) {
+                            long long past = std::min<long long>(failures - threshold, 20);
+                            long long wait = std::min({1LL << past, kMaxLoginWaitSeconds, window});
+                            db.Exec("UPDATE login_failures SET blocked_until = ? WHERE subject = ? AND source = ?",
+                                    {NowMillis() + wait * 1000, username, source});
                         }
                         return out;
                     },
@@ -483,11 +583,15 @@ void Api::Login(const std::shared_ptr<Call>& self) {
 }
 
 void Api::RefuseUnlessReplayed(const std::shared_ptr<Call>& self, Reply refusal) {
-    if (self->idemKey.empty()) return self->Answer(std::move(refusal));
+    if (self->idemKey.empty() && self->stream.empty()) return self->Answer(std::move(refusal));
     store_.Read(
-        [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash,
-         retention = settings_.idempotencyRetentionSeconds, refusal, keys = store_.replayKeys()](Db& db) -> Account {
-            ReplayIfSeen(db, keys, Owned(db, id, username, false), "addpoint", key, hash, retention);
+        [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash, stream = self->stream,
+         sequence = self->sequence, retention = settings_.idempotencyRetentionSeconds, refusal,
+         keys = store_.replayKeys()](Db& db) -> Account {
+            Account a = Owned(db, id, username, false);
+            a.creditSequence = stream.empty() ? 0 : LastSequence(db, a.key, stream);
+            if (!stream.empty() && sequence <= *a.creditSequence) return a;  // counted before: the balance now
+            ReplayIfSeen(db, keys, a, "addpoint", key, hash, retention);
             throw Refusal{refusal};
         },
         [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
@@ -508,16 +612,22 @@ void Api::AddPoint(const std::shared_ptr<Call>& self) {
     // and the account is read with a SELECT and changed by its key, which is cheaper than an
     // UPDATE ... RETURNING (SQLite gathers RETURNING rows in a temporary table of their own).
     store_.WriteStatement(
-        [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash, amount, dayCap, retention,
-         keys = store_.replayKeys()](Db& db) {
-            if (db.postgres()) return CreditOnPostgres(db, id, username, amount, dayCap, key, hash, retention);
+        [id = self->id, username = self->username, key = self->idemKey, hash = self->bodyHash, stream = self->stream,
+         sequence = self->sequence, amount, dayCap, retention, keys = store_.replayKeys()](Db& db) {
+            if (db.postgres()) return CreditOnPostgres(db, id, username, amount, dayCap, key, hash, retention, stream, sequence);
             Account a = Owned(db, id, username, false);
+            // A sequence of the stream not above the last one committed was counted before, however
+            // long ago: answered with the balance now, nothing changed. A key's window is not needed
+            // for it, nor the caps.
+            a.creditSequence = stream.empty() ? 0 : LastSequence(db, a.key, stream);
+            if (!stream.empty() && sequence <= *a.creditSequence) return a;
             // A new key is stored at once, with the answer it is going to get; a key seen before
             // is a replay or a misuse (thrown before anything changed), or past its window: then it
             // counts as new, and its old row goes once the credit is made.
             auto past = ReplayIfSeen(db, keys, a, "addpoint", key, hash, retention);
             Account answer = a;
             answer.balance += amount;
+            if (!stream.empty()) answer.creditSequence = sequence;
             long long stored = Remember(db, keys, answer, "addpoint", key, hash);
             // The ledger's date and the daily total's day number, from one reading of the clock.
             long long now = NowSeconds();
@@ -532,6 +642,12 @@ void Api::AddPoint(const std::shared_ptr<Call>& self) {
                 if (stored) db.Exec("DELETE FROM idempotency WHERE seq = ?", {stored});
                 throw Refuse(422, 4052, "daily credit limit reached");
             }
+            // The stream's sequence moves in the same transaction as the balance, and only here:
+            // a refusal leaves it where it was. Checked above to be higher than the row's.
+            if (!stream.empty())
+                db.Exec("INSERT INTO credit_streams (account_key, stream, last_sequence) VALUES (?, ?, ?) "
+                        "ON CONFLICT (account_key, stream) DO UPDATE SET last_sequence = excluded.last_sequence",
+                        {a.key, stream, sequence});
             db.Exec("UPDATE balances SET balance = balance + ? WHERE account_key = ?", {amount, a.key});
             db.Exec("INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (?, 'credit', ?, ?, ?)",
                     {a.key, amount, day, now});
@@ -556,7 +672,7 @@ void Api::Redeem(const std::shared_ptr<Call>& self) {
             if (points < minimum) throw Refuse(422, 4021, "below the redemption minimum");
             // Many fresh accounts paying out to one number would get round the daily cap.
             if (!Hit(db, "redeem", a.paymentAccount, 86400, perPayout))
-                throw Refuse(429, 4290, "this payout number has had its redemptions for today");
+                throw Refuse(429, Protocol::kPayoutNumberDailyLimit, "this payout number has had its redemptions for today");
             db.Exec("UPDATE balances SET balance = balance - ? WHERE account_key = ? AND balance >= ?", {points, a.key, points});
             if (db.Changes() != 1) throw Refuse(422, 4021, "below the redemption minimum");
             std::string publicId = NewPublicId();
@@ -571,6 +687,23 @@ void Api::Redeem(const std::shared_ptr<Call>& self) {
             a.balance -= points;
             Remember(db, keys, a, "redeem", key, hash);
             ForgetPast(db, keys, past);
+            return a;
+        },
+        [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
+}
+
+void Api::Balance(const std::shared_ptr<Call>& self) {
+    store_.Read(
+        [id = self->id, username = self->username, stream = self->stream](Db& db) {
+            // One statement, so that the balance and the sequence are of one moment.
+            static const std::string sql = std::string("SELECT ") + kAccountColumns + ", COALESCE(s.last_sequence, 0)" +
+                                           kAccountTables +
+                                           " LEFT JOIN credit_streams s ON s.account_key = a.account_key AND s.stream = ?"
+                                           " WHERE a.id = ? AND a.username = ?";
+            auto row = db.QueryOne(sql, {stream, id, username});
+            if (!row) throw Refuse(401, Protocol::kUnknownAccount, "unknown account");
+            Account a = ToAccount(*row);
+            a.creditSequence = AsInt((*row)[9]);
             return a;
         },
         [self](Result<Account> r) { AnswerWith(*self, std::move(r), [](const Account& a) { return LoginReply(a); }); });
@@ -698,6 +831,13 @@ void Api::Expire() {
     store_.Write(
         [](Db& db) {
             db.Exec("DELETE FROM rate_limits WHERE window_start < ?", {NowSeconds() - 2 * 86400});
+            return 0;
+        },
+        [](Result<int>) {});
+    // Failed logins past their window no longer count (nor block: a wait is never longer).
+    store_.Write(
+        [window = settings_.lockoutSeconds](Db& db) {
+            db.Exec("DELETE FROM login_failures WHERE last_failure_at <= ?", {NowSeconds() - window});
             return 0;
         },
         [](Result<int>) {});

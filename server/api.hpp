@@ -1,5 +1,5 @@
 #pragma once
-// The seven endpoints of the rewards service: checks (key pair, device tokens, JSON types,
+// The endpoints of the rewards service: checks (key pair, device tokens, JSON types,
 // account ownership, caps, lockout, rate limits) and the account operations on the store.
 // Thread-safe: a request's checks run on the calling thread, password hashing on the hashing
 // pool, and database work on the store's threads.
@@ -50,6 +50,8 @@ private:
     void RefuseUnlessReplayed(const std::shared_ptr<Call>& call, Reply refusal);
     void AddPoint(const std::shared_ptr<Call>& call);
     void Redeem(const std::shared_ptr<Call>& call);
+    // The account's balance now, and the last sequence of the stream named (a read).
+    void Balance(const std::shared_ptr<Call>& call);
     void Transactions(const std::shared_ptr<Call>& call);
     void PublicTransactions(const std::shared_ptr<Call>& call);
     void UpdatePaymentOptions(const std::shared_ptr<Call>& call);

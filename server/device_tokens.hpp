@@ -5,11 +5,12 @@
 #include <string>
 #include <unordered_set>
 
+#include "protocol/device_token.hpp"
 #include "server/settings.hpp"
 
 namespace Server {
 
-std::string Md5Hex(const std::string& text);
+using Protocol::Md5Hex;
 
 class DeviceTokens {
 public:

@@ -146,7 +146,8 @@ private:
             auto range = req.equal_range(name);
             for (auto it = range.first; it != range.second; ++it) r.headers[name] = std::string(it->value());
         };
-        static const std::string kRead[] = {"x-api-a", "x-api-b", "x-api-c", "x-api-d", "x-api-e", "x-api-f", "idempotency-key"};
+        static const std::string kRead[] = {"x-api-a", "x-api-b", "x-api-c", "x-api-d", "x-api-e", "x-api-f",
+                                            "idempotency-key", "credit-stream", "credit-sequence"};
         for (const std::string& name : kRead) copy(name);
         if (!server_->options.trustedProxyHeader.empty()) copy(server_->options.trustedProxyHeader);
         r.source = Source(r);
@@ -159,7 +160,7 @@ private:
                 } catch (const std::exception&) {
                     reply = {500, 5000, kBroken};
                 }
-                self->Send(reply.http, reply.code, std::move(reply.body), self->keepAlive_);
+                self->Send(reply.http, reply.code, std::move(reply.body), self->keepAlive_, reply.retryAfter);
             });
         });
     }
@@ -180,9 +181,10 @@ private:
         return ec ? peer_ : address.to_string();
     }
 
-    void Send(int status, int code, std::string body, bool keepAlive) {
+    void Send(int status, int code, std::string body, bool keepAlive, long long retryAfter = 0) {
         auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
         res->set(http::field::content_type, status == 200 && body == "ok" ? "text/plain" : "application/json; charset=utf-8");
+        if (retryAfter > 0) res->set(http::field::retry_after, std::to_string(retryAfter));
         res->keep_alive(keepAlive);
         res->body() = std::move(body);
         res->prepare_payload();

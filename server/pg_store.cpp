@@ -205,12 +205,14 @@ void PgStore::RunWorker() {
                 failure = r.reply;
                 break;
             } catch (const DbError& e) {
-                failure = StorageFailure();
+                // A write that failed may have been committed (a commit whose answer was lost):
+                // the client is told to retry with its key, never that nothing happened.
+                failure = FailureOf(job.mode);
                 bool lost = e.connectionLost || (db && !db->Usable());
                 if (lost) db.reset();
                 if (!lost || committing) break;
             } catch (...) {
-                failure = StorageFailure();
+                failure = FailureOf(job.mode);
                 if (db && !db->Usable()) db.reset();
                 break;
             }

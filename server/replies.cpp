@@ -90,6 +90,10 @@ Reply LoginReply(const Account& a) {
     Number(body, "point", static_cast<double>(a.balance) / 100.0);
     body += ',';
     Integer(body, "serveAds", a.serveAds);
+    if (a.creditSequence) {
+        body += ',';
+        Integer(body, "creditSequence", *a.creditSequence);
+    }
     body += "}}";
     return {200, 0, std::move(body)};
 }

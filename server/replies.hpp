@@ -1,6 +1,7 @@
 #pragma once
 // The JSON answers of the service, written straight into text in the order the records
 // declare their fields (status, errorCode, message, then data).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct Account {
     std::string id, accountNumber, username, email, paymentMethod, paymentAccount;
     long long balance = 0;  // hundredths of a bean
     int serveAds = 1;
+    /// The last credit sequence of the stream a credit or a balance read named (0: none); the
+    /// other answers leave it out.
+    std::optional<long long> creditSequence;
 };
 
 /// A redemption as the lists show it.
@@ -26,7 +30,8 @@ struct Redemption {
 
 /// {"status":"error","errorCode":code,"message":message}
 Reply ErrorReply(int http, int code, const std::string& message);
-/// The LoginResponse of an account; "password" is always empty.
+/// The LoginResponse of an account; "password" is always empty. `creditSequence`, when set,
+/// follows serveAds.
 Reply LoginReply(const Account& a);
 /// The "entries" and "data" members of a TransactionsResponse. `forPublic` masks the payout
 /// and sender numbers and keeps only plain text in the payment method.

@@ -70,6 +70,8 @@ CREATE TABLE payout_changes (
     source TEXT NOT NULL,
     changed_at BIGINT NOT NULL
 );
+@STREAMS@
+@LOGINS@
 CREATE TABLE schema_version (version INTEGER NOT NULL);
 CREATE TABLE list_version (v BIGINT NOT NULL);
 INSERT INTO list_version (v) VALUES (0);
@@ -100,6 +102,34 @@ CREATE TABLE daily_credits (
 )@NOROWID@;
 )sql";
 
+// The credit streams: for every installation (stream) that ever credited an account, the highest
+// credit sequence number committed. A credit whose number is not above it was counted already,
+// however old it is; an account holds one small row per device, never more. Found by its primary
+// key; ordered by the account first, so that the streams of one account share a page.
+const char* const kCreditStreamsTable = R"sql(
+CREATE TABLE credit_streams (
+    account_key BIGINT NOT NULL REFERENCES accounts(account_key),
+    stream TEXT NOT NULL,
+    last_sequence BIGINT NOT NULL,
+    PRIMARY KEY (account_key, stream)
+)@NOROWID@;
+)sql";
+
+// Failed logins per user name tried (an account's or not: both are counted alike) and source
+// address, within the lockout window after the last failure (in seconds): a source past the
+// threshold waits until blocked_until (in milliseconds) before it may try that name again, and
+// the name is locked when several sources are past it.
+const char* const kLoginFailuresTable = R"sql(
+CREATE TABLE login_failures (
+    subject TEXT NOT NULL,
+    source TEXT NOT NULL,
+    failures BIGINT NOT NULL,
+    last_failure_at BIGINT NOT NULL,
+    blocked_until BIGINT NOT NULL,
+    PRIMARY KEY (subject, source)
+)@NOROWID@;
+)sql";
+
 // The replay keys. On SQLite their rows are appended in the order they come (AUTOINCREMENT:
 // a number is never given twice, so "every row after N" finds the rows of another process), and
 // the key is found through the store's index in memory (see ReplayKeys): a B-tree index of
@@ -121,29 +151,41 @@ std::string IdempotencyTable(bool postgres) {
            "CREATE INDEX idempotency_by_age ON idempotency(created_at);";
 }
 
-// A credit on PostgreSQL in one round trip: the account row locked, a replay answered from its
-// key, the daily cap, the balance, the ledger and the key, all in one statement (a function
-// call is atomic by itself). Refusals are errors of their own SQLSTATE, which roll it all back.
+// A credit on PostgreSQL in one round trip: the account row locked, a credit of its stream's
+// sequence counted before answered with the balance now, a replay answered from its key, the
+// daily cap, the balance, the ledger, the stream's sequence and the key, all in one statement (a
+// function call is atomic by itself). Refusals are errors of their own SQLSTATE, which roll it
+// all back. p_stream '' is a credit without a stream.
 const char* const kPgCredit = R"sql(
 CREATE OR REPLACE FUNCTION m3_credit(p_id TEXT, p_username TEXT, p_amount BIGINT, p_day TEXT, p_cap BIGINT, p_now BIGINT,
-                                     p_key TEXT, p_hash TEXT, p_since BIGINT)
+                                     p_key TEXT, p_hash TEXT, p_since BIGINT, p_stream TEXT, p_sequence BIGINT)
 RETURNS TABLE (o_key BIGINT, o_id TEXT, o_number TEXT, o_username TEXT, o_email TEXT, o_method TEXT, o_account TEXT,
-               o_balance BIGINT, o_serve_ads INTEGER)
+               o_balance BIGINT, o_serve_ads INTEGER, o_sequence BIGINT)
 LANGUAGE plpgsql AS $$
 DECLARE
     a accounts%ROWTYPE;
     r idempotency%ROWTYPE;
     v_balance BIGINT;
+    v_last BIGINT := 0;
 BEGIN
     SELECT * INTO a FROM accounts WHERE id = p_id AND username = p_username FOR UPDATE;
     IF NOT FOUND THEN RAISE EXCEPTION 'unknown account' USING ERRCODE = 'M3006'; END IF;
+    IF p_stream <> '' THEN
+        SELECT s.last_sequence INTO v_last FROM credit_streams s WHERE s.account_key = a.account_key AND s.stream = p_stream;
+        IF NOT FOUND THEN v_last := 0; END IF;
+        IF p_sequence <= v_last THEN
+            RETURN QUERY SELECT a.account_key, a.id, a.account_number, a.username, a.email, a.payment_method,
+                a.payment_account, b.balance, a.serve_ads, v_last FROM balances b WHERE b.account_key = a.account_key;
+            RETURN;
+        END IF;
+    END IF;
     IF p_key <> '' THEN
         SELECT * INTO r FROM idempotency i WHERE i.account_key = a.account_key AND i.endpoint = 'addpoint'
             AND i.idem_key = p_key AND i.created_at > p_since;
         IF FOUND THEN
             IF r.body_hash <> p_hash THEN RAISE EXCEPTION 'key reused' USING ERRCODE = 'M3090'; END IF;
             RETURN QUERY SELECT a.account_key, a.id, a.account_number, a.username, a.email, a.payment_method,
-                a.payment_account, r.balance, r.serve_ads;
+                a.payment_account, r.balance, r.serve_ads, v_last;
             RETURN;
         END IF;
     END IF;
@@ -152,6 +194,11 @@ BEGIN
     IF NOT FOUND THEN RAISE EXCEPTION 'daily cap' USING ERRCODE = 'M3052'; END IF;
     UPDATE balances SET balance = balance + p_amount WHERE account_key = a.account_key RETURNING balance INTO v_balance;
     INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (a.account_key, 'credit', p_amount, p_day, p_now);
+    IF p_stream <> '' THEN
+        INSERT INTO credit_streams AS s (account_key, stream, last_sequence) VALUES (a.account_key, p_stream, p_sequence)
+            ON CONFLICT (account_key, stream) DO UPDATE SET last_sequence = excluded.last_sequence;
+        v_last := p_sequence;
+    END IF;
     IF p_key <> '' THEN
         INSERT INTO idempotency AS i (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at)
             VALUES (a.account_key, 'addpoint', p_key, p_hash, v_balance, a.serve_ads, p_now)
@@ -159,7 +206,7 @@ BEGIN
                 balance = excluded.balance, serve_ads = excluded.serve_ads, created_at = excluded.created_at;
     END IF;
     RETURN QUERY SELECT a.account_key, a.id, a.account_number, a.username, a.email, a.payment_method, a.payment_account,
-        v_balance, a.serve_ads;
+        v_balance, a.serve_ads, v_last;
 END
 $$;
 )sql";
@@ -170,6 +217,8 @@ std::string Dialect(const Db& db, std::string sql) {
     };
     replace("@BALANCES@", kBalancesTable);
     replace("@DAILY@", kDailyCreditsTable);
+    replace("@STREAMS@", kCreditStreamsTable);
+    replace("@LOGINS@", kLoginFailuresTable);
     replace("@KEY@", db.postgres() ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY");
     replace("@NOROWID@", db.postgres() ? "" : " WITHOUT ROWID");
     return sql;
@@ -218,6 +267,14 @@ void MoveBalancesOutAndOrderTotalsByDay(Db& db) {
     db.Exec("INSERT INTO daily_credits (epoch_day, account_key, total) SELECT " + DayNumberOf(db, "day") +
             ", account_key, total FROM earlier_daily_credits");
     db.Exec("DROP TABLE earlier_daily_credits");
+}
+
+// Up to schema 4 there were no credit streams, failed logins were counted in the account's row
+// (from any source), and the credit function took no stream.
+void AddCreditStreamsAndLoginFailures(Db& db) {
+    db.Exec(Dialect(db, kCreditStreamsTable));
+    db.Exec(Dialect(db, kLoginFailuresTable));
+    if (db.postgres()) db.Exec("DROP FUNCTION IF EXISTS m3_credit(TEXT, TEXT, BIGINT, TEXT, BIGINT, BIGINT, TEXT, TEXT, BIGINT)");
 }
 
 bool TableExists(Db& db, const std::string& name) {
@@ -289,6 +346,7 @@ void CreateOrMigrate(Db& db) {
                               "); run that version or newer");
             if (!db.postgres()) RebuildIdempotencyUnlessAppended(db);
             if (version < 4) MoveBalancesOutAndOrderTotalsByDay(db);
+            if (version < 5) AddCreditStreamsAndLoginFailures(db);
             if (version < kSchemaVersion)
                 db.Exec("UPDATE schema_version SET version = ?", {static_cast<long long>(kSchemaVersion)});
         } else {

@@ -5,7 +5,7 @@
 namespace Server {
 
 /// The schema version this build writes.
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 
 /// Creates the tables of an empty database, or migrates an older one in place, in one
 /// transaction; a newer database is refused. Call once, before any other use of `db`; on

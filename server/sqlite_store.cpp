@@ -174,7 +174,7 @@ BatchEnd RunBatch(SqliteDb& db, ReplayKeys& keys, long long& dataVersion, std::v
                     break;
                 }
                 RollbackUnit(db);
-                failures[i] = StorageFailure();
+                failures[i] = Store::FailureOf(batch[i].mode);
             }
         }
         if (!retry) {
@@ -202,8 +202,10 @@ void SqliteStore::RunWriter() {
         CatchUpWal(db);
         BatchEnd end = RunBatch(db, replayKeys_, dataVersion_, batch, failures, false);
         if (end == BatchEnd::Retry) end = RunBatch(db, replayKeys_, dataVersion_, batch, failures, true);
-        // Answers go out only once the batch is on disk.
-        if (end != BatchEnd::Committed) failures.assign(batch.size(), StorageFailure());
+        // Answers go out only once the batch is on disk. A batch whose commit failed may still be
+        // on disk (an fsync that failed after the frames were written): its outcome is unknown.
+        if (end != BatchEnd::Committed)
+            for (std::size_t i = 0; i < batch.size(); ++i) failures[i] = Store::FailureOf(batch[i].mode);
         HandOut(std::move(batch), std::move(failures));
         failures = {};
     }
@@ -254,7 +256,7 @@ void SqliteStore::RunReader() {
         } catch (...) {
             // A connection that failed (the file gone, no fd left) is opened afresh next time.
             db.reset();
-            failure = StorageFailure();
+            failure = StorageFailure();  // a read: nothing was changed
         }
         FinishJob(job, failure ? &*failure : nullptr);
     }

@@ -17,11 +17,13 @@ namespace Server {
 
 class ReplayKeys;
 
-/// An answer: the HTTP status, the envelope's errorCode (0 on success) and the JSON body.
+/// An answer: the HTTP status, the envelope's errorCode (0 on success), the JSON body and, when
+/// above 0, the seconds of its Retry-After header.
 struct Reply {
     int http = 200;
     int code = 0;
     std::string body;
+    long long retryAfter = 0;
 };
 
 /// Thrown by a unit of work to roll back its changes and answer `reply` instead.
@@ -33,8 +35,12 @@ struct Refusal {
 template <class T>
 using Result = std::variant<T, Reply>;
 
-/// The answer to a storage failure (500, code 5000) and to a full queue (503, code 5030).
+/// The answer to a read whose storage failed (500, code 5000: nothing was changed), to a write
+/// whose storage failed (503, code 5001, Retry-After 1: it may or may not have been committed,
+/// and only a retry with the same key is safe) and to a full queue (503, code 5030: nothing was
+/// started).
 Reply StorageFailure();
+Reply OutcomeUnknown();
 Reply StorageBusy();
 
 class Store {
@@ -44,6 +50,9 @@ public:
     /// SQL statement on PostgreSQL, atomic by itself (run without BEGIN and COMMIT); on SQLite
     /// it may take several, but a refusal leaves nothing changed (it runs without a savepoint).
     enum class Mode { Read, Write, Statement };
+    /// The answer to a unit of `mode` whose storage failed: StorageFailure for a read,
+    /// OutcomeUnknown for a write.
+    static Reply FailureOf(Mode mode) { return mode == Mode::Read ? StorageFailure() : OutcomeUnknown(); }
     /// Called once per unit from a store thread: nullptr when it succeeded (and, for a write, is
     /// committed), else the reply that answers instead.
     using Finish = std::function<void(const Reply* failure)>;
@@ -78,9 +87,9 @@ private:
         using T = std::invoke_result_t<F&, Db&>;
         auto slot = std::make_shared<std::optional<T>>();
         Submit(mode, [work = std::move(work), slot](Db& db) mutable { slot->emplace(work(db)); },
-               [slot, done = std::move(done)](const Reply* failure) mutable {
+               [mode, slot, done = std::move(done)](const Reply* failure) mutable {
                    if (failure || !slot->has_value())
-                       done(Result<T>(failure ? *failure : StorageFailure()));
+                       done(Result<T>(failure ? *failure : FailureOf(mode)));
                    else
                        done(Result<T>(std::move(**slot)));
                });

@@ -1,10 +1,10 @@
 #include "shell/manager.hpp"
 
-#include "platform/crypto/md5.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/system/secure_random.hpp"
+#include "protocol/device_token.hpp"
 #include "shell/pref_keys.hpp"
 
 namespace Match3 {
@@ -21,7 +21,7 @@ std::string Manager::RandomString(int length) {
     return s;
 }
 
-std::string Manager::CreateMD5(const std::string& input) { return Crypto::Md5Hex(input); }
+std::string Manager::CreateMD5(const std::string& input) { return Protocol::Md5Hex(input); }
 
 void Manager::Start() {
     PreferenceStore& prefs = gameObject().engine().prefs();

@@ -57,6 +57,13 @@ const std::vector<std::pair<std::string, std::string>>& Translate::Entries() {
         {"help_faq_reset_password_answer", R"tx(cvmIh়vW© wi‡mU w`‡Z ev GKvD›U wWwjU Ki‡Z Avgv‡`i Kv‡Q B‡g‡ji gva¨‡g ‡hvMv‡hvM Kiæb|)tx"},
         {"help_faq_app_not_working", R"tx(A¨vcwU nVvr K‡i KvR Ki‡Q bv ‡K‡bv?)tx"},
         {"help_faq_app_not_working_answer", R"tx(A¨vcwU‡Z ‡h‡Kv‡bv mgm¨v evievi ‡`Lv w`‡j ¸Mj ‡cø ‡_‡K A¨vcwU Avc‡WU K‡i wbb ZviciI mgvavb bv n‡j Avgv‡`i Kv‡Q B‡g‡ji gva¨‡g ‡hvMv‡hvM Kiæb|)tx"},
+        // The game's own texts, after the fifty it was given: why the service refused a credit,
+        // a redemption or a login.
+        {"credit_daily_limit", R"tx(AvR‡Ki P‡Kvweb Rgvi mxgv c~Y© n‡q‡Q| AvMvgxKvj Avevi ‡Póv Kiæb|)tx"},
+        {"credit_request_limit", R"tx(GKev‡i GZ P‡Kvweb cvVv‡bv hvq bv| evwK¸‡jv c‡i cvVv‡bv n‡e|)tx"},
+        {"redeem_payout_number_daily_limit", R"tx(AvR GB weKvk b¤\^‡i Avi D‡Ëvjb Kiv hv‡e bv| AvMvgxKvj Avevi ‡Póv Kiæb|)tx"},
+        {"account_unknown", R"tx(Avcbvi GKvD›U Lyu‡R cvIqv hvqwb| Avevi jMBb Kiæb|)tx"},
+        {"sign_in_throttled", R"tx(A‡bKevi fyj cvmIh়vW© ‡`Iqv n‡q‡Q| GKUy c‡i Avevi ‡Póv Kiæb|)tx"},
     };
     return entries;
 }

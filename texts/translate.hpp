@@ -12,7 +12,7 @@ class Translate {
 public:
     /// Key to text, exactly as stored. Every caller uses a key of the table.
     static const std::unordered_map<std::string, std::string> text;
-    /// The 50 entries in table order.
+    /// The entries in table order: the fifty the game was given, then its own.
     static const std::vector<std::pair<std::string, std::string>>& Entries();
     /// Whether the key's text is Bengali (in the Bijoy encoding); the one other text is English.
     static bool IsBengali(const std::string& key);

@@ -288,11 +288,11 @@ TEST(FaultsDisk, AFullDiskFailsCreditsWithoutLosingAnyAndRecovers) {
     for (int i = 0; i < 3000; ++i) {
         auto r = c.Post("addpoint", body);
         if (r.status == 200) ++ok;
-        else if (r.status == 500 && r.json()["errorCode"] == 5000) ++failed;
+        else if (r.status == 503 && r.json()["errorCode"] == 5001) ++failed;
         else ++other;
     }
     EXPECT_GT(failed, 0) << "the disk filled up";
-    EXPECT_EQ(other, 0) << "a failure is a 500, never a success";
+    EXPECT_EQ(other, 0) << "a failure is outcome unknown (503/5001), never a success nor a refusal";
     EXPECT_TRUE(server.Alive());
     EXPECT_EQ(c.Health().status, 200);
     std::filesystem::remove(mnt + "/filler");
@@ -310,7 +310,7 @@ TEST(FaultsDisk, AFullDiskFailsCreditsWithoutLosingAnyAndRecovers) {
     EXPECT_EQ(balance, ledger);
     EXPECT_EQ(balance, (ok + 1) * 100LL) << "exactly the answered credits";
     EXPECT_EQ(Server::AsText((*db->QueryOne("PRAGMA integrity_check"))[0]), "ok");
-    Figure("disk full: credits answered / refused with 500", std::to_string(ok) + " / " + std::to_string(failed));
+    Figure("disk full: credits answered / answered outcome unknown (503/5001)", std::to_string(ok) + " / " + std::to_string(failed));
     Figure("disk full: ms from freeing space to the next credit", recoveryMs);
 }
 
@@ -372,7 +372,7 @@ TEST(FaultsDisk, ALockedDatabaseDelaysWritesButNotHealthOrReads) {
     }
     writer.join();
     holder.join();
-    EXPECT_EQ(writeStatus.load(), 500) << "the write waited for the lock, then failed";
+    EXPECT_EQ(writeStatus.load(), 503) << "the write waited for the lock, then failed with outcome unknown";
     EXPECT_EQ(c.Post("addpoint", body).status, 200) << "and the next one goes through";
     Figure("locked database: /healthz max ms while locked", *std::max_element(health.begin(), health.end()));
     Figure("locked database: reads max ms while locked", *std::max_element(reads.begin(), reads.end()));

@@ -11,7 +11,7 @@ struct HttpClient::Impl {
         CURL* easy;
         curl_slist* headers;
         std::string response;
-        Promise<std::string> promise;
+        Promise<HttpAnswer> promise;
     };
     CURLM* multi = nullptr;
     std::map<CURL*, std::unique_ptr<Transfer>> transfers;
@@ -46,21 +46,21 @@ HttpClient::~HttpClient() {
         curl_multi_remove_handle(multi_, easy);
         curl_easy_cleanup(easy);
         curl_slist_free_all(t->headers);
-        t->promise.Set(std::string());
+        t->promise.Set(HttpAnswer{});
     }
     curl_multi_cleanup(multi_);
 }
 
-Future<std::string> HttpClient::Post(const std::string& url, const std::string& body, const Headers& headers,
+Future<HttpAnswer> HttpClient::Post(const std::string& url, const std::string& body, const Headers& headers,
                                      double timeoutSeconds) {
     auto& transfers_ = impl_->transfers;
     CURLM* multi_ = impl_->multi;
     auto t = std::make_unique<Impl::Transfer>();
-    Future<std::string> future = t->promise.GetFuture();
+    Future<HttpAnswer> future = t->promise.GetFuture();
     t->easy = curl_easy_init();
     t->headers = nullptr;
     if (!t->easy) {
-        t->promise.Set(std::string());
+        t->promise.Set(HttpAnswer{});
         return future;
     }
     for (const auto& [name, value] : headers) t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
@@ -100,16 +100,22 @@ void HttpClient::Advance() {
         auto it = transfers_.find(m->easy_handle);
         if (it == transfers_.end()) continue;
         Impl::Transfer& t = *it->second;
-        // Only the body counts; a transport error or time-out answers nothing.
-        std::string body = m->data.result == CURLE_OK ? std::move(t.response) : std::string();
-        if (m->data.result != CURLE_OK)
+        // A transport error or a time-out answers nothing, whatever part of a body had come.
+        HttpAnswer answer;
+        if (m->data.result == CURLE_OK) {
+            long status = 0;
+            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+            answer.status = static_cast<int>(status);
+            answer.body = std::move(t.response);
+        } else {
             Log::Info(std::string("HTTP request failed: ") + curl_easy_strerror(m->data.result));
+        }
         curl_multi_remove_handle(multi_, t.easy);
         curl_easy_cleanup(t.easy);
         curl_slist_free_all(t.headers);
-        Promise<std::string> p = t.promise;
+        Promise<HttpAnswer> p = t.promise;
         transfers_.erase(it);
         running_ = static_cast<int>(transfers_.size());
-        p.Set(std::move(body));
+        p.Set(std::move(answer));
     }
 }

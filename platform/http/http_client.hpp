@@ -2,8 +2,8 @@
 // HTTP POST through libcurl's multi interface, driven from the frame loop: Post() starts a
 // transfer and returns a future that a routine awaits; Poll() (once a frame) moves transfers on
 // without blocking. Headers go out in the given order, and libcurl adds no Accept or Expect
-// header of its own. TLS certificates are verified. The answer is the body only: a failed
-// connection, an error or a time-out give the empty text. Main thread only.
+// header of its own. TLS certificates are verified. The answer is the HTTP status with the body:
+// a failed connection, an error or a time-out give status 0 and the empty text. Main thread only.
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,10 +11,16 @@
 
 #include "platform/engine/routine.hpp"
 
+/// What came back for one request.
+struct HttpAnswer {
+    int status = 0;    // the HTTP status; 0: no answer (no connection, a time-out, cut off)
+    std::string body;  // empty when status is 0
+};
+
 class HttpClient {
 public:
     using Headers = std::vector<std::pair<std::string, std::string>>;
-    /// An answer longer than this is cut off and counts as a failure (the empty text).
+    /// An answer longer than this is cut off and counts as no answer.
     static constexpr std::size_t kMaxAnswerBytes = 1 << 20;
     /// Time-outs outside (0, kMaxTimeoutSeconds] are replaced by the default.
     static constexpr double kMaxTimeoutSeconds = 300, kDefaultTimeoutSeconds = 30;
@@ -24,7 +30,7 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    Future<std::string> Post(const std::string& url, const std::string& body, const Headers& headers,
+    Future<HttpAnswer> Post(const std::string& url, const std::string& body, const Headers& headers,
                              double timeoutSeconds);
     /// Moves the running transfers on and completes the finished ones.
     void Poll() {

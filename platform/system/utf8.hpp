@@ -18,6 +18,10 @@ std::u32string Decode(std::string_view s);
 /// The UTF-8 form of the code points (an invalid one is written as U+FFFD).
 std::string Encode(std::u32string_view codePoints);
 void Append(std::string& out, char32_t codePoint);
+/// Whether every byte of the text belongs to a well-formed sequence.
+bool IsValid(std::string_view s);
+/// The text with each ill-formed byte replaced by U+FFFD (the text itself when it is valid).
+std::string Repaired(std::string_view s);
 /// Characters (code points) in the text.
 std::size_t Length(std::string_view s);
 /// The first `maxCharacters` characters of the text (all of it when it is shorter).

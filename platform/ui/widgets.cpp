@@ -13,7 +13,9 @@ void Button::Click() {
 }
 
 void InputField::SetText(const std::string& value) {
-    std::string v = characterLimit > 0 ? Utf8::Truncate(value, static_cast<std::size_t>(characterLimit)) : value;
+    // What a field holds is sent and stored as UTF-8: a byte that is not is replaced here.
+    std::string v = Utf8::Repaired(value);
+    if (characterLimit > 0) v = Utf8::Truncate(v, static_cast<std::size_t>(characterLimit));
     if (v == text_) return;
     text_ = v;
     Refresh();

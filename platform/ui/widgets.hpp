@@ -73,7 +73,8 @@ public:
     std::vector<std::function<void(const std::string&)>> onSubmit;  // Return
 
     const std::string& text() const { return text_; }
-    /// Sets the text; the value-changed listeners run when it differs from before.
+    /// Sets the text (an ill-formed UTF-8 byte becomes U+FFFD); the value-changed listeners run
+    /// when it differs from before.
     void SetText(const std::string& value);
     /// What the field shows: the text, dots for a password, or the placeholder.
     std::string DisplayText() const;

@@ -3,8 +3,8 @@
 // trusted). The answer comes back through m3_web_http_done, which the page calls from its own
 // event loop; the transfer's promise is completed in the next Poll(), on the frame, as libcurl's
 // transfers are. A page on its own origin needs no CORS; a failed connection, an abort or a
-// time-out give the empty text, and an HTTP error status still gives its body (the service's
-// envelope says what went wrong, as with libcurl).
+// time-out give status 0 and the empty text; an HTTP error status comes with its body, as with
+// libcurl.
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
@@ -15,16 +15,15 @@
 
 namespace {
 struct Transfer {
-    Promise<std::string> promise;
+    Promise<HttpAnswer> promise;
     bool done = false;
-    bool ok = false;
-    std::string response;
+    HttpAnswer answer;  // status 0 until an answer came whole
 };
 using Transfers = std::map<int, Transfer>;
 Transfers* g_client = nullptr;  // the transfers of the one client whose answers the page hands in
 
-// Starts the request; calls _m3_web_http_done(id, ok, data, size) once, later, from the event
-// loop. `limit`: bytes past which the download is aborted.
+// Starts the request; calls _m3_web_http_done(id, status, data, size) once, later, from the event
+// loop (status 0: no answer). `limit`: bytes past which the download is aborted.
 EM_JS(void, m3_web_http_start,
       (int id, const char* url, const char* body, int bodySize, const char* headerLines, int timeoutMs, int limit), {
     const target = UTF8ToString(url);
@@ -36,12 +35,12 @@ EM_JS(void, m3_web_http_start,
     }
     const abort = new AbortController();
     const timer = setTimeout(() => abort.abort(), timeoutMs);
-    const finish = (ok, bytes) => {
+    const finish = (status, bytes) => {
         clearTimeout(timer);
         const size = bytes ? bytes.length : 0;
         const ptr = size ? _malloc(size) : 0;
         if (ptr) HEAPU8.set(bytes, ptr);
-        _m3_web_http_done(id, ok && (ptr || !size) ? 1 : 0, ptr, size);
+        _m3_web_http_done(id, ptr || !size ? status : 0, ptr, size);
         if (ptr) _free(ptr);
     };
     fetch(target, {method: "POST", body: payload, headers, signal: abort.signal, credentials: "same-origin",
@@ -56,16 +55,16 @@ EM_JS(void, m3_web_http_start,
                 total += value.length;
                 if (total > limit) {
                     abort.abort();
-                    return finish(false, null);
+                    return finish(0, null);
                 }
                 parts.push(value);
             }
             const all = new Uint8Array(total);
             let at = 0;
             for (const p of parts) { all.set(p, at); at += p.length; }
-            finish(true, all);
+            finish(response.status, all);
         })
-        .catch(() => finish(false, null));
+        .catch(() => finish(0, null));
 });
 }  // namespace
 
@@ -74,20 +73,20 @@ struct HttpClient::Impl {
     int nextId = 1;
 };
 
-extern "C" EMSCRIPTEN_KEEPALIVE void m3_web_http_done(int id, int ok, const char* data, int size) {
+extern "C" EMSCRIPTEN_KEEPALIVE void m3_web_http_done(int id, int status, const char* data, int size) {
     if (!g_client) return;
     auto it = g_client->find(id);
     if (it == g_client->end()) return;  // the client went away meanwhile
     it->second.done = true;
-    it->second.ok = ok != 0;
-    if (ok && size > 0) it->second.response.assign(data, static_cast<std::size_t>(size));
+    it->second.answer.status = status;
+    if (status != 0 && size > 0) it->second.answer.body.assign(data, static_cast<std::size_t>(size));
 }
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) { g_client = &impl_->transfers; }
 
 HttpClient::~HttpClient() {
     if (g_client == &impl_->transfers) g_client = nullptr;
-    for (auto& [id, t] : impl_->transfers) t.promise.Set(std::string());
+    for (auto& [id, t] : impl_->transfers) t.promise.Set(HttpAnswer{});
 }
 
 void HttpClient::WaitForActivity(int) {
@@ -95,11 +94,11 @@ void HttpClient::WaitForActivity(int) {
     // them back.
 }
 
-Future<std::string> HttpClient::Post(const std::string& url, const std::string& body, const Headers& headers,
+Future<HttpAnswer> HttpClient::Post(const std::string& url, const std::string& body, const Headers& headers,
                                      double timeoutSeconds) {
     int id = impl_->nextId++;
     Transfer& t = impl_->transfers[id];
-    Future<std::string> future = t.promise.GetFuture();
+    Future<HttpAnswer> future = t.promise.GetFuture();
     std::string lines;
     for (const auto& [name, value] : headers) lines += name + ":" + value + "\n";
     if (!(timeoutSeconds > 0 && timeoutSeconds <= kMaxTimeoutSeconds)) timeoutSeconds = kDefaultTimeoutSeconds;
@@ -115,11 +114,11 @@ void HttpClient::Advance() {
             ++it;
             continue;
         }
-        if (!it->second.ok) Log::Info("HTTP request failed: no answer, or one past the size limit");
-        Promise<std::string> p = it->second.promise;
-        std::string body = it->second.ok ? std::move(it->second.response) : std::string();
+        if (it->second.answer.status == 0) Log::Info("HTTP request failed: no answer, or one past the size limit");
+        Promise<HttpAnswer> p = it->second.promise;
+        HttpAnswer answer = std::move(it->second.answer);
         it = impl_->transfers.erase(it);
         running_ = static_cast<int>(impl_->transfers.size());
-        p.Set(std::move(body));
+        p.Set(std::move(answer));
     }
 }

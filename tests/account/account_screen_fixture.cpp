@@ -66,6 +66,21 @@ void AccountScreen::Launch(const std::string& baseUrl, int redeemMinimum) {
     engine->LoadScene("Match3");
     engine->Step(1.0 / 60);
     api = engine->Find("Api")->GetComponent<Match3::Api>();
+    // A signed-in start reads the balance first.
+    ASSERT_TRUE(StepUntil([&] { return !api->IsCrediting(); }));
+}
+
+void AccountScreen::PressRedeem() {
+    Press("AccountRedeemButton");
+    ASSERT_TRUE(StepUntil([&] { return !api->IsCrediting() && (Shown("RedeemConfirmPanel") || MessageShown()); }));
+}
+
+std::vector<ScriptedHttpServer::Received> AccountScreen::WithoutBalanceReads(
+    const std::vector<ScriptedHttpServer::Received>& received) {
+    std::vector<ScriptedHttpServer::Received> out;
+    for (const auto& r : received)
+        if (r.requestLine.find("/api/user/balance ") == std::string::npos) out.push_back(r);
+    return out;
 }
 
 void AccountScreen::Step(double seconds) {

@@ -4,6 +4,8 @@
 // are pressed by name as a player would; time passes in 1/60 s frames.
 #include <gtest/gtest.h>
 
+#include "tests/support/scripted_http_server.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +33,11 @@ protected:
     bool StepUntil(const std::function<bool()>& done, double realSeconds = 10);
     /// Clicks the shown button of that name (fails the test when there is none).
     void Press(const std::string& name);
+    /// Presses the account screen's redeem button and steps until the confirmation or a message
+    /// shows (the beans on the device go to the service first, and its balance comes back).
+    void PressRedeem();
+    /// The requests of `received` other than balance reads (which the screens make by themselves).
+    static std::vector<ScriptedHttpServer::Received> WithoutBalanceReads(const std::vector<ScriptedHttpServer::Received>& received);
     bool Shown(const std::string& name);
     ::Text* Label(const std::string& path);
     std::string Message();

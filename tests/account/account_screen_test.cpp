@@ -8,6 +8,7 @@
 #include "platform/ui/scroll_view.hpp"
 #include "shell/pref_keys.hpp"
 #include "tests/account/account_screen_fixture.hpp"
+#include "tests/support/scripted_http_server.hpp"
 #include "texts/translate.hpp"
 
 namespace {
@@ -40,6 +41,23 @@ TEST_F(AccountScreen, TheUserMenuButtonOpensTheAccountScreenWithTheAccountAndIts
     }
     Press("Canvas/AccountPanel/Window/CloseButton");
     EXPECT_FALSE(Shown("AccountPanel"));
+}
+
+TEST_F(AccountScreen, SignedOutTheUserMenuButtonOffersSignInAndNoAccountScreenOpens) {
+    ScriptedHttpServer server;
+    server.Answer(R"({"status":"error","errorCode":4006,"message":"unknown account"})");
+    Launch(server.baseUrl());  // collecting, never signed in
+    ASSERT_TRUE(Shown("LoginPanel"));
+    Press("Canvas/LoginPanel/Window/CloseButton");  // "Later"
+    Step(0.1);
+    ASSERT_TRUE(Shown("UserMenuButton")) << "the settings screen shows it to every collector";
+    Press("UserMenuButton");
+    Step(0.1);
+    EXPECT_TRUE(Shown("LoginPanel"));
+    EXPECT_FALSE(Shown("AccountPanel"));
+    EXPECT_FALSE(Shown("UserTransactionsPanel"));
+    EXPECT_FALSE(Shown("TransactionsPanel"));
+    EXPECT_TRUE(server.received().empty()) << "no request of an account that does not exist";
 }
 
 TEST_F(AccountScreen, TheContactButtonWritesToTheConfiguredSupportAddress) {

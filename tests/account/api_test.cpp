@@ -150,6 +150,19 @@ TEST_F(ApiTest, FailedAnswersShowTheirMessageAndStoreNothing) {
          "error_unknown", 4},
         {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","point":-5}})",
          "error_unknown", 4},
+        // A field too long to keep would make every later request too big for the service.
+        {"RegisterButton", R"({"status":"success","data":{"id":")" + std::string(1000000, 'a') +
+                               R"(","username":"ABCDEFGH","serveAds":1}})", "error_unknown", 4},
+        {"LoginButton", R"({"status":"success","data":{"id":"ab","username":")" + std::string(65, 'U') + R"("}})",
+         "error_unknown", 4},
+        {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","email":")" +
+                            std::string(255, 'e') + R"("}})", "error_unknown", 4},
+        {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","accountNumber":")" +
+                            std::string(33, '1') + R"("}})", "error_unknown", 4},
+        {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","paymentAccount":")" +
+                            std::string(33, '1') + R"("}})", "error_unknown", 4},
+        {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","paymentMethod":")" +
+                            std::string(33, 'b') + R"("}})", "error_unknown", 4},
         // An answer past the size limit is cut off and counts as none.
         {"LoginButton", R"({"status":"success","data":{"id":"ab","username":"ABCDEFGH","email":")" +
                             std::string(HttpClient::kMaxAnswerBytes, 'x') + R"("}})", "error_unknown", 5},

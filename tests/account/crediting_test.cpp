@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "account/api.hpp"
 #include "scenes/game_settings.hpp"
@@ -41,6 +42,20 @@ std::pair<std::string, std::string> KeyAndBody(const std::string& request) {
     return {key, at == std::string::npos ? "" : request.substr(at + 4)};
 }
 
+// The credits among raw requests (the game also reads the balance when it starts signed in).
+std::vector<std::string> Credits(const std::vector<std::string>& requests) {
+    std::vector<std::string> credits;
+    for (const auto& r : requests)
+        if (r.rfind("POST /api/addpoint ", 0) == 0) credits.push_back(r);
+    return credits;
+}
+std::vector<ScriptedHttpServer::Received> Credits(const std::vector<ScriptedHttpServer::Received>& requests) {
+    std::vector<ScriptedHttpServer::Received> credits;
+    for (const auto& r : requests)
+        if (r.requestLine.rfind("POST /api/addpoint ", 0) == 0) credits.push_back(r);
+    return credits;
+}
+
 class Crediting : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +70,9 @@ protected:
         prefs->SetInt(kMusic, 1);
         prefs->SetInt(kCollectChocoBean, 1);
     }
-    void StartServer(const std::string& extra = "") { server = std::make_unique<ServerProcess>("sqlite", extra); }
+    void StartServer(const std::string& extra = "", const std::string& store = "sqlite") {
+        server = std::make_unique<ServerProcess>(store, extra);
+    }
     // A signed-in player with an account on the server and the given balances.
     void SignedIn(const std::string& name, float local, float unsent) {
         TestClient client(server->port());
@@ -82,6 +99,8 @@ protected:
         engine->LoadScene("Match3");
         engine->Step(1.0 / 60);
         api = engine->Find("Api")->GetComponent<Match3::Api>();
+        // A signed-in start reads the balance (and sends a kept credit) first.
+        ASSERT_TRUE(StepUntil([&] { return !api->IsCrediting(); }));
     }
     // What the board does when the counter is full: the popup opens with 0.05 beans.
     void OpenPopup() {
@@ -129,6 +148,7 @@ protected:
     float Local() { return prefs->GetFloat(kDiamondPoint); }
     float Unsent() { return prefs->GetFloat(kDiamondPointSaved); }
     std::filesystem::path PendingFile() { return dir / "data" / "pending_credit.json"; }
+    bool Kept() { return Match3::PendingCreditFile(PendingFile()).Load().has_value(); }
 
     TempDir dir;
     std::unique_ptr<PreferenceStore> prefs;
@@ -195,7 +215,7 @@ TEST_F(Crediting, VideosBelowTheThresholdRaiseBothBalancesByTheRewardAndSendNoth
     engine->StepSeconds(3.05);
     EXPECT_FALSE(Shown("MessagePanel"));
     EXPECT_FLOAT_EQ(Unsent(), 80.1f);
-    EXPECT_TRUE(silent.received().empty());
+    EXPECT_TRUE(Credits(silent.received()).empty());
 }
 
 TEST_F(Crediting, ReachingTheThresholdCreditsTheUnsentBalanceAndTheServersBalanceComesBack) {
@@ -216,10 +236,10 @@ TEST_F(Crediting, ReachingTheThresholdCreditsTheUnsentBalanceAndTheServersBalanc
     EXPECT_FALSE(Shown("BusyPanel"));
     EXPECT_FALSE(Shown("RewardPopup"));
     EXPECT_EQ(engine->Find("DiamondPointText")->GetComponent<::Text>()->text, "1000");
-    auto [key, body] = KeyAndBody(relay.requests().at(0));
+    auto [key, body] = KeyAndBody(Credits(relay.requests()).at(0));
     EXPECT_TRUE(std::regex_match(key, std::regex("[0-9a-f]{32}"))) << key;
     EXPECT_EQ(nlohmann::json::parse(body)["point"].get<float>(), 1000.0f);
-    EXPECT_FALSE(std::filesystem::exists(PendingFile()));
+    EXPECT_FALSE(Kept());
 }
 
 TEST_F(Crediting, ANewAccountsFirstCreditWithAVideoFitsTheCaps) {
@@ -235,7 +255,7 @@ TEST_F(Crediting, ANewAccountsFirstCreditWithAVideoFitsTheCaps) {
     EXPECT_EQ(Local(), 1301.0f);
 }
 
-TEST_F(Crediting, ARefusalKeepsTheBeansUnsentAndShowsAnErrorAndTheNextVideoSendsThemAgain) {
+TEST_F(Crediting, ARefusalKeepsTheBeansUnsentSaysWhyAndTheNextVideoSendsThemAgain) {
     StartServer();
     SignedIn("REFUSED01", 1200.0f, 1200.0f);
     std::string id = prefs->GetString(kUserId);
@@ -245,18 +265,19 @@ TEST_F(Crediting, ARefusalKeepsTheBeansUnsentAndShowsAnErrorAndTheNextVideoSends
     ASSERT_TRUE(CreditDone());
     EXPECT_EQ(Unsent(), 1250.0f);
     EXPECT_EQ(Local(), 1250.0f);
-    EXPECT_TRUE(Shown("RewardPopup")) << "the popup stays open";
+    EXPECT_FALSE(Shown("RewardPopup")) << "the popup closes and the music plays again";
+    EXPECT_GE(audio.Count("bg_music", "play"), 2);
     EXPECT_FALSE(Shown("BusyPanel"));
-    EXPECT_EQ(Message(), Text("error_unknown"));
+    EXPECT_EQ(Message(), Text("account_unknown")) << "the service's reason, not a network problem";
     EXPECT_EQ(engine->Find("MessagePanel")->GetComponentInChildren<::Text>()->color, (Color{255, 0, 0, 255}));
-    EXPECT_FALSE(std::filesystem::exists(PendingFile())) << "a refusal credited nothing: no key to repeat";
-    engine->StepSeconds(4.05);
+    EXPECT_FALSE(Kept()) << "a refusal credited nothing: no key to repeat";
+    engine->StepSeconds(5.05);
     EXPECT_FALSE(Shown("MessagePanel"));
 
     prefs->SetString(kUserId, id);
-    Watch("Vungle");  // the popup is still open: (1250 + 50) - 0.05
+    PopupAndVideo();  // (1250 + 0.05 + 50) - 0.05
     ASSERT_TRUE(CreditDone());
-    EXPECT_NEAR(ServerBalance(), 1299.95f, 0.005f);
+    EXPECT_EQ(ServerBalance(), 1300.0f);
     EXPECT_EQ(Unsent(), 0.0f);
 }
 
@@ -270,15 +291,15 @@ TEST_F(Crediting, NoAnswerKeepsTheKeyAndTheNextAttemptSendsTheSameKeyAndAmountFi
     ASSERT_TRUE(CreditDone());
     EXPECT_EQ(Message(), Text("error_unknown"));
     EXPECT_EQ(Unsent(), 1150.0f);
-    ASSERT_TRUE(std::filesystem::exists(PendingFile()));
+    ASSERT_TRUE(Kept());
     auto first = KeyAndBody("Idempotency-Key: " + Match3::PendingCreditFile(PendingFile()).Load()->key + "\r\n\r\n");
 
     RelayProxy relay(server->port());
     Restart(relay.baseUrl());
     PopupAndVideo();
     ASSERT_TRUE(CreditDone());
-    ASSERT_GE(relay.requests().size(), 1u);
-    auto again = KeyAndBody(relay.requests()[0]);
+    ASSERT_GE(Credits(relay.requests()).size(), 1u);
+    auto again = KeyAndBody(Credits(relay.requests())[0]);
     EXPECT_EQ(again.first, first.first);
     EXPECT_EQ(nlohmann::json::parse(again.second)["point"].get<float>(), 1150.0f) << "the kept amount, not the grown one";
     EXPECT_EQ(ServerBalance(), 1150.0f);
@@ -290,6 +311,7 @@ TEST_F(Crediting, AnAnswerLostAfterTheServerCommittedIsNeverCountedTwiceAlsoAcro
     StartServer();
     SignedIn("LOSTANSW1", 1200.0f, 1200.0f);
     auto relay = std::make_unique<RelayProxy>(server->port());
+    relay->ScriptOnly("/api/addpoint");
     relay->Script({{RelayProxy::Fate::Drop}, {RelayProxy::Fate::Drop}});
     Launch(relay->baseUrl());
     PopupAndVideo();
@@ -303,7 +325,7 @@ TEST_F(Crediting, AnAnswerLostAfterTheServerCommittedIsNeverCountedTwiceAlsoAcro
     Restart(relay->baseUrl());
     PopupAndVideo();  // and the third, after a restart, comes through
     ASSERT_TRUE(CreditDone());
-    auto requests = relay->requests();
+    auto requests = Credits(relay->requests());
     ASSERT_EQ(requests.size(), 3u);
     for (const auto& r : requests) EXPECT_EQ(KeyAndBody(r), KeyAndBody(requests[0])) << "one key, one body";
     EXPECT_EQ(ServerBalance(), 1250.0f) << "credited once";
@@ -315,6 +337,7 @@ TEST_F(Crediting, VideosCompletedWhileACreditWaitsTravelWithTheNextCredit) {
     StartServer();
     SignedIn("TWOWAIT01", 1000.0f, 1000.0f);
     RelayProxy relay(server->port());
+    relay.ScriptOnly("/api/addpoint");
     relay.Script({{RelayProxy::Fate::Pass, 1500}});
     Launch(relay.baseUrl());
     PopupAndVideo();
@@ -326,7 +349,7 @@ TEST_F(Crediting, VideosCompletedWhileACreditWaitsTravelWithTheNextCredit) {
         EXPECT_TRUE(api->IsCrediting());
     }
     ASSERT_TRUE(CreditDone());
-    EXPECT_EQ(relay.requests().size(), 1u) << "one crediting routine at a time";
+    EXPECT_EQ(Credits(relay.requests()).size(), 1u) << "one crediting routine at a time";
     EXPECT_EQ(ServerBalance(), 1050.0f);
     float expected = Match3::Beans::AfterVideo(Match3::Beans::AfterVideo(1050.0f, 50), 50) - 1050.0f;
     EXPECT_EQ(Unsent(), expected) << "neither lost nor hidden";
@@ -345,23 +368,25 @@ TEST_F(Crediting, LeavingTheBoardWhileACreditWaitsKeepsItsKeyForTheNextVisit) {
     StartServer();
     SignedIn("LEAVING01", 1200.0f, 1200.0f);
     RelayProxy relay(server->port());
+    relay.ScriptOnly("/api/addpoint");
     relay.Script({{RelayProxy::Fate::Pass, 800}});
     Launch(relay.baseUrl());
     PopupAndVideo();
     ASSERT_TRUE(api->IsCrediting());
     engine->LoadScene("Home");  // the routine ends with its screen; the server still commits
     engine->Step(1.0 / 60);
-    ASSERT_TRUE(StepUntil([&] { return relay.answers().size() == 1; }));
+    ASSERT_TRUE(StepUntil([&] { return relay.answers().size() == relay.requests().size(); }));
     EXPECT_EQ(Unsent(), 1250.0f);
     engine->LoadScene("Match3");
     engine->Step(1.0 / 60);
     api = engine->Find("Api")->GetComponent<Match3::Api>();
-    EXPECT_FALSE(api->IsCrediting());
     EXPECT_EQ(engine->Find("DiamondPointText")->GetComponent<::Text>()->text, "1250") << "shown at once";
+    ASSERT_TRUE(CreditDone()) << "the kept credit goes again as the board starts";
+    EXPECT_EQ(Unsent(), 0.0f);
     PopupAndVideo();
     ASSERT_TRUE(CreditDone());
-    ASSERT_EQ(relay.requests().size(), 2u);
-    EXPECT_EQ(KeyAndBody(relay.requests()[1]), KeyAndBody(relay.requests()[0]));
+    ASSERT_EQ(Credits(relay.requests()).size(), 2u);
+    EXPECT_EQ(KeyAndBody(Credits(relay.requests())[1]), KeyAndBody(Credits(relay.requests())[0]));
     EXPECT_EQ(ServerBalance(), 1250.0f) << "replayed, not credited again";
     EXPECT_EQ(Unsent(), 50.0f);
     EXPECT_EQ(Local(), 1300.0f);
@@ -375,9 +400,9 @@ TEST_F(Crediting, MoreThanOneRequestMayCarryIsSentInPartsAndWhatIsLeftStaysUnsen
     api->maxPointPerCredit = 1300;
     PopupAndVideo();
     ASSERT_TRUE(CreditDone());
-    ASSERT_EQ(relay.requests().size(), 2u);
-    for (const auto& r : relay.requests()) EXPECT_EQ(nlohmann::json::parse(KeyAndBody(r).second)["point"], 1300.0);
-    EXPECT_NE(KeyAndBody(relay.requests()[0]).first, KeyAndBody(relay.requests()[1]).first);
+    ASSERT_EQ(Credits(relay.requests()).size(), 2u);
+    for (const auto& r : Credits(relay.requests())) EXPECT_EQ(nlohmann::json::parse(KeyAndBody(r).second)["point"], 1300.0);
+    EXPECT_NE(KeyAndBody(Credits(relay.requests())[0]).first, KeyAndBody(Credits(relay.requests())[1]).first);
     EXPECT_EQ(ServerBalance(), 2600.0f);
     EXPECT_EQ(Unsent(), 100.0f) << "below the threshold, it waits for the next video";
     EXPECT_EQ(Local(), 2700.0f);
@@ -394,8 +419,157 @@ TEST_F(Crediting, ACreditAnsweredJustBeforeTheGameStoppedIsFinishedFromTheFileAt
     EXPECT_EQ(Unsent(), 2.5f);
     EXPECT_EQ(Local(), 1302.5f);
     EXPECT_EQ(engine->Find("DiamondPointText")->GetComponent<::Text>()->text, "1302.5");
-    EXPECT_FALSE(std::filesystem::exists(PendingFile()));
-    EXPECT_TRUE(silent.received().empty()) << "nothing is sent again";
+    EXPECT_FALSE(Kept());
+    EXPECT_TRUE(Credits(silent.received()).empty()) << "nothing is sent again";
+}
+
+// Every bean exactly once when an answer is lost or replaced on the way, on both stores: the
+// service's balance equals what the device earned, however the answers went.
+class CreditExactlyOnce : public Crediting, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "postgresql" && !ServerProcess::PostgresAvailable())
+            GTEST_SKIP() << "set MATCH3_TEST_POSTGRES_URL to run against PostgreSQL (tools/test.sh does)";
+        Crediting::SetUp();
+    }
+};
+
+TEST_P(CreditExactlyOnce, ACommittedCreditAnsweredWithAFailureOnTheWayIsKeptAndCountedOnce) {
+    // A proxy (or the service, unsure of its commit) answers a credit that was committed with a
+    // failure: the game keeps the key, and the retry is answered as done.
+    struct Case {
+        const char* name;
+        int status;
+        const char* body;
+    } cases[] = {
+        {"REPLACE01", 500, R"({"status":"error","errorCode":5000,"message":"storage failure"})"},
+        {"REPLACE02", 503, R"({"status":"error","errorCode":5001,"message":"outcome unknown; retry with the same Idempotency-Key"})"},
+        {"REPLACE03", 502, "<html>Bad Gateway</html>"},
+        {"REPLACE04", 200, R"({"status":"success","errorCode":0,"message":"","data":{}})"},
+    };
+    StartServer("", GetParam());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignedIn(c.name, 1200.0f, 1200.0f);
+        RelayProxy relay(server->port());
+        relay.ScriptOnly("/api/addpoint");
+        relay.Script({RelayProxy::Step(RelayProxy::Fate::Replace, 0, RelayProxy::Answer(c.status, c.body))});
+        Launch(relay.baseUrl());
+        PopupAndVideo();
+        ASSERT_TRUE(CreditDone());
+        EXPECT_EQ(ServerBalance(), 1250.0f) << "the service committed";
+        EXPECT_EQ(Unsent(), 1250.0f) << "the game could not know";
+        EXPECT_TRUE(Kept()) << "so it keeps the key";
+        EXPECT_EQ(Message(), Text("error_unknown"));
+        EXPECT_FALSE(Shown("RewardPopup"));
+
+        PopupAndVideo();  // the kept credit goes first, then nothing more (50 is below the threshold)
+        ASSERT_TRUE(CreditDone());
+        auto credits = Credits(relay.requests());
+        ASSERT_EQ(credits.size(), 2u);
+        EXPECT_EQ(KeyAndBody(credits[1]), KeyAndBody(credits[0])) << "the same key and body";
+        EXPECT_EQ(ServerBalance(), 1250.0f) << "counted once";
+        EXPECT_EQ(Unsent(), 50.0f);
+        EXPECT_EQ(Local(), 1300.0f) << "the service's balance and what is still unsent";
+        EXPECT_FALSE(Kept());
+        engine.reset();
+    }
+}
+
+TEST_P(CreditExactlyOnce, ALostAnswerRetriedLongAfterTheKeysWindowCountsOnce) {
+    // The service keeps a key for a second here; the device comes back after its window.
+    StartServer(R"({"idempotencyRetentionSeconds": 1})", GetParam());
+    SignedIn("LATERETRY1", 1200.0f, 1200.0f);
+    auto relay = std::make_unique<RelayProxy>(server->port());
+    relay->ScriptOnly("/api/addpoint");
+    relay->Script({{RelayProxy::Fate::Drop}});
+    Launch(relay->baseUrl());
+    PopupAndVideo();
+    ASSERT_TRUE(CreditDone());
+    ASSERT_EQ(ServerBalance(), 1250.0f);
+    ASSERT_TRUE(Kept());
+    engine.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the key's window is over
+
+    // The next start sends the kept credit again, by itself: it is in the balance already.
+    Restart(relay->baseUrl());
+    EXPECT_EQ(ServerBalance(), 1250.0f) << "not counted twice";
+    EXPECT_FALSE(Kept());
+    EXPECT_EQ(Unsent(), 0.0f);
+    EXPECT_EQ(Local(), 1250.0f);
+    auto credits = Credits(relay->requests());
+    ASSERT_EQ(credits.size(), 2u);
+    EXPECT_EQ(KeyAndBody(credits[1]), KeyAndBody(credits[0]));
+
+    // Later credits go on as usual, under new keys and sequence numbers.
+    prefs->SetFloat(kDiamondPointSaved, 1000.0f);
+    prefs->SetFloat(kDiamondPoint, Local() + 1000.0f);
+    PopupAndVideo();
+    ASSERT_TRUE(CreditDone());
+    EXPECT_EQ(ServerBalance(), 2300.0f);
+    EXPECT_EQ(Unsent(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, CreditExactlyOnce, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST_F(Crediting, ASuccessThatCannotBeStoredIsNotTakenAsDone) {
+    // A "success" whose account data is missing or out of range never sets a balance: the credit
+    // keeps its key, and the balances stay as they were.
+    const char* answers[] = {
+        R"({"status":"success","errorCode":0,"message":""})",
+        R"({"status":"success","errorCode":0,"message":"","data":{"username":"ODDANSWER1","point":-5000,"serveAds":1}})",
+        R"({"status":"success","errorCode":0,"message":"","data":{"username":"ODDANSWER1","point":100,"serveAds":7}})",
+        R"({"status":"success","errorCode":0,"message":"","data":{"username":"SOMEONE02","point":100,"serveAds":1}})",
+        R"({"status":"success","errorCode":0,"message":"","data":{"username":"ODDANSWER1","serveAds":1}})",
+    };
+    for (const char* body : answers) {
+        SCOPED_TRACE(body);
+        ScriptedHttpServer scripted;
+        scripted.Answer(body);
+        prefs->SetInt(kLoggedIn, 1);
+        prefs->SetString(kUserId, std::string(32, 'a'));
+        prefs->SetString(kUserUsername, "ODDANSWER1");
+        prefs->SetFloat(kDiamondPoint, 1005.0f);
+        prefs->SetFloat(kDiamondPointSaved, 1005.0f);
+        prefs->SetInt(kServeAds, 1);
+        Match3::PendingCreditFile(PendingFile()).Clear();
+        Launch(scripted.baseUrl());
+        PopupAndVideo();
+        ASSERT_TRUE(CreditDone());
+        EXPECT_EQ(Local(), 1055.0f);
+        EXPECT_EQ(Unsent(), 1055.0f);
+        EXPECT_EQ(prefs->GetInt(kServeAds), 1);
+        EXPECT_TRUE(Kept());
+        EXPECT_EQ(Message(), Text("error_unknown"));
+        engine.reset();
+    }
+}
+
+TEST_F(Crediting, EachRefusalOfTheServiceSaysWhy) {
+    struct Case {
+        int code;
+        const char* key;
+    } cases[] = {{4052, "credit_daily_limit"}, {4051, "credit_request_limit"}, {4006, "account_unknown"}, {4099, "error_unknown"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ScriptedHttpServer scripted;
+        scripted.Status(422);
+        scripted.Answer(R"({"status":"error","errorCode":)" + std::to_string(c.code) + R"(,"message":"no"})");
+        prefs->SetInt(kLoggedIn, 1);
+        prefs->SetString(kUserId, std::string(32, 'a'));
+        prefs->SetString(kUserUsername, "REFUSAL001");
+        prefs->SetFloat(kDiamondPoint, 1005.0f);
+        prefs->SetFloat(kDiamondPointSaved, 1005.0f);
+        Launch(scripted.baseUrl());
+        PopupAndVideo();
+        ASSERT_TRUE(CreditDone());
+        EXPECT_EQ(Message(), Text(c.key));
+        EXPECT_FALSE(Shown("RewardPopup")) << "the popup closes";
+        EXPECT_FALSE(Kept()) << "a refusal stored nothing";
+        EXPECT_EQ(Unsent(), 1055.0f) << "the beans wait for the next credit";
+        engine.reset();
+    }
 }
 
 }  // namespace

@@ -70,8 +70,7 @@ TEST_F(PaymentAccount, AnEditIsSentWithTheExtraHeadersInOrderAndStoredOnceAccept
 
     // The redemption check uses the new number, and the server pays to it.
     Step(4);
-    Press("AccountRedeemButton");
-    Step(0.1);
+    PressRedeem();
     EXPECT_EQ(Label("Canvas/RedeemConfirmPanel/Window/PaymentAccount")->text, "01812345678");
     Press("ConfirmButton");
     ASSERT_TRUE(StepUntil([&] { return !api->IsRedeeming(); }));
@@ -137,7 +136,7 @@ TEST_F(PaymentAccount, ARefusalOrAnOddAnswerKeepsTheOldNumberAndClearsTheMark) {
         engine->events().SetSelected(Field().gameObject().ref());
         engine->events().SetSelected({});
         Step(1);
-        int sent = relay ? Updates(relay->requests()) : static_cast<int>(scripted.received().size());
+        int sent = relay ? Updates(relay->requests()) : static_cast<int>(WithoutBalanceReads(scripted.received()).size());
         EXPECT_EQ(sent, 1) << "the number goes again only after a further edit";
     }
 }

@@ -27,9 +27,8 @@ class Redemption : public AccountScreen {
 protected:
     void OpenConfirmation() {
         Press("UserMenuButton");
-        Step(0.1);
-        Press("AccountRedeemButton");
-        Step(0.1);
+        ASSERT_TRUE(StepUntil([&] { return !api->IsCrediting(); }));
+        PressRedeem();
         ASSERT_TRUE(Shown("RedeemConfirmPanel"));
     }
     bool Answered() { return StepUntil([&] { return !api->IsRedeeming(); }); }
@@ -54,15 +53,28 @@ TEST_F(Redemption, TheDeviceChecksTheMinimumAndTheStoredNumberBeforeItAsks) {
         {9000.0f, "", 5000, "number"},              {9000.0f, "017123", 5000, "number"},
         {9000.0f, "0171234", 5000, "confirm"},      {100.0f, "", 5000, "minimum"},
     };
+    StartServer();
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.balance) + " beans, number \"" + c.payout + "\", minimum " + std::to_string(c.minimum));
-        SignedInOffline(c.balance, c.payout);
-        Launch("http://127.0.0.1:9/api/", c.minimum);
+        // What the device refuses by itself it refuses offline; what it lets through, the service
+        // confirms (it holds the same balance here).
+        bool confirm = std::string(c.outcome) == "confirm";
+        if (confirm) {
+            SignedIn("DEVCHECK0" + std::to_string(++n), static_cast<int>(c.balance), c.balance, c.payout);
+            Launch(ServerUrl(), c.minimum);
+        } else {
+            SignedInOffline(c.balance, c.payout);
+            Launch("http://127.0.0.1:9/api/", c.minimum);
+        }
         Press("UserMenuButton");
         Step(0.1);
         Press("AccountRedeemButton");
+        if (confirm) {
+            ASSERT_TRUE(StepUntil([&] { return !api->IsCrediting(); }));
+        }
         std::string outcome = Shown("RedeemConfirmPanel") ? "confirm" : MessageShown() ? "message" : "nothing";
-        if (std::string(c.outcome) == "confirm") {
+        if (confirm) {
             EXPECT_EQ(outcome, "confirm");
             Step(0.1);
             EXPECT_EQ(Label("Canvas/RedeemConfirmPanel/Window/Points")->text, Label("Canvas/AccountPanel/Window/DiamondPointText")->text);
@@ -81,11 +93,15 @@ TEST_F(Redemption, TheDeviceChecksTheMinimumAndTheStoredNumberBeforeItAsks) {
 
 TEST_F(Redemption, ASuccessStoresTheServersBalanceAndShowsTheBigMessageASecondLaterForTenSeconds) {
     StartServer();
-    SignedIn("REDEEMER01", 6000, 6000.0f, "01712345678");
+    SignedIn("REDEEMER01", 6000, 6012.5f, "01712345678");
     prefs->SetFloat(kDiamondPointSaved, 12.5f);  // earned on the device, not yet credited
     prefs->SetInt(kServeAds, 0);
     Launch(ServerUrl());
     OpenConfirmation();
+    // The beans still on the device went first: the panel asks for what the service will pay.
+    EXPECT_EQ(Label("Canvas/RedeemConfirmPanel/Window/Points")->text, "6012.5");
+    EXPECT_EQ(prefs->GetFloat(kDiamondPointSaved), 0.0f);
+    EXPECT_EQ(ServerBalance(), 6012.5);
     Press("ConfirmButton");
     EXPECT_FALSE(Shown("RedeemConfirmPanel"));
     EXPECT_TRUE(Shown("BusyPanel"));
@@ -93,7 +109,6 @@ TEST_F(Redemption, ASuccessStoresTheServersBalanceAndShowsTheBigMessageASecondLa
     EXPECT_EQ(prefs->GetFloat(kDiamondPoint), 0.0f) << "the server's balance after the request";
     EXPECT_EQ(Label("DiamondPointText")->text, "0");
     EXPECT_EQ(prefs->GetInt(kServeAds), 1) << "serveAds from the answer";
-    EXPECT_EQ(prefs->GetFloat(kDiamondPointSaved), 12.5f) << "the unsent beans stay queued";
     EXPECT_FALSE(Shown("BigMessagePanel"));
     Step(0.9);
     EXPECT_FALSE(Shown("BigMessagePanel"));
@@ -109,7 +124,7 @@ TEST_F(Redemption, ASuccessStoresTheServersBalanceAndShowsTheBigMessageASecondLa
     nlohmann::json list = ServerList();
     ASSERT_EQ(list["entries"], 1);
     EXPECT_EQ(list["data"][0]["payment_status"], "pending");
-    EXPECT_EQ(list["data"][0]["redeem_point"].get<double>(), 6000.0);
+    EXPECT_EQ(list["data"][0]["redeem_point"].get<double>(), 6012.5) << "the confirmed amount is the amount paid";
 }
 
 TEST_F(Redemption, TheServersRefusalsShowTheirTextsAndChangeNothing) {
@@ -121,7 +136,6 @@ TEST_F(Redemption, TheServersRefusalsShowTheirTextsAndChangeNothing) {
         double seconds;
         bool red;
     } cases[] = {
-        {"SYNCSHORT1", 1300, "01712345678", "min_redeem_point_sync_problem", 5, false},  // 4021
         {"BADNUMBER1", 6000, "0171234", "bkash_account_invalid", 4, true},             // 4031
     };
     StartServer();
@@ -143,12 +157,31 @@ TEST_F(Redemption, TheServersRefusalsShowTheirTextsAndChangeNothing) {
     }
 }
 
+TEST_F(Redemption, AServiceBalanceBelowTheMinimumIsSaidBeforeTheConfirmation) {
+    // The device holds 6000, the service 1300 (the device's figure is out of date): the player
+    // is told before being asked to confirm, and sees the service's balance.
+    StartServer();
+    SignedIn("SYNCSHORT1", 1300, 6000.0f, "01712345678");
+    Launch(ServerUrl());
+    Press("UserMenuButton");
+    ASSERT_TRUE(StepUntil([&] { return !api->IsCrediting(); }));
+    EXPECT_EQ(prefs->GetFloat(kDiamondPoint), 1300.0f) << "the account screen shows the service's balance";
+    prefs->SetFloat(kDiamondPoint, 6000.0f);  // as if the screen had been opened before the change
+    PressRedeem();
+    EXPECT_FALSE(Shown("RedeemConfirmPanel"));
+    EXPECT_EQ(Message(), TextOf("min_redeem_point_sync_problem"));
+    EXPECT_FALSE(MessageRed());
+    EXPECT_EQ(prefs->GetFloat(kDiamondPoint), 1300.0f);
+    EXPECT_EQ(ServerList()["entries"], 0);
+    ExpectMessageFor(5);
+}
+
 TEST_F(Redemption, NoAnswerShowsTheConnectionProblemForFiveSecondsAndKeepsTheBalance) {
     SignedInOffline(6000.0f, "01712345678");
     Launch("http://127.0.0.1:9/api/");  // nothing listens on the discard port
-    OpenConfirmation();
-    Press("ConfirmButton");
-    ASSERT_TRUE(Answered());
+    Press("UserMenuButton");
+    PressRedeem();
+    EXPECT_FALSE(Shown("RedeemConfirmPanel"));
     EXPECT_FALSE(Shown("BusyPanel"));
     EXPECT_EQ(Message(), TextOf("error_unknown"));
     EXPECT_TRUE(MessageRed());
@@ -158,7 +191,7 @@ TEST_F(Redemption, NoAnswerShowsTheConnectionProblemForFiveSecondsAndKeepsTheBal
 
 TEST_F(Redemption, ASecondPressWhileOneWaitsSendsNothingAndEachConfirmationHasItsOwnKey) {
     StartServer();
-    SignedIn("DOUBLEPRS1", 12000, 6000.0f, "01712345678");
+    SignedIn("DOUBLEPRS1", 6000, 6000.0f, "01712345678");
     RelayProxy relay(server->port());
     Launch(relay.baseUrl());
     LogCapture log;
@@ -180,11 +213,16 @@ TEST_F(Redemption, ASecondPressWhileOneWaitsSendsNothingAndEachConfirmationHasIt
     };
     ASSERT_EQ(redeems().size(), 1u);
     EXPECT_EQ(ServerList()["entries"], 1);
-    EXPECT_EQ(ServerBalance(), 6000.0);
+    EXPECT_EQ(ServerBalance(), 0.0);
 
-    // A later confirmation is a new request with a new key.
+    // A later confirmation, of beans earned since, is a new request with a new key.
     Step(11);
-    prefs->SetFloat(kDiamondPoint, 6000.0f);
+    TestClient client(server->port());
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(client.Post("addpoint", nlohmann::json{{"id", prefs->GetString(kUserId)},
+                                                         {"username", prefs->GetString(kUserUsername)}, {"point", 1500}})
+                      .status,
+                  200);
     OpenConfirmation();
     Press("ConfirmButton");
     ASSERT_TRUE(Answered());
@@ -211,16 +249,14 @@ TEST_F(Redemption, TheDevicesMinimumIsTheServersSetting) {
     Launch(ServerUrl(), settings.redeemMinimum);
     EXPECT_EQ(api->minReeemPoint, 7000);
     Press("UserMenuButton");
-    Step(0.1);
+    ASSERT_TRUE(StepUntil([&] { return !api->IsCrediting(); }));
     Press("AccountRedeemButton");
     EXPECT_EQ(Message(), MinimumText(7000));
-    // Had the device let 6500 through, the server would have refused it by the same number.
+    // Had the device let 6500 through, the service's balance would have stopped it by the same number.
     prefs->SetFloat(Match3::PrefKeys::kDiamondPoint, 7000.0f);
     Step(5.1);
-    Press("AccountRedeemButton");
-    Step(0.1);
-    Press("ConfirmButton");
-    ASSERT_TRUE(Answered());
+    PressRedeem();
+    EXPECT_FALSE(Shown("RedeemConfirmPanel"));
     EXPECT_EQ(Message(), TextOf("min_redeem_point_sync_problem")) << "the server holds 6500, below its 7000";
 }
 

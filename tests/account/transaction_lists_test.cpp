@@ -93,7 +93,7 @@ protected:
         return t ? t->text : "<none>";
     }
     bool Answered(ScriptedHttpServer& s, std::size_t requests) {
-        if (!StepUntil([&] { return s.received().size() >= requests; })) return false;
+        if (!StepUntil([&] { return WithoutBalanceReads(s.received()).size() >= requests; })) return false;
         if (!StepUntil([&] { return engine->http().running() == 0; })) return false;
         Step(0.05);  // the routine resumes on the frame after the answer
         return true;
@@ -135,7 +135,7 @@ TEST_F(TransactionLists, ThePlayersListFillsEachCellByItsRules) {
         EXPECT_EQ(Cell(rows[i], "PaymentStatus"), want[i].status ? T(want[i].status) : std::string("-"));
         EXPECT_EQ(Cell(rows[i], "PaymentCompleteDate"), want[i].date);
     }
-    EXPECT_NE(scripted.received()[0].requestLine.find("/api/user/transactions"), std::string::npos);
+    EXPECT_NE(WithoutBalanceReads(scripted.received())[0].requestLine.find("/api/user/transactions"), std::string::npos);
 }
 
 TEST_F(TransactionLists, ThePublicListMasksTheNumberShowsAmountZeroAndTheShortDate) {
@@ -153,7 +153,7 @@ TEST_F(TransactionLists, ThePublicListMasksTheNumberShowsAmountZeroAndTheShortDa
     EXPECT_EQ(Cell(rows[0], "Date"), "07.03.21");
     EXPECT_EQ(Cell(rows[1], "Amount"), "24");
     EXPECT_EQ(Cell(rows[1], "Date"), "-");
-    EXPECT_NE(scripted.received()[0].requestLine.find("POST /api/transactions"), std::string::npos);
+    EXPECT_NE(WithoutBalanceReads(scripted.received())[0].requestLine.find("POST /api/transactions"), std::string::npos);
 }
 
 TEST_F(TransactionLists, NoEntriesGiveOneNoEntriesRowAndFailuresLeaveTheIndicatorUp) {
@@ -202,6 +202,23 @@ TEST_F(TransactionLists, RowsAccumulateUntilThePanelIsShownAgain) {
     Step(1.0 / 60);
     ASSERT_TRUE(Answered(scripted, 3));
     EXPECT_EQ(Rows("UserTransactionsPanel").size(), 2u) << "showing the panel cleared it";
+}
+
+TEST_F(TransactionLists, ClosingAndReopeningWhileTheRequestIsOnTheWayShowsEachRowOnce) {
+    for (const char* list : {"MyTransactionsButton", "AllTransactionsButton"}) {
+        SCOPED_TRACE(list);
+        ScriptedHttpServer slow;
+        slow.Answer(Answer(nlohmann::json::array({Item("paid", 1, "", ""), Item("pending", 0, "", "")})), 400);
+        Launch(slow.baseUrl());
+        const char* panel = std::string(list) == "MyTransactionsButton" ? "UserTransactionsPanel" : "TransactionsPanel";
+        Open(list);
+        Step(0.1);  // the first request is on its way
+        Press(std::string("Canvas/") + panel + "/Window/CloseButton");
+        Press(list);
+        ASSERT_TRUE(Answered(slow, 2));
+        EXPECT_EQ(Rows(panel).size(), 2u) << "only the latest request's answer fills the list";
+        EXPECT_FALSE(Loading(panel));
+    }
 }
 
 TEST_F(TransactionLists, AnItemWithAWrongFieldIsLeftOutAndTheOthersShow) {

@@ -80,6 +80,8 @@ TEST(CommandLine, BadArgumentsAreNamedExitNonZeroAndWriteNothing) {
         {{"prefs", "set", "A", "double", "1"}, "double"},
         {{"prefs", "set", "A", "int", "99999999999"}, "99999999999"},
         {{"prefs", "frobnicate"}, "usage"},
+        {{"prefs", "set", "K", "string", "\xff"}, "not valid UTF-8"},
+        {{"prefs", "set", "K\xfe", "int", "1"}, "not valid UTF-8"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -94,6 +96,48 @@ TEST(CommandLine, BadArgumentsAreNamedExitNonZeroAndWriteNothing) {
     auto help = RunProgram(Match3Binary(), {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--dump-state"), std::string::npos);
+}
+
+TEST(CommandLine, APreferenceFileWithOneBadByteStartsSignedInWithEveryOtherEntry) {
+    TempDir dir;
+    std::string data = (dir / "data").string(), dump = (dir / "state.json").string();
+    ASSERT_EQ(RunProgram(Match3Binary(), {"--headless", "--scene", "Match3", "--frames", "5", "--data-dir", data}).status, 0);
+    const std::vector<std::vector<std::string>> account = {
+        {"FLAG_MATCH3_API_LOGGED_IN", "int", "1"},
+        {"MATCH3_API_USER_ID", "string", "0123456789abcdef0123456789abcdef"},
+        {"MATCH3_API_USER_USERNAME", "string", "PLAYER0001"},
+        {"MATCH3_API_USER_EMAIL", "string", "someone@example.org"},
+    };
+    for (const auto& a : account) {
+        std::vector<std::string> args = {"prefs", "set"};
+        args.insert(args.end(), a.begin(), a.end());
+        args.insert(args.end(), {"--data-dir", data});
+        ASSERT_EQ(RunProgram(Match3Binary(), args).status, 0);
+    }
+    PreferenceStore before(dir / "data" / "prefs.json");
+    auto expected = before.values();
+    std::string text;
+    {
+        std::ifstream in(dir / "data" / "prefs.json", std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    text[text.find("PLAYER0001") + 2] = '\xff';
+    std::ofstream(dir / "data" / "prefs.json", std::ios::binary) << text;
+
+    auto r = RunProgram(Match3Binary(), {"--headless", "--scene", "Match3", "--frames", "5", "--data-dir", data,
+                                         "--dump-state", dump});
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto state = ReadJson(dump);
+    for (const auto& entry : state["ui"])
+        if (entry["path"] == "Canvas/LoginPanel") {
+            EXPECT_EQ(entry["active"], false) << "signed in: no login panel";
+        }
+    PreferenceStore after(dir / "data" / "prefs.json");
+    for (const auto& [key, value] : expected)
+        if (key != "MATCH3_SCORE") {
+            ASSERT_TRUE(after.HasKey(key)) << key;
+            EXPECT_EQ(after.values().at(key), value) << key;
+        }
 }
 
 TEST(CommandLine, SigtermEndsARunInOrderAndSavesThePreferences) {

@@ -41,7 +41,7 @@ TEST_F(AccountScreensPicture, TheAccountScreenAndAListLongerThanItsView) {
     SDL_FreeSurface(account);
 
     Press("MyTransactionsButton");
-    ASSERT_TRUE(StepUntil([&] { return scripted.received().size() == 1; }));
+    ASSERT_TRUE(StepUntil([&] { return WithoutBalanceReads(scripted.received()).size() == 1; }));
     ASSERT_TRUE(StepUntil([&] { return engine->http().running() == 0; }));
     Step(0.1);
     SDL_Surface* list = Shoot("user_transactions.png");

@@ -12,6 +12,7 @@
 #include <regex>
 #include <thread>
 
+#include "account/pending_credit_file.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/relay_proxy.hpp"
 #include "tests/support/run_program.hpp"
@@ -100,7 +101,7 @@ TEST_F(EarningAcceptance, AutoplayEarnsAndCreditsAndTheLocalBalanceIsTheServersP
     EXPECT_NEAR(local, balance + unsent, 0.01);
     double earned = 1251 + run.Earned();
     EXPECT_NEAR(balance + unsent, earned, 0.05) << run.popups << " popups, " << run.videos << " videos";
-    EXPECT_FALSE(std::filesystem::exists(data / "pending_credit.json"));
+    EXPECT_FALSE(Match3::PendingCreditFile(data / "pending_credit.json").Load()) << "no credit waits for its answer";
 }
 
 TEST_F(EarningAcceptance, AServerStoppedInTheMiddleOfARunLosesNoBeanAndCreditsNoneTwice) {
@@ -126,7 +127,7 @@ TEST_F(EarningAcceptance, AServerStoppedInTheMiddleOfARunLosesNoBeanAndCreditsNo
     ASSERT_TRUE(stopped);
     ASSERT_GE(credits(), 1) << first.output;
     std::string id = first.state["prefs"]["MATCH3_API_USER_ID"];
-    ASSERT_TRUE(std::filesystem::exists(data / "pending_credit.json")) << "the lost credit's key is kept";
+    ASSERT_TRUE(Match3::PendingCreditFile(data / "pending_credit.json").Load()) << "the lost credit's key is kept";
     std::size_t seen = relay.requests().size();
 
     // The service comes back on the same store; the next run goes on from the same data folder.
@@ -154,7 +155,7 @@ TEST_F(EarningAcceptance, AServerStoppedInTheMiddleOfARunLosesNoBeanAndCreditsNo
     double earned = 1251 + first.Earned() + second.Earned();
     EXPECT_NEAR(balance + unsent, earned, 0.05) << "nothing lost, nothing twice: " << first.videos << " + "
                                                 << second.videos << " videos";
-    EXPECT_FALSE(std::filesystem::exists(data / "pending_credit.json")) << "the lost credit was settled";
+    EXPECT_FALSE(Match3::PendingCreditFile(data / "pending_credit.json").Load()) << "the lost credit was settled";
 }
 
 }  // namespace

@@ -169,6 +169,19 @@ TEST_F(SpendingAcceptance, ARejectedRedemptionShowsNotEligibleAndTheBeansGoBack)
     state = Run("reopen", kReopen);
     EXPECT_EQ(Ui(state, std::string(kRow) + "PaymentStatus/Right"), T("payment_status_not_eligible"));
     EXPECT_EQ(Ui(state, std::string(kRow) + "PaymentCompleteDate/Right"), "-") << "never paid";
+
+    // The account screen shows the refund (the device learns it from the service), and the
+    // player can redeem it again: the confirmed amount is the amount the operator is asked to pay.
+    EXPECT_EQ(state["prefs"][kDiamondPoint].get<double>(), 6000.0);
+    EXPECT_EQ(Ui(state, "Canvas/AccountPanel/Window/DiamondPointText"), "6000");
+    state = Run("again", "wait 1\nclick UserMenuButton\nwait 1\nexpect-text Canvas/AccountPanel/Window/DiamondPointText 6000\n"
+                         "click AccountRedeemButton\nwait 1\nexpect-active Canvas/RedeemConfirmPanel 1\n"
+                         "expect-text Canvas/RedeemConfirmPanel/Window/Points 6000\nclick ConfirmButton\nwait 2\n");
+    ASSERT_FALSE(state.is_discarded());
+    auto pending = RunProgram(MATCH3_SERVER_BINARY, {"admin", "pending", "--db", "sqlite:" + server->dbPath()});
+    ASSERT_EQ(pending.status, 0) << pending.output;
+    EXPECT_TRUE(std::regex_search(pending.output, std::regex("\t6000\t24\t"))) << pending.output;
+    EXPECT_EQ(ServerBalance(), 0.0);
 }
 
 }  // namespace

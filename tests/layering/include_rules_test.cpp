@@ -18,6 +18,8 @@ namespace {
 
 // The core of platform/ (everything but its backends), which every game folder may use.
 const std::vector<std::string> kPlatformCore = {"platform/*"};
+// The client-service contract: the ground floor of the game's folders and of the service.
+const std::string kProtocol = "protocol";
 const std::vector<std::string> kLayer2 = {"shell", "texts"};
 const std::vector<std::string> kLayer3 = {"match3", "account", "ads", "blockpuzzle"};
 
@@ -32,7 +34,6 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 const std::map<std::string, std::vector<std::string>>& Allowed() {
     static const std::map<std::string, std::vector<std::string>> rules = {
         {"platform/system", {}},
-        {"platform/crypto", {}},
         {"platform/engine", {"platform/system"}},
         {"platform/prefs", {"platform/engine", "platform/system"}},
         {"platform/audio", {"platform/engine", "platform/system"}},
@@ -42,16 +43,17 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
         {"platform/headless", kPlatformCore},
         {"platform/sdl", kPlatformCore},
         {"platform/web", Join({kPlatformCore, {"platform/sdl"}})},  // the page's window is SDL's canvas
-        {"shell", kPlatformCore},
-        {"texts", Join({kPlatformCore, {"shell"}})},  // texts/ reads shell/'s preference keys
-        {"match3", Join({kPlatformCore, kLayer2})},
-        {"account", Join({kPlatformCore, kLayer2})},
-        {"ads", Join({kPlatformCore, kLayer2})},
-        {"blockpuzzle", Join({kPlatformCore, kLayer2})},
-        {"assets", Join({kPlatformCore, kLayer2, kLayer3})},
-        {"scenes", Join({kPlatformCore, kLayer2, kLayer3, {"assets"}})},
-        {"app", Join({kPlatformCore, kLayer2, kLayer3, {"assets", "scenes", "platform/sdl", "platform/headless", "platform/web"}})},
-        {"server", {"platform/system"}},
+        {"protocol", {}},
+        {"shell", Join({kPlatformCore, {kProtocol}})},
+        {"texts", Join({kPlatformCore, {kProtocol, "shell"}})},  // texts/ reads shell/'s preference keys
+        {"match3", Join({kPlatformCore, {kProtocol}, kLayer2})},
+        {"account", Join({kPlatformCore, {kProtocol}, kLayer2})},
+        {"ads", Join({kPlatformCore, {kProtocol}, kLayer2})},
+        {"blockpuzzle", Join({kPlatformCore, {kProtocol}, kLayer2})},
+        {"assets", Join({kPlatformCore, {kProtocol}, kLayer2, kLayer3})},
+        {"scenes", Join({kPlatformCore, {kProtocol}, kLayer2, kLayer3, {"assets"}})},
+        {"app", Join({kPlatformCore, {kProtocol}, kLayer2, kLayer3, {"assets", "scenes", "platform/sdl", "platform/headless", "platform/web"}})},
+        {"server", {kProtocol, "platform/system"}},
     };
     return rules;
 }
@@ -65,7 +67,7 @@ const std::vector<Library>& Libraries() {
     static const std::vector<Library> libs = {
         {std::regex(R"(^SDL[^/]*\.h$|^SDL2/)"), {"platform/sdl"}},
         {std::regex(R"(^curl/)"), {"platform/http"}},
-        {std::regex(R"(^openssl/)"), {"platform/crypto", "server"}},
+        {std::regex(R"(^openssl/)"), {"protocol", "server"}},
         {std::regex(R"(^sqlite3\.h$|^libpq-fe\.h$|^sodium(\.h|/)|^boost/)"), {"server"}},
         {std::regex(R"(^box2d/)"), {"platform/physics2d"}},
         {std::regex(R"(^emscripten[/.])"), {"platform/web", "app"}},
@@ -74,7 +76,7 @@ const std::vector<Library>& Libraries() {
 }
 
 const std::set<std::string>& TopFolders() {
-    static const std::set<std::string> top = {"platform", "shell", "texts", "match3", "account", "ads",
+    static const std::set<std::string> top = {"protocol", "platform", "shell", "texts", "match3", "account", "ads",
                                               "blockpuzzle", "assets", "scenes", "app", "server"};
     return top;
 }
@@ -181,9 +183,11 @@ TEST(IncludeRules, CatchUpwardIncludesWrappedLibrariesAndCycles) {
         {{"platform/ui/widgets.cpp", 1, "platform/sdl/sdl_window.hpp", false}, "may not include platform/sdl/"},
         {{"shell/manager.cpp", 1, "account/api.hpp", false}, "shell/ may not include account/"},
         {{"match3/main_grid.cpp", 1, "scenes/ui_factory.hpp", false}, "match3/ may not include scenes/"},
-        {{"shell/manager.cpp", 1, "openssl/evp.h", true}, "only platform/crypto/, server/ may include"},
+        {{"shell/manager.cpp", 1, "openssl/evp.h", true}, "only protocol/, server/ may include"},
         {{"match3/main_grid.cpp", 1, "SDL.h", true}, "only platform/sdl/ may include"},
-        {{"server/api.cpp", 1, "account/records.hpp", false}, "server/ may not include account/"},
+        {{"server/api.cpp", 1, "account/api.hpp", false}, "server/ may not include account/"},
+        {{"protocol/records.cpp", 1, "platform/engine/log.hpp", false}, "protocol/ may not include platform/engine/"},
+        {{"server/api.cpp", 1, "protocol/records.hpp", false}, ""},
         {{"texts/translate.cpp", 1, "shell/pref_keys.hpp", false}, ""},
         {{"platform/ads/facade.cpp", 1, "platform/ui/widgets.hpp", false}, ""},
         {{"app/game_runner.cpp", 1, "platform/sdl/sdl_window.hpp", false}, ""},

@@ -107,3 +107,26 @@ TEST_F(RewardAccrual, MusicIsPausedOnlyWhenOnAndTheBeansComeEitherWay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RewardAccrual, WhileThePopupIsOpenTheTopBarShowsTheSameBalance) {
+    prefs.SetFloat(kDiamondPoint, 1251.0f);
+    Launch();
+    grid->minRewardPopupOpenerPoint = 0;
+    ClearLine(7);
+    StepSeconds(0.6);
+    ASSERT_TRUE(PopupShown());
+    GameObject* bar = Find("Canvas")->FindChild("DiamondPointText");  // the top bar's
+    ASSERT_TRUE(bar);
+    Text* popupLabel = Find("RewardPopup")->FindDescendant("DiamondPointText")->GetComponent<Text>();
+    EXPECT_EQ(popupLabel->text, "1251.15");
+    EXPECT_EQ(bar->GetComponent<Text>()->text, popupLabel->text);
+    // A balance written by anyone else (a credit's answer) reaches both on the next frame.
+    prefs.SetFloat(kDiamondPoint, 1300.5f);
+    StepSeconds(1.0 / 60);
+    EXPECT_EQ(bar->GetComponent<Text>()->text, "1300.5");
+    EXPECT_EQ(popupLabel->text, "1300.5");
+}
+
+}  // namespace

@@ -88,4 +88,19 @@ TEST(Utf8, InputFieldLimitAndTypedBackspaceCountCharacters) {
     EXPECT_EQ(field.text(), "ab" + kKa + kHasanta);
 }
 
+TEST(Utf8, TypedBytesThatAreNotUtf8ReachAFieldAsReplacementCharacters) {
+    App::Runtime runtime;
+    Engine& engine = runtime.engine();
+    auto& field = engine.CreateObject("Field").AddComponent<InputField>();
+    engine.events().SetSelected(field.gameObject().ref());
+    engine.input().QueueText("ab\xff");
+    engine.input().QueueText("\xe0\xa6");  // a Bengali letter cut after two of its three bytes
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(field.text(), "ab\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_TRUE(Utf8::IsValid(field.text()));
+    field.SetText(std::string("x\x80y"));
+    EXPECT_EQ(field.text(), "x\xEF\xBF\xBDy");
+    EXPECT_EQ(Utf8::Repaired(kKa + kLa), kKa + kLa) << "valid text is left alone";
+}
+
 }  // namespace

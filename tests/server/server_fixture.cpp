@@ -60,7 +60,12 @@ struct TestClient::Impl {
         auto read = [&] {
             http::async_read(stream, buffer, res, [&](beast::error_code ec, std::size_t) {
                 if (ec) return fail();
-                out = {static_cast<int>(res.result_int()), res.body()};
+                out = {static_cast<int>(res.result_int()), res.body(), {}};
+                for (const auto& field : res) {
+                    std::string name(field.name_string());
+                    for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                    out.headers[name] = std::string(field.value());
+                }
                 if (!res.keep_alive()) fail();
                 done = true;
             });

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -17,6 +18,11 @@
 struct HttpReply {
     int status = 0;  // 0: no answer (closed, refused or timed out)
     std::string body;
+    std::map<std::string, std::string> headers;  // lower-case names
+    std::string Header(const std::string& name) const {
+        auto it = headers.find(name);
+        return it == headers.end() ? std::string() : it->second;
+    }
     nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
 };
 

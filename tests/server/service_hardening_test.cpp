@@ -196,7 +196,8 @@ TEST_P(Hardening, ALockedAccountRowTimesOutWithoutFreezingTheService) {
     EXPECT_EQ(quick.Health().status, 200);
     EXPECT_EQ(quick.Post("addpoint", Params(other, {{"point", 1}})).status, 200) << "another account is served";
     for (auto& t : waiting) t.join();
-    for (int s : statuses) EXPECT_EQ(s, 500) << "a credit waiting on the lock fails after the lock time-out, not never";
+    for (int s : statuses)
+        EXPECT_EQ(s, 503) << "a credit waiting on the lock fails after the lock time-out, not never, as outcome unknown";
     holder->Exec("ROLLBACK");
     EXPECT_EQ(client->Post("addpoint", Params(locked, {{"point", 1}})).status, 200);
     EXPECT_EQ(BalanceAndLedger(locked.first).first, 100);
@@ -258,7 +259,7 @@ TEST_P(Hardening, RateLimitsPerAddressAndPayoutNumberHoldAcrossProcesses) {
     }
     EXPECT_EQ(client->Post("redeem", Params(payers[0], {{"point", 5000}})).json()["status"], "success");
     EXPECT_EQ(b.Post("redeem", Params(payers[1], {{"point", 5000}})).json()["status"], "success");
-    EXPECT_EQ(client->Post("redeem", Params(payers[2], {{"point", 5000}})).json()["errorCode"], 4290);
+    EXPECT_EQ(client->Post("redeem", Params(payers[2], {{"point", 5000}})).json()["errorCode"], 4291) << "a code of its own";
     EXPECT_EQ(BalanceAndLedger(payers[2].first).first, 500000) << "the refused one keeps its beans";
 }
 

@@ -81,6 +81,12 @@ TEST(ServiceMigration, AFirstSchemaFileKeepsEveryBalanceRedemptionReplayAndAnswe
             ASSERT_NE(at, std::string::npos);
             expected.replace(at, 11, "019*****999");
         }
+        if (g["path"] == "addpoint" && g["status"] == 200) {
+            // Every credit's success now names its stream's last sequence (0: the request named none).
+            auto at = expected.rfind("}}");
+            ASSERT_NE(at, std::string::npos);
+            expected.insert(at, ",\"creditSequence\":0");
+        }
         EXPECT_EQ(r.status, g["status"].get<int>()) << g["path"] << " " << g["body"];
         EXPECT_EQ(r.body, expected) << g["path"] << " " << g["body"];
     }
@@ -111,8 +117,8 @@ ServerOptions OnFileKeepingKeysAnHour(const std::string& path) {
 }
 
 // Up to schema 3 the balance was a column of the accounts, and the daily totals were ordered by
-// the account first, with the day as its text: `db` is put back that way, and its version set to
-// `version`.
+// the account first, with the day as its text; up to schema 4 there were no credit streams and
+// no failed logins per source: `db` is put back that way, and its version set to `version`.
 void BalancesAndTotalsAsBefore(Server::Db& db, int version) {
     std::string totals =
         db.postgres()
@@ -124,7 +130,7 @@ void BalancesAndTotalsAsBefore(Server::Db& db, int version) {
               "INSERT INTO daily_credits SELECT account_key, date(epoch_day * 86400, 'unixepoch'), total FROM t; DROP TABLE t; ";
     db.Exec("BEGIN; ALTER TABLE accounts ADD COLUMN balance BIGINT NOT NULL DEFAULT 0 CHECK (balance >= 0); "
             "UPDATE accounts SET balance = (SELECT balance FROM balances b WHERE b.account_key = accounts.account_key); "
-            "DROP TABLE balances; " + totals + "UPDATE schema_version SET version = " + std::to_string(version) + "; COMMIT;");
+            "DROP TABLE balances; DROP TABLE credit_streams; DROP TABLE login_failures; " + totals + "UPDATE schema_version SET version = " + std::to_string(version) + "; COMMIT;");
 }
 
 // Files of schema 2: the balance a column of the accounts, and the replay keys in a table keyed
@@ -271,6 +277,12 @@ TEST_P(Migration, ASchemaThreeDatabaseMovesItsBalancesOutKeepingEveryBean) {
     auto login = client->Post("user/login", json{{"username", spender.second}, {"password", "PASSWORD1"}});
     EXPECT_DOUBLE_EQ(login.json()["data"]["point"].get<double>(), 0.75) << login.body;
     EXPECT_EQ(BalanceAndLedger(saver.first), std::pair(350LL, 350LL));
+    // The credit streams are there: a credit of a stream counts once.
+    std::vector<std::pair<std::string, std::string>> streamed = {{"Credit-Stream", std::string(32, 'a')}, {"Credit-Sequence", "1"}};
+    auto once = client->Post("addpoint", Params(spender, {{"point", 0.25}}), streamed);
+    EXPECT_EQ(once.json()["data"]["creditSequence"], 1) << once.body;
+    EXPECT_EQ(client->Post("addpoint", Params(spender, {{"point", 0.25}}), streamed).json()["data"]["point"], 1.0);
+    EXPECT_EQ(BalanceAndLedger(spender.first), std::pair(100LL, 100LL));
 }
 
 SERVICE_SUITE(Migration);

@@ -125,12 +125,47 @@ TEST_P(Service, CapsCreditsPerRequestAndPerDay) {
 }
 
 TEST_P(Service, RepeatedFailedLoginsLockTheAccountForAWhile) {
-    Start(R"({"lockoutFailures": 3, "lockoutSeconds": 600})");
+    // Failures from one source slow that source down; only failures from several sources lock
+    // the account, for everyone.
+    Start(R"({"lockoutFailures": 3, "lockoutSeconds": 600, "trustedProxyHeader": "X-Forwarded-For"})");
     NewAccount(*client, "LOCKED001");
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(client->Post("user/login", json{{"username", "LOCKED001"}, {"password", "NOTMINE11"}}).json()["errorCode"], 4009);
-    auto r = client->Post("user/login", json{{"username", "LOCKED001"}, {"password", "PASSWORD1"}});
+    auto from = [](std::string address) { return std::vector<std::pair<std::string, std::string>>{{"X-Forwarded-For", address}}; };
+    for (const char* source : {"10.0.0.1", "10.0.0.2", "10.0.0.3"})
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(client->Post("user/login", json{{"username", "LOCKED001"}, {"password", "NOTMINE11"}}, from(source))
+                          .json()["errorCode"],
+                      4009);
+    auto r = client->Post("user/login", json{{"username", "LOCKED001"}, {"password", "PASSWORD1"}}, from("10.0.0.4"));
     EXPECT_EQ(r.json()["errorCode"], 4009) << "locked: even the right password is refused, with the same answer";
+}
+
+TEST_P(Service, FailedLoginsFromOneSourceSlowItDownAndNeverLockTheOwnerOut) {
+    Start(R"({"lockoutFailures": 3, "lockoutSeconds": 600, "trustedProxyHeader": "X-Forwarded-For"})");
+    NewAccount(*client, "SLOWED001");
+    auto from = [](std::string address) { return std::vector<std::pair<std::string, std::string>>{{"X-Forwarded-For", address}}; };
+    // The same answers, one after the other, for an account's name and for a name nobody has.
+    std::vector<std::string> seen[2];
+    for (int n = 0; n < 2; ++n) {
+        std::string name = n == 0 ? "SLOWED001" : "NOBODY001", source = n == 0 ? "10.0.1.1" : "10.0.1.2";
+        auto login = [&](const char* password) {
+            auto r = client->Post("user/login", json{{"username", name}, {"password", password}}, from(source));
+            seen[n].push_back(std::to_string(r.status) + " " + std::to_string(r.json().value("errorCode", -1)) + " " +
+                              r.Header("retry-after"));
+            return r;
+        };
+        for (int i = 0; i < 3; ++i) login("NOTMINE11");
+        login("PASSWORD1");  // slowed down: even the right password waits
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        login("NOTMINE11");
+        login("NOTMINE11");  // the wait doubles
+    }
+    EXPECT_EQ(seen[0], (std::vector<std::string>{"401 4009 ", "401 4009 ", "401 4009 ", "429 4292 1", "401 4009 ", "429 4292 2"}));
+    EXPECT_EQ(seen[1], seen[0]) << "an unknown user is answered as a wrong password, wait for wait";
+    auto other = client->Post("user/login", json{{"username", "SLOWED001"}, {"password", "PASSWORD1"}}, from("10.0.1.3"));
+    EXPECT_EQ(other.json()["status"], "success") << "another source is not slowed down: " << other.body;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    auto owner = client->Post("user/login", json{{"username", "SLOWED001"}, {"password", "PASSWORD1"}}, from("10.0.1.1"));
+    EXPECT_EQ(owner.json()["status"], "success") << "after the wait, the owner's own source gets in: " << owner.body;
 }
 
 TEST_P(Service, ConcurrentCreditsAreAllCountedAndARedeemIsNeverSpentTwice) {

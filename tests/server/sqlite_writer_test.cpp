@@ -78,7 +78,7 @@ TEST(SqliteWriter, AFailedOrRefusedUnitOfABatchRollsBackAloneAndTheOthersAreKept
         const Case& c = cases[i];
         if (c.fails) {
             ASSERT_TRUE(std::holds_alternative<Server::Reply>(r)) << "unit " << c.value;
-            EXPECT_EQ(std::get<Server::Reply>(r).code, 5000) << "unit " << c.value;
+            EXPECT_EQ(std::get<Server::Reply>(r).code, 5001) << "unit " << c.value << ": a write that failed, outcome unknown";
         } else if (c.refusal) {
             ASSERT_TRUE(std::holds_alternative<Server::Reply>(r)) << "unit " << c.value;
             EXPECT_EQ(std::get<Server::Reply>(r).code, c.refusal) << "unit " << c.value;

@@ -35,6 +35,16 @@ void RelayProxy::Script(std::vector<Step> steps, Step then) {
     next_ = 0;
 }
 
+void RelayProxy::ScriptOnly(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    scriptedPath_ = path;
+}
+
+std::string RelayProxy::Answer(int status, const std::string& body) {
+    return "HTTP/1.1 " + std::to_string(status) + " Scripted\r\nContent-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
 std::vector<std::string> RelayProxy::requests() {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
@@ -62,7 +72,8 @@ void RelayProxy::Relay(int client) {
     Step step;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        step = next_ < steps_.size() ? steps_[next_++] : then_;
+        bool scripted = scriptedPath_.empty() || request.rfind("POST " + scriptedPath_ + " ", 0) == 0;
+        step = !scripted ? Step{} : next_ < steps_.size() ? steps_[next_++] : then_;
         requests_.push_back(request);
         if (step.fate == Fate::Unreachable) {
             answers_.emplace_back();
@@ -85,6 +96,7 @@ void RelayProxy::Relay(int client) {
         answers_.push_back(Body(answer));
     }
     if (step.fate == Fate::Drop) return;
+    if (step.fate == Fate::Replace) answer = step.replacement;
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.delayMs);
     while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     WriteAll(client, answer);

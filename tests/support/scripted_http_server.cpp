@@ -55,7 +55,7 @@ void ScriptedHttpServer::Serve() {
         }
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.second);
         while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+        std::string response = "HTTP/1.1 " + std::to_string(status_.load()) + " Scripted\r\nContent-Type: application/json\r\nContent-Length: " +
                                std::to_string(answer.first.size()) + "\r\nConnection: close\r\n\r\n" + answer.first;
         WriteAll(fd, response);
         close(fd);

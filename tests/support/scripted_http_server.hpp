@@ -21,6 +21,8 @@ public:
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/api/"; }
     /// The next answers, in order; the last one repeats.
     void Answer(std::string body, int delayMs = 0);
+    /// The HTTP status of every answer from now on (200 unless told).
+    void Status(int status) { status_ = status; }
     std::vector<Received> received();
 
 private:
@@ -30,6 +32,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<std::pair<std::string, int>> answers_;
+    std::atomic<int> status_{200};
     std::size_t next_ = 0;
     std::vector<Received> received_;
     std::thread thread_;

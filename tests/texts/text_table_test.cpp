@@ -23,11 +23,13 @@ std::vector<std::pair<std::string, std::string>> ReadTsv(const std::string& path
 
 const std::string kFixture = std::string(MATCH3_SOURCE_DIR) + "/tests/texts/text_table.tsv";
 
-TEST(TextTable, HoldsTheFiftyTextsInOrderByteForByte) {
+TEST(TextTable, HoldsItsTextsInOrderByteForByte) {
+    // The fifty texts the game was given come first, as given; the game's own follow.
     auto expected = ReadTsv(kFixture);
-    ASSERT_EQ(expected.size(), 50u);
+    ASSERT_EQ(expected.size(), 55u);
+    EXPECT_EQ(expected[49].first, "help_faq_app_not_working_answer");
     EXPECT_EQ(Match3::Translate::Entries(), expected);
-    EXPECT_EQ(Match3::Translate::text.size(), 50u);
+    EXPECT_EQ(Match3::Translate::text.size(), expected.size());
     for (const auto& [key, text] : expected) EXPECT_EQ(Match3::Translate::text.at(key), text) << key;
 
     // The numbers the texts carry are there as typed.
@@ -90,7 +92,7 @@ TEST(TextCommands, ListTheTableAndTranscodeStandardInput) {
         if (auto p = rest.find("INT_NUMBER"); p != std::string::npos) rest.erase(p, 10);
         for (char c : rest) EXPECT_FALSE((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) << key << ": " << text;
     }
-    EXPECT_EQ(lines, 50);
+    EXPECT_EQ(lines, 55);
 
     auto samples = ReadTsv(std::string(MATCH3_SOURCE_DIR) + "/tests/texts/bijoy_samples.tsv");
     samples.erase(samples.begin());  // header

@@ -1,4 +1,4 @@
-// The MD5 of the browser build (platform/crypto/md5_portable.cpp) against RFC 1321's own vectors
+// The MD5 of the browser build (protocol/md5_portable.cpp) against RFC 1321's own vectors
 // and against OpenSSL on inputs around the block edges, where padding goes wrong. Built as a
 // program of its own: the game's library links OpenSSL's Md5Hex under the same name.
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/crypto/md5.hpp"
+#include "protocol/device_token.hpp"
 
 namespace {
 
@@ -33,16 +33,16 @@ TEST(Md5Portable, RfcVectors) {
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
-    for (const auto& [input, digest] : vectors) EXPECT_EQ(Crypto::Md5Hex(input), digest) << input;
+    for (const auto& [input, digest] : vectors) EXPECT_EQ(Protocol::Md5Hex(input), digest) << input;
 }
 
 TEST(Md5Portable, SameAsOpenSslAroundBlockEdges) {
     for (std::size_t size : {55u, 56u, 57u, 63u, 64u, 65u, 119u, 120u, 127u, 128u, 129u, 1000u}) {
         std::string input;
         for (std::size_t i = 0; i < size; ++i) input += static_cast<char>((i * 131 + 7) & 0xff);  // every byte value
-        EXPECT_EQ(Crypto::Md5Hex(input), OpenSslMd5(input)) << size << " bytes";
+        EXPECT_EQ(Protocol::Md5Hex(input), OpenSslMd5(input)) << size << " bytes";
     }
-    EXPECT_EQ(Crypto::Md5Hex("Q123"), OpenSslMd5("Q123"));  // the shape of a device token
+    EXPECT_EQ(Protocol::Md5Hex("Q123"), OpenSslMd5("Q123"));  // the shape of a device token
 }
 
 }  // namespace

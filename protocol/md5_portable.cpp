@@ -1,12 +1,13 @@
-// MD5 (RFC 1321) in plain C++, for builds without OpenSSL (the browser's). The desktop links
-// md5.cpp (OpenSSL's EVP) instead; both give the same digests, which the tests check.
+// MD5 (RFC 1321) in plain C++, for builds without OpenSSL (the browser's). The desktop and the
+// service link md5_openssl.cpp (OpenSSL's EVP) instead; both give the same digests, which the
+// tests check.
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "platform/crypto/md5.hpp"
+#include "protocol/device_token.hpp"
 
-namespace Crypto {
+namespace Protocol {
 
 namespace {
 constexpr std::array<std::uint32_t, 64> kSine = {
@@ -82,4 +83,4 @@ std::string Md5Hex(const std::string& input) {
     return out;
 }
 
-}  // namespace Crypto
+}  // namespace Protocol

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-namespace Match3::JsonField {
+namespace Protocol::JsonField {
 
 template <class Json>
 bool Text(const Json& j, const char* key, std::string& out) {
@@ -50,4 +50,4 @@ bool Number(const Json& j, const char* key, int& out) {
     return true;
 }
 
-}  // namespace Match3::JsonField
+}  // namespace Protocol::JsonField
