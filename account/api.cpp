@@ -160,6 +160,8 @@ Routine Api::RegisterRoutine() {
         prefs.SetFloat(PrefKeys::kDiamondPoint, 1251.0f);
         prefs.SetFloat(PrefKeys::kDiamondPointSaved, 1251.0f);
         if (Text* t = diamondPointText.Get()) t->text = BalanceText(prefs.GetFloat(PrefKeys::kDiamondPoint));
+        // Said once, when the account is made: where the beans on the label came from.
+        if (BeanNotice* notice = beanNotice.Get()) notice->Show(notice->welcomeGiftFormat, 1251);
         co_return;
     }
     Show(loadingUI, false);

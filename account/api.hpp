@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "account/bean_notice.hpp"
 #include "account/pending_credit_file.hpp"
 #include "protocol/records.hpp"
 #include "platform/ads/ad_mediation.hpp"
@@ -70,6 +71,7 @@ public:
     int maxPointPerCredit = 1500;           // the service's per-request cap; a bigger unsent balance goes in parts
     std::filesystem::path pendingCreditFile;  // device-state file for an unanswered credit; empty: memory only
     std::string engineAdNetworkName;        // the name the engine maker's ad network reports; empty: none
+    Ref<BeanNotice> beanNotice;             // tells the beans a video or a new account earned; may be empty
 
     void Awake() override;
     void Start() override;

@@ -87,6 +87,7 @@ void Api::CompleteMethod(bool completed, const std::string& advertiser) {
     }
     rewardPoint = Beans::RewardPointFor(advertiser, rewardPoint, engineAdNetworkName);
     Log::Info("Api: video reward " + std::to_string(rewardPoint));
+    if (BeanNotice* notice = beanNotice.Get()) notice->Show(notice->videoRewardFormat, rewardPoint);
     PreferenceStore& prefs = gameObject().engine().prefs();
     prefs.SetFloat(PrefKeys::kDiamondPoint, Beans::AfterVideo(prefs.GetFloat(PrefKeys::kDiamondPoint), rewardPoint));
     prefs.SetFloat(PrefKeys::kDiamondPointSaved,

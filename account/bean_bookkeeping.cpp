@@ -14,6 +14,11 @@ int RewardPointFor(const std::string& advertiser, int current, const std::string
     return current;  // "Vungle" and every unlisted network
 }
 
+RewardRange VideoRewardRange(int current) {
+    // The table's rewards (15, 10, 9, 8) and the one a network outside it keeps.
+    return {std::min(8, current), std::max(15, current)};
+}
+
 float AfterVideo(float balance, int rewardPoint) {
     float raised = balance + static_cast<float>(rewardPoint);
     return raised + -0.05f;

@@ -11,6 +11,14 @@ namespace Match3::Beans {
 /// own ad network reports (empty: there is none).
 int RewardPointFor(const std::string& advertiser, int current, const std::string& engineNetwork = "");
 
+/// The fewest and the most beans one completed video can earn while the reward stands at
+/// `current` (a network the table does not list keeps it): what the reward popup promises.
+struct RewardRange {
+    int fewest;
+    int most;
+};
+RewardRange VideoRewardRange(int current);
+
 /// A balance after a completed video: (balance + rewardPoint) + (-0.05), in single precision, so
 /// that with the popup's 0.05 the video earns exactly rewardPoint.
 float AfterVideo(float balance, int rewardPoint);

@@ -31,6 +31,29 @@ void AdMobCon::Awake() {
 
 void AdMobCon::Start() {
     Invoke(2.0, [this] { TriggerAdLoadig(); });
+    // The SDK loads nothing before its initialisation has called back; initialised as AdMob
+    // does it, and the first load (by the timer or a press) waits for the callback.
+    MobileAds::MobileAdsSdk* sdk = Sdk();
+    if (!sdk) return;
+    sdk->SetiOSAppPauseOnBackground(true);
+    MobileAds::RequestConfiguration configuration;
+    configuration.tagForChildDirectedTreatment = MobileAds::TagForChildDirectedTreatment::Unspecified;
+    sdk->SetRequestConfiguration(configuration);
+    Ref<AdMobCon> self(this);
+    sdk->Initialize([self, sdk](const MobileAds::InitializationStatus&) {
+        sdk->RunOnMainThread([self] {
+            if (AdMobCon* c = self.Get()) c->HandleInitComplete();
+        });
+    });
+}
+
+void AdMobCon::HandleInitComplete() {
+    Log::Info("AdMobCon: the mobile ads SDK is initialised");
+    sdkReady_ = true;
+    if (loadWaiting_) {
+        loadWaiting_ = false;
+        RequestAndLoadRewardedAd();
+    }
 }
 
 void AdMobCon::TriggerAdLoadig() {
@@ -50,6 +73,10 @@ std::string AdMobCon::GetAdUnitId(const std::string& AdType) {
 void AdMobCon::RequestAndLoadRewardedAd() {
     MobileAds::MobileAdsSdk* sdk = Sdk();
     if (!sdk) return;
+    if (!sdkReady_) {
+        loadWaiting_ = true;  // HandleInitComplete loads
+        return;
+    }
     if (retryTimer_) {
         CancelInvoke(retryTimer_);
         retryTimer_ = 0;

@@ -1,9 +1,11 @@
 #pragma once
-// Match3::AdMobCon: free hearts through the mobile ads SDK. Loads one rewarded ad at a time (the
-// first 2 s after the scene starts), shows it when the player presses the free-hearts button, and
-// adds `freeHeartValue` hearts when a showing closes after the SDK reported the reward. Keeps a
-// trace of the ad events on the debug label (shown in test mode only). SDK events arrive on the
-// SDK's thread and take effect on the main loop. The SDK is engine.Service<MobileAds::MobileAdsSdk>().
+// Match3::AdMobCon: free hearts through the mobile ads SDK. Initialises the SDK when the scene
+// starts and loads one rewarded ad at a time (the first 2 s after the scene starts, never before
+// the SDK's initialisation has called back), shows it when the player presses the free-hearts
+// button, and adds `freeHeartValue` hearts when a showing closes after the SDK reported the
+// reward. Keeps a trace of the ad events on the debug label (shown in test mode only). SDK events
+// arrive on the SDK's thread and take effect on the main loop. The SDK is
+// engine.Service<MobileAds::MobileAdsSdk>().
 #include <deque>
 #include <memory>
 #include <string>
@@ -58,7 +60,12 @@ public:
     void HandleUserEarnedReward(MobileAds::RewardedAd* sender, const MobileAds::Reward& args);
     void HandleRewardedAdClosed(MobileAds::RewardedAd* sender, const MobileAds::EventArgs& args);
 
+    /// The SDK's initialisation callback, on the main loop: a load asked for before it starts now.
+    void HandleInitComplete();
+
     bool HasAd() const { return rewardedAd != nullptr; }
+    /// Whether the SDK has reported its initialisation (no load is made before).
+    bool sdkReady() const { return sdkReady_; }
     /// The delay before the next retry after a failed load (seconds).
     double retryDelay() const { return retryDelay_; }
 
@@ -70,6 +77,8 @@ private:
     double retryDelay_ = 0;
     TimerId retryTimer_ = 0;
     bool warnedNoSdk_ = false;
+    bool sdkReady_ = false;
+    bool loadWaiting_ = false;  // a load was asked for before the SDK was initialised
 };
 
 }  // namespace Match3

@@ -217,15 +217,18 @@ void AutoPlayer::PlayMove(Match3::MainGrid& grid) {
     struct Move {
         int row, column, direction;
     };
+    // The moves are the ones the game-over test and the hint find (one per cell); the refused
+    // ones, tried now and then, are every swipe the board would not take.
     std::vector<Move> accepted, refused;
-    for (int r = 0; r < grid.rows; ++r)
-        for (int c = 0; c < grid.columns; ++c)
-            for (int d = 0; d < 4; ++d) {
-                int r2 = r + (d == 0 ? 1 : d == 1 ? -1 : 0), c2 = c + (d == 2 ? -1 : d == 3 ? 1 : 0);
-                if (!grid.InsideBoard(r2, c2)) continue;
-                (grid.WouldAccept(r, c, kDirections[d]) ? accepted : refused).push_back({r, c, d});
-            }
-    bool tryRefused = !refused.empty() && (accepted.empty() || e.random().Range(0.0f, 1.0f) < refusedMoveShare);
+    for (const Match3::BoardMove& m : grid.AvailableMoves()) accepted.push_back({m.row, m.column, m.direction});
+    if (e.random().Range(0.0f, 1.0f) < refusedMoveShare || accepted.empty())
+        for (int r = 0; r < grid.rows; ++r)
+            for (int c = 0; c < grid.columns; ++c)
+                for (int d = 0; d < 4; ++d) {
+                    int r2 = r + (d == 0 ? 1 : d == 1 ? -1 : 0), c2 = c + (d == 2 ? -1 : d == 3 ? 1 : 0);
+                    if (grid.InsideBoard(r2, c2) && !grid.WouldAccept(r, c, kDirections[d])) refused.push_back({r, c, d});
+                }
+    bool tryRefused = !refused.empty();
     const std::vector<Move>& pool = tryRefused ? refused : accepted;
     if (pool.empty()) return;
     const Move m = pool[static_cast<std::size_t>(e.random().Range(0, static_cast<int>(pool.size())))];

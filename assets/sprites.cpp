@@ -217,6 +217,25 @@ bool DrawSprite(const std::string& name, int w, int h, std::vector<std::uint32_t
         }, 3.0f / static_cast<float>(std::min(w, h)));
         return true;
     }
+    if (name == "ring") {
+        // A round frame, white (tinted by the image colour): the hint and the selected jewel.
+        Paint(w, h, out, [](float x, float y) { return std::fabs(std::sqrt(x * x + y * y) - 0.86f) - 0.09f; },
+              [](float, float, float) { return Rgb{1, 1, 1}; }, 3.0f / static_cast<float>(std::min(w, h)));
+        return true;
+    }
+    if (name == "arrow") {
+        // An arrow pointing right, white with a dark rim so that it reads on any jewel.
+        float aspect = static_cast<float>(w) / static_cast<float>(h);
+        Paint(w, h, out, [aspect](float x, float y) {
+            float u = x * aspect;  // in units of the half height
+            float shaft = std::max(std::max(-aspect - u, u - (aspect - 1.1f)), std::fabs(y) - 0.34f);
+            float head = std::max(std::max(aspect - 1.3f - u, u - aspect), std::fabs(y) - (aspect - u) * 0.77f);
+            return std::min(shaft, head);
+        },
+              [](float, float, float depth) { return depth < 0.1f ? Rgb{0.25f, 0.16f, 0.05f} : Rgb{1, 1, 1}; },
+              3.0f / static_cast<float>(std::min(w, h)));
+        return true;
+    }
     if (name == "person") {
         // The account icon: a head over rounded shoulders, white (tinted by the image colour).
         Paint(w, h, out, [](float x, float y) {

@@ -1,7 +1,8 @@
 #pragma once
 // The game's pictures, drawn in code (no image files): jewels (each colour with its own shape, so
 // that colours can be told apart without seeing them), cells, panels, buttons, fields, check boxes,
-// the on/off switch, the spinner, the burst of a cleared jewel and the backgrounds.
+// the on/off switch, the spinner, the burst of a cleared jewel, the ring and arrow of the hint and
+// the backgrounds.
 #include <cstdint>
 #include <string>
 #include <vector>

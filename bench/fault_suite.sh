@@ -21,6 +21,8 @@ export MATCH3_TEST_POSTGRES_URL="postgresql://m3@127.0.0.1:$PG_PORT"
 restart="$pg_bin/pg_ctl -D $work/pg/data -l $work/pg/log -w -m fast -o '$PG_OPTS' restart >/dev/null"
 if [ "$(id -u)" -eq 0 ]; then restart="runuser -u postgres -- $restart"; fi
 export MATCH3_FAULT_PG_RESTART="$restart"
+# The same as a crash: every connection cut at once, no checkpoint (-m immediate).
+export MATCH3_FAULT_PG_CRASH_RESTART="${restart/-m fast/-m immediate}"
 
 status=0
 "$root/build/match3_fault_suite" --gtest_filter="${1:-*}" 2>&1 | tee "$work/run.log" || status=$?

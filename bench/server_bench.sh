@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Load figures of match3-server with wrk, on SQLite and on PostgreSQL, each against the trivial
 # /healthz endpoint of the same process in the same run: addpoint on one account, spread over
-# 1,000 accounts, the same with an Idempotency-Key on each, the lists empty and with 20 rows,
-# /healthz while addpoint runs, the file growth per credit and the largest size of the WAL. The
-# server runs on two cores (taskset 0,1), wrk on others; 64 keep-alive connections.
+# 1,000 accounts, the same with an Idempotency-Key on each and with a credit stream on each, the
+# lists empty and with 20 rows, /healthz while addpoint runs, the file growth per credit and the
+# largest size of the WAL. The server runs on two cores (taskset 0,1), wrk on others; 64
+# keep-alive connections.
 # Usage: bench/server_bench.sh [seconds per run, default 10] [sqlite|postgresql|both, default both]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,7 +39,7 @@ export TA=$(md Q123) TC=$(md E2500) TE=$(md T15000) TF=$(md Y99999)
 cat > "$work/post.lua" <<'LUA'
 -- tid is a global of each thread's own state, set by setup; a local of that name would hide it and
 -- give every thread the same seed, so that their keys (and accounts) would be the same.
-local ids, n, keyed = {}, 0, os.getenv("KEYED") == "1"
+local ids, n, keyed, streamed, stream = {}, 0, os.getenv("KEYED") == "1", os.getenv("STREAMED") == "1", ""
 local headers = {["Content-Type"] = "application/json", ["X-Api-a"] = os.getenv("TA"), ["X-Api-b"] = "dev-key-id",
   ["X-Api-c"] = os.getenv("TC"), ["X-Api-d"] = "dev-key-secret", ["X-Api-e"] = os.getenv("TE"), ["X-Api-f"] = os.getenv("TF")}
 local counter = 0
@@ -47,6 +48,7 @@ function init(args)
   local f = os.getenv("IDS")
   if f and f ~= "" then for line in io.lines(f) do local id, name = line:match("(%S+) (%S+)"); ids[#ids + 1] = {id, name} end end
   math.randomseed(os.time() + (tid or 0))
+  stream = string.format("%08x%024x", math.random(0, 2147483647), tid or 0)
 end
 function request()
   n = n + 1
@@ -56,6 +58,11 @@ function request()
     body = string.format('{"id":"%s","username":"%s","point":0.05}', a[1], a[2])
   end
   if keyed then headers["Idempotency-Key"] = string.format("b-%d-%d-%d", tid or 0, n, math.random(1000000000)) end
+  -- One credit stream per thread (a device), its sequence rising with every request.
+  if streamed then
+    headers["Credit-Stream"] = stream
+    headers["Credit-Sequence"] = tostring(n)
+  end
   return wrk.format(os.getenv("METHOD") or "POST", nil, headers, body)
 end
 LUA
@@ -164,6 +171,7 @@ PY
   fi
   disk0=$(disk_bytes "$server")
   KEYED=1 IDS="$work/ids-$store" run "" "$base/api/addpoint"; report "$store" "addpoint, spread, Idempotency-Key on each" "$trivial"
+  STREAMED=1 IDS="$work/ids-$store" run "" "$base/api/addpoint"; report "$store" "addpoint, spread, a credit stream on each" "$trivial"
   if [ -n "$walwatch" ]; then
     kill "$walwatch"; wait "$walwatch" 2>/dev/null || true
     echo "$store: largest WAL during the keyed run: $(python3 -c "print('%.1f' % ($(cat "$work/walmax") / 1048576))") MiB" >> "$work/growth"

@@ -127,27 +127,57 @@ bool BoardRules::Accepts(int row, int column, int d) const {
 
 // --- moves left ------------------------------------------------------------------------------
 
-bool BoardRules::FindMove(std::string* how) const {
+bool BoardRules::MoveAt(int row, int column, BoardMove* move, const char** test) const {
+    std::uint16_t color = ColorAt(row, column);
+    if (color == 0) return false;  // an empty cell (only with an empty template set)
+    const char* found = nullptr;
+    int direction = -1;
+    if (HorizontalMatch(row, column, color)) {
+        found = "HorizontalMatch";
+        direction = column + 1 < columns_ && ColorAt(row, column + 1) == color ? 3 : 2;
+    } else if (VerticalMatch(row, column, color)) {
+        found = "VerticalMatch";
+        direction = row + 1 < rows_ && ColorAt(row + 1, column) == color ? 0 : 1;
+    } else {
+        // The same patterns in the same order as IsSwapable with no direction; the first that
+        // holds gives the swipe (the patterns are grouped by direction, four each).
+        const std::uint16_t* g = &colorGrid_[Padded(row, column)];
+        const int* off = patternOffsets_.data();
+        for (int i : kAnyOrder)
+            if (g[off[2 * i]] == color && g[off[2 * i + 1]] == color) {
+                found = "IsSwapable";
+                direction = i / 4;
+                break;
+            }
+    }
+    if (!found) return false;
+    if (move) *move = {row, column, direction};
+    if (test) *test = found;
+    return true;
+}
+
+bool BoardRules::FindMove(std::string* how, BoardMove* move) const {
     if (rows_ < 1 || colorGrid_.empty()) return false;
     for (int row = 0; row < rows_; ++row) {
         for (int column = 0; column < columns_; ++column) {
-            std::uint16_t color = ColorAt(row, column);
-            if (color == 0) continue;  // an empty cell (only with an empty template set)
             const char* test = nullptr;
-            if (HorizontalMatch(row, column, color))
-                test = "HorizontalMatch";
-            else if (VerticalMatch(row, column, color))
-                test = "VerticalMatch";
-            else if (IsSwapable(row, column, color, -1))
-                test = "IsSwapable";
-            if (test) {
-                if (how) *how = std::string("Match available: ") + test + " at (" + std::to_string(row) + ", " +
-                                std::to_string(column) + ")";
-                return true;
-            }
+            if (!MoveAt(row, column, move, &test)) continue;
+            if (how) *how = std::string("Match available: ") + test + " at (" + std::to_string(row) + ", " +
+                            std::to_string(column) + ")";
+            return true;
         }
     }
     return false;
+}
+
+std::vector<BoardMove> BoardRules::Moves() const {
+    std::vector<BoardMove> out;
+    if (rows_ < 1 || colorGrid_.empty()) return out;
+    BoardMove m;
+    for (int row = 0; row < rows_; ++row)
+        for (int column = 0; column < columns_; ++column)
+            if (MoveAt(row, column, &m)) out.push_back(m);
+    return out;
 }
 
 bool BoardRules::AnyMove() const { return useBitboard_ ? bitboard_.AnyMove() : FindMove(nullptr); }

@@ -34,6 +34,14 @@ struct SwipeClass {
 /// the four axes; the diagonal axes are not normalised, so every other swipe is a diagonal).
 SwipeClass ClassifySwipe(float dx, float dy, float minLength);
 
+/// One move: the jewel in (row, column) swiped in `direction` (0..3, as kNeighbour).
+struct BoardMove {
+    int row = 0;
+    int column = 0;
+    int direction = 0;
+    bool operator==(const BoardMove&) const = default;
+};
+
 class BoardRules {
 public:
     /// An empty board of rows x columns (every cell colour 0).
@@ -60,8 +68,17 @@ public:
     bool Accepts(int row, int column, int direction) const;
 
     /// The cell-by-cell search for a standing line or a move, row 0 first; `how` (when given and a
-    /// move is found) names the test and the cell: "Match available: <test> at (row, column)".
-    bool FindMove(std::string* how) const;
+    /// move is found) names the test and the cell: "Match available: <test> at (row, column)", and
+    /// `move` (when given) is the swipe that makes it (see MoveAt).
+    bool FindMove(std::string* how, BoardMove* move = nullptr) const;
+    /// The search's test at one cell: whether the jewel there stands in a line or has a move, and
+    /// which swipe plays it: a standing line is cleared by swiping the jewel onto an equal
+    /// neighbour along the line; otherwise the direction of the first move pattern that holds.
+    /// `test` names what held ("HorizontalMatch", "VerticalMatch" or "IsSwapable").
+    bool MoveAt(int row, int column, BoardMove* move, const char** test = nullptr) const;
+    /// Every cell's move in the search's order (row 0 first, at most one per cell): what the hint
+    /// and the built-in player choose from. Empty exactly when FindMove finds nothing.
+    std::vector<BoardMove> Moves() const;
     /// The same answer as FindMove, from the bit boards where the board fits them.
     bool AnyMove() const;
 

@@ -33,10 +33,14 @@ void MainGrid::Start() {
     rules_.Reset(rows, columns);
 
     GenerateGrid();
-    SetupJewels();
-    RegenerateWithoutMove();
     PreferenceStore& prefs = gameObject().engine().prefs();
-    prefs.SetInt(PrefKeys::kScore, 0);
+    idleSince_ = gameObject().engine().time().time;
+    if (!Resume()) {
+        SetupJewels();
+        RegenerateWithoutMove();
+        prefs.SetInt(PrefKeys::kScore, 0);
+        bestBefore_ = prefs.GetInt(PrefKeys::kBestScore);
+    }
     DisplayBestScore();
     StartRoutine(ScoreUpdater());
     if (prefs.GetInt(PrefKeys::kMusic) == 1 && AudioManager::instance) AudioManager::instance->Play("bg_music");
@@ -249,28 +253,42 @@ bool MainGrid::MatchAvailable() const {
 
 void MainGrid::OnPointerDown(const PointerEventData& e) {
     clickedObj = e.hit ? e.hit->ref() : ObjectRef{};
+    boardPressSeen_ = true;
     if (DebugOn()) Debug("Pressed " + (e.hit ? e.hit->name : std::string("nothing")));
 }
 
 void MainGrid::DetectSwipe() {
     Input& in = gameObject().engine().input();
-    bool release = false;
+    bool press = false, release = false, cancel = false;
     Vec2 position;
     if (in.touchCount() > 0) {
         const Touch& t = in.GetTouch(0);
-        if (t.phase == TouchPhase::Began) _firstPressPos = t.position;
+        press = t.phase == TouchPhase::Began;
         release = t.phase == TouchPhase::Ended;
+        cancel = t.phase == TouchPhase::Canceled;
         position = t.position;
     } else {
-        if (in.GetMouseButtonDown(0)) _firstPressPos = in.mousePosition();
+        press = in.GetMouseButtonDown(0);
         release = in.GetMouseButtonUp(0);
         position = in.mousePosition();
     }
+    if (press) {
+        _firstPressPos = position;
+        OnPress();
+    }
+    boardPressSeen_ = false;
+    if (cancel) EndPress();
     if (!release) return;
+    EndPress();
     _secondPressPos = position;
     _currentSwipe = _secondPressPos - _firstPressPos;
     SwipeClass swipe = ClassifySwipe(_currentSwipe.x, _currentSwipe.y, MinSwipeLength);
-    if (swipe.kind == SwipeKind::TooShort) return;
+    if (swipe.kind == SwipeKind::TooShort) {
+        // Too short for a swipe: a tap, which selects a jewel or swaps it with the one selected.
+        if (pressOnBoard_) Tap();
+        return;
+    }
+    ClearSelection();
     _currentSwipe = {swipe.x, swipe.y};
     if (DebugOn()) Debug("Swipe " + std::to_string(_currentSwipe.x) + ", " + std::to_string(_currentSwipe.y));
 
@@ -296,14 +314,24 @@ bool MainGrid::WouldAccept(int row, int column, const std::string& swipeDirectio
     return AcceptsId(row, column, d);
 }
 
+bool MainGrid::IsLiveJewel(GameObject* o) const {
+    JewelProperty* p = Prop(o);
+    // A jewel whose clearing has begun is no longer in the board array.
+    return p && o->tag == "jewel" && !o->pendingDestroy() && JewelAt(p->row(), p->column()) == o;
+}
+
 void MainGrid::CheckMatch(const std::string& swipeDirection) {
     GameObject* pressed = clickedObj.Get();
-    JewelProperty* p = Prop(pressed);
-    if (!p || pressed->tag != "jewel" || gameOver) return;
-    int row = p->row(), column = p->column();
-    if (JewelAt(row, column) != pressed) return;  // its clearing has begun
+    if (!IsLiveJewel(pressed) || gameOver) return;
     int d = DirectionIndex(swipeDirection);
     if (d < 0) return;
+    MoveJewel(pressed, d);
+}
+
+void MainGrid::MoveJewel(GameObject* pressed, int d) {
+    JewelProperty* p = Prop(pressed);
+    const std::string swipeDirection = d == 0 ? "Up" : d == 1 ? "Down" : d == 2 ? "Left" : "Right";
+    int row = p->row(), column = p->column();
     int row2 = row + kNeighbour[d][0], column2 = column + kNeighbour[d][1];
     if (!InsideBoard(row2, column2)) {
         Debug("Outside board");
@@ -316,8 +344,10 @@ void MainGrid::CheckMatch(const std::string& swipeDirection) {
         if (gameObject().engine().prefs().GetInt(PrefKeys::kSound) == 1 && AudioManager::instance)
             AudioManager::instance->Play("wrong_match");
         Nudge(*pressed, d);
+        StartRoutine(TintRefused(pressed->ref()));
         return;
     }
+    idleSince_ = gameObject().engine().time().time;
     JewelProperty* p2 = Prop(second);
     p->setRow(row2);
     p->setColumn(column2);
@@ -348,9 +378,22 @@ void MainGrid::Nudge(GameObject& jewel, int direction) {
     float reach = nudgeDistance * cellSize * jewel.WorldScale().x;
     ObjectRef ref = jewel.ref();
     TweenRunner* tweens = &gameObject().engine().tweens();  // outlives the board
-    double half = nudgeSeconds * 0.5;
-    tweens->Move(ref, home + step * reach, half, Ease::OutQuad,
-                 [tweens, ref, home, half] { tweens->Move(ref, home, half, Ease::InOutQuad); });
+    // Towards the refused neighbour, back past the cell, and home: a shake a player reads as "no".
+    double third = nudgeSeconds / 3.0;
+    Vec2 back = home - step * (reach * 0.5f);
+    tweens->Move(ref, home + step * reach, third, Ease::OutQuad, [tweens, ref, home, back, third] {
+        tweens->Move(ref, back, third, Ease::InOutQuad, [tweens, ref, home, third] { tweens->Move(ref, home, third, Ease::InOutQuad); });
+    });
+}
+
+Routine MainGrid::TintRefused(ObjectRef jewel) {
+    Image* image = jewel.Get() ? jewel.Get()->GetComponent<Image>() : nullptr;
+    if (!image) co_return;
+    Color was = image->color;
+    image->color = refusedTint;
+    co_await Wait(refusedSeconds);
+    if (GameObject* o = jewel.Get())
+        if (Image* i = o->GetComponent<Image>(); i && i->color == refusedTint) i->color = was;
 }
 
 // --- clearing and refill ---------------------------------------------------------------------
@@ -403,8 +446,14 @@ Routine MainGrid::ProcessMatching(ObjectRef jewel, bool isLastItem) {
         AudioManager::instance->Play("match");
     if (!MatchAvailable()) {
         gameOver = true;
+        HideHint();
+        ClearSelection();
+        // A finished game is not offered again.
+        gameObject().engine().prefs().DeleteKey(PrefKeys::kGameInProgress);
         StartRoutine(ShowGameOver());
+        co_return;
     }
+    SaveGame();
 }
 
 bool MainGrid::ParticleEffectForJewelDestroy(int row, int column) {
@@ -471,6 +520,7 @@ Routine MainGrid::ShowGameOver() {
     if (prefs.GetInt(PrefKeys::kSound) == 1 && AudioManager::instance) AudioManager::instance->Play("game_over");
     gameOverPopupShown = true;
     DisplayBestScore();
+    if (GameObject* newBest = newBestUI.Get()) newBest->SetActive(score > bestBefore_);
 }
 
 // --- scoring ---------------------------------------------------------------------------------
@@ -486,7 +536,10 @@ void MainGrid::DoScore(int points) {
     PreferenceStore& prefs = gameObject().engine().prefs();
     score += points;
     prefs.SetInt(PrefKeys::kScore, score);
-    if (score > prefs.GetInt(PrefKeys::kBestScore)) prefs.SetInt(PrefKeys::kBestScore, score);
+    if (score > prefs.GetInt(PrefKeys::kBestScore)) {
+        prefs.SetInt(PrefKeys::kBestScore, score);
+        DisplayBestScore();  // the new best shows as it is beaten
+    }
     AccrueChocoBeans(points);
 }
 

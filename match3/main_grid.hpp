@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "match3/board_rules.hpp"
+#include "platform/ui/color.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/object_ref.hpp"
 #include "platform/engine/prefab.hpp"
@@ -78,12 +79,19 @@ private:
 public:
     Prefab pe;
     ObjectRef noMoreMatchesUI;
-    float nudgeDistance = 0.2f;  // how far a refused move leans the jewel, in cells
-    double nudgeSeconds = 0.15;  // there and back
+    float nudgeDistance = 0.3f;  // how far a refused move shakes the jewel, in cells
+    double nudgeSeconds = 0.3;   // the whole shake
+    Color refusedTint = Color::Rgb(0xFF6A6A);  // a refused jewel's tint, for refusedSeconds
+    double refusedSeconds = 0.4;
+    ObjectRef hintUI;            // the hint (a MoveHint), shown after hintSeconds without a touch
+    double hintSeconds = 5.0;
+    ObjectRef selectionUI;       // the ring on the jewel pressed, or tapped to be swapped
+    float pressedJewelScale = 1.15f;
+    ObjectRef newBestUI;         // shown on the game-over panel when this game set the best score
 
     // --- operations ---
     void Start() override;
-    void Update() override { DetectSwipe(); }
+    void Update() override;
     void OnPointerDown(const PointerEventData& e) override;
 
     void GenerateGrid();
@@ -125,6 +133,13 @@ public:
     bool VerticalMatch(int row, int column, const std::string& color) const;
     bool IsSwapable(int row, int column, const std::string& color, const std::string& swipeDirection = "") const;
     bool MatchAvailable() const;
+    /// The moves of the search that MatchAvailable runs, one per cell, row 0 first.
+    std::vector<BoardMove> AvailableMoves() const { return rules_.Moves(); }
+    bool IsHintShown() const;
+    /// The jewel tapped once and waiting for a neighbour to be tapped, or nullptr.
+    GameObject* SelectedJewel() const { return selectedJewel_.Get(); }
+    /// The score the best score stood at when this game began (for "New best!").
+    int BestBeforeGame() const { return bestBefore_; }
 
 private:
     const std::vector<Prefab>& GetJewelPrefab() const;
@@ -136,6 +151,23 @@ private:
     bool GetNewJewelBlock(int row, int column);
     /// The refused-move feedback: the jewel leans one way (a direction index) and slides back to its cell.
     void Nudge(GameObject& jewel, int direction);
+    Routine TintRefused(ObjectRef jewel);
+    /// The move of the jewel `pressed` in `direction` (0..3): accepted and made, or refused and shown.
+    void MoveJewel(GameObject* pressed, int direction);
+    /// Whether `o` is a jewel on the board that no clearing has taken yet.
+    bool IsLiveJewel(GameObject* o) const;
+    // Touch feedback: the press, its end, and a tap (a press and release without a swipe).
+    void OnPress();
+    void EndPress();
+    void Tap();
+    void Highlight(GameObject* jewel, bool on);
+    void ClearSelection();
+    void FollowSelection();
+    void ShowHint();
+    void HideHint();
+    // The game in progress, kept in the preference store after every move.
+    bool Resume();
+    void SaveGame();
     Routine ShowGameOver();
     void DoScore(int points);
     // The choco-bean accrual (main_grid_rewards.cpp): fills the reward counter and opens the popup.
@@ -153,6 +185,12 @@ private:
     bool FindMove(std::string* how) const { return rules_.FindMove(how); }
 
     BoardRules rules_;  // the colour of every cell, as ids
+    double idleSince_ = 0.0;       // game time of the last press or move
+    bool boardPressSeen_ = false;  // OnPointerDown ran for the press of this frame
+    bool pressOnBoard_ = false;    // the press being held began on the board
+    ObjectRef pressedJewel_;       // highlighted while the finger is down
+    ObjectRef selectedJewel_;      // tapped, waiting for its neighbour
+    int bestBefore_ = 0;
 };
 
 }  // namespace Match3

@@ -1,6 +1,7 @@
 #include "scenes/account_screens.hpp"
 
 #include "account/api.hpp"
+#include "protocol/payout_number.hpp"
 #include "account/transactions.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/system/url_opener.hpp"
@@ -208,13 +209,17 @@ AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& tran
     t.userAccountLabelBkashNumber = &Bengali(aw, "BkashNumberLabel", {0, 215}, {440, 40}, 24, true);
     InputField& number = MakeInputField(aw, "PaymentAccountInput", {0, 160}, {400, 60}, "01XXXXXXXXX");
     number.characterLimit = 32;  // what the service keeps
-    Text& beansCaption = Bengali(aw, "BeansLabel", {-110, 90}, {220, 40}, 24, true);
+    // Said as soon as the number is entered, not first when a redemption to it is refused.
+    Text& wrongNumber = MakeLabel(aw, "PaymentAccountWarning", "A bKash number has 11 digits and starts with 01",
+                                  {0, 114}, {440, 26}, 18, Color::Rgb(0xD93036));
+    wrongNumber.gameObject().SetActive(false);
+    Text& beansCaption = Bengali(aw, "BeansLabel", {-110, 74}, {220, 40}, 24, true);
     Match3::SetTranslatedText(&beansCaption, "user_account_redeem_confirm_label_choco_beans");
-    Text& beans = MakeLabel(aw, "DiamondPointText", "", {100, 90}, {260, 40}, 28, Color::Rgb(0x7B4A1E));
+    Text& beans = MakeLabel(aw, "DiamondPointText", "", {100, 74}, {260, 40}, 28, Color::Rgb(0x7B4A1E));
     beans.bold = true;
-    Text& taka = MakeLabel(aw, "TakaScoreText", "", {60, 50}, {180, 34}, 22, kInk);
+    Text& taka = MakeLabel(aw, "TakaScoreText", "", {60, 36}, {180, 34}, 22, kInk);
     taka.align = TextAlign::Right;
-    MakeLabel(aw, "TakaLabel", " taka", {185, 50}, {70, 34}, 20, kInk).align = TextAlign::Left;
+    MakeLabel(aw, "TakaLabel", " taka", {185, 36}, {70, 34}, 20, kInk).align = TextAlign::Left;
     taka.gameObject().AddComponent<Match3::Taka>().TakaScoreText = &taka;
     Button& redeem = MakeButton(aw, "AccountRedeemButton", "", {0, -25}, {320, 66}, kGreen);
     Button& mine = MakeButton(aw, "MyTransactionsButton", "", {0, -105}, {320, 62}, kBlue);
@@ -252,8 +257,12 @@ AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& tran
     t.userAccountRedeemConfirmLabelChocoBeans = &Bengali(cw, "ChocoBeansLabel", {-100, 50}, {200, 40}, 24, true);
     Text& points = MakeLabel(cw, "Points", "", {100, 50}, {220, 40}, 28, Color::Rgb(0x7B4A1E));
     points.bold = true;
-    t.userAccountRedeemConfirmLabelBkashNumber = &Bengali(cw, "BkashNumberLabel", {-100, -10}, {200, 40}, 24, true);
-    Text& payTo = MakeLabel(cw, "PaymentAccount", "", {100, -10}, {220, 40}, 26, kInk);
+    // What the beans are worth, from the same balance as the beans above.
+    MakeLabel(cw, "TakaLabel", "Taka:", {-100, 8}, {200, 36}, 22, kInk).bold = true;
+    Text& confirmTaka = MakeLabel(cw, "TakaValue", "", {100, 8}, {220, 36}, 26, Color::Rgb(0x7B4A1E));
+    confirmTaka.gameObject().AddComponent<Match3::Taka>().TakaScoreText = &confirmTaka;
+    t.userAccountRedeemConfirmLabelBkashNumber = &Bengali(cw, "BkashNumberLabel", {-100, -42}, {200, 40}, 24, true);
+    Text& payTo = MakeLabel(cw, "PaymentAccount", "", {100, -42}, {220, 40}, 26, kInk);
     Button& confirmButton = MakeButton(cw, "ConfirmButton", "", {0, -115}, {300, 68}, kGreen);
     Button& back = MakeButton(cw, "BackButton", "", {0, -200}, {220, 58}, kPurple);
     for (Button* b : {&confirmButton, &back}) b->gameObject().GetComponentInChildren<Text>()->legacyBengali = true;
@@ -307,6 +316,21 @@ void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Ap
         if (events.selected() == number.gameObject().ref()) api.PaymentAccountDataChanged();
     });
     number.onEndEdit.push_back([&api](const std::string&) { api.UpatePaymentAccount(); });
+    // The warning under the field: set when the screen fills the field and when an edit ends;
+    // while the player types it only goes away (once the number is right), never comes up.
+    ObjectRef warning = aw.FindChild("PaymentAccountWarning")->ref();
+    auto wrongNumber = [](const std::string& text) { return !text.empty() && !Protocol::IsPayoutNumber(text); };
+    number.onValueChanged.push_back([&number, &events, warning, wrongNumber](const std::string& text) {
+        GameObject* w = warning.Get();
+        if (!w) return;
+        if (events.selected() != number.gameObject().ref())
+            w->SetActive(wrongNumber(text));
+        else if (!wrongNumber(text))
+            w->SetActive(false);
+    });
+    number.onEndEdit.push_back([warning, wrongNumber](const std::string& text) {
+        if (GameObject* w = warning.Get()) w->SetActive(wrongNumber(text));
+    });
 
     // Redemption.
     api.RedeemConfirmUI = s.confirm->ref();

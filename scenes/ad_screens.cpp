@@ -38,7 +38,7 @@ Button& SwitchRow(GameObject& window, const std::string& name, const std::string
 
 }  // namespace
 
-void AddFreeHearts(GameObject& canvas, const AdsSceneSettings& settings) {
+SecondFreeHearts AddFreeHearts(GameObject& canvas, const AdsSceneSettings& settings) {
     Engine& engine = canvas.engine();
     MakeLabel(canvas, "HeartCaption", "HEARTS", {-200, -333}, {120, 26}, 20, Color::Rgb(0xF7C948));
     // Filled when the scene starts by the heart widget; until its first run it shows the stored count.
@@ -68,10 +68,13 @@ void AddFreeHearts(GameObject& canvas, const AdsSceneSettings& settings) {
     facadeHearts.heartScoreText = &hearts;
     facadeHearts.freeHeartValue = settings.freeHeartValue;
     facadeHearts.messageUI = notReady.gameObject().ref();
-    if (settings.freeHeartsRoad == "facade")
-        button.AddListener([&facadeHearts] { facadeHearts.ShowRewardedVideoAd(); });
-    else
-        button.AddListener([&con] { con.ShowRewardedAd(); });
+    // Each road has a button: the board's takes the one the settings name, the settings
+    // screen's the other.
+    std::function<void()> sdkRoad = [&con] { con.ShowRewardedAd(); };
+    std::function<void()> facadeRoad = [&facadeHearts] { facadeHearts.ShowRewardedVideoAd(); };
+    bool facadeFirst = settings.freeHeartsRoad == "facade";
+    button.AddListener(facadeFirst ? facadeRoad : sdkRoad);
+    return facadeFirst ? SecondFreeHearts{sdkRoad, &con.messageUI} : SecondFreeHearts{facadeRoad, &facadeHearts.messageUI};
 }
 
 void AddBannerKeeper(GameObject& canvas) {
@@ -96,20 +99,33 @@ void AddBonusVideo(GameObject& canvas, const AdsSceneSettings& settings, Vec2 bu
 }
 
 void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, Button* userMenuButton,
-                       Vec2 buttonPosition) {
+                       Vec2 buttonPosition, const SecondFreeHearts* freeHearts) {
     Engine& engine = canvas.engine();
     Button& opener = MakeButton(canvas, "SettingsButton", "Settings", buttonPosition, {140, 60}, kViolet);
 
-    GameObject& panel = Popup(canvas, "GlobalPanel", {460, 640});
+    GameObject& panel = Popup(canvas, "GlobalPanel", {460, freeHearts ? 690.0f : 640.0f});
     GameObject& window = *panel.FindChild("Window");
-    MakeLabel(window, "Title", "Settings", {0, 260}, {400, 60}, 46, kInk).bold = true;
+    MakeLabel(window, "Title", "Settings", {0, freeHearts ? 280.0f : 260.0f}, {400, 60}, 46, kInk).bold = true;
     Button& sound = SwitchRow(window, "SoundButton", "Sound effects", 170);
     Button& music = SwitchRow(window, "MusicButton", "Music", 95);
     Button& beans = SwitchRow(window, "CollectChocoBeanButton", "Collect choco beans", 20);
     Button& ads = SwitchRow(window, "InterestBasedAdsButton", "Interest-based ads", -55);
-    Button& rate = MakeButton(window, "RateButton", "Rate us", {-105, -150}, {190, 64}, Color::Rgb(0x30A46C));
-    Button& privacy = MakeButton(window, "PrivacyButton", "Privacy", {105, -150}, {190, 64}, Color::Rgb(0x3D8BFD));
-    Button& close = MakeButton(window, "CloseButton", "Close", {0, -250}, {200, 60}, kViolet);
+    // With the free-hearts button the links and the close button make room under it.
+    float linksY = freeHearts ? -215 : -150, closeY = freeHearts ? -290 : -250;
+    Button& rate = MakeButton(window, "RateButton", "Rate us", {-105, linksY}, {190, 64}, Color::Rgb(0x30A46C));
+    Button& privacy = MakeButton(window, "PrivacyButton", "Privacy", {105, linksY}, {190, 64}, Color::Rgb(0x3D8BFD));
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, closeY}, {200, 60}, kViolet);
+    if (freeHearts) {
+        Button& more = MakeButton(window, "MoreFreeHeartsButton", "More free hearts +" + std::to_string(settings.freeHeartValue),
+                                  {0, -135}, {300, 60}, Color::Rgb(0xE5484D));
+        more.AddListener(freeHearts->show);
+        // Its note lies over the button, inside the window (the board's lies under the screen).
+        Image& note = MakePanel(window, "MoreFreeHeartsNotReady", {0, -135}, {420, 70}, Color::Rgb(0xFFE9B8), "panel");
+        note.raycastTarget = false;
+        MakeLabel(note.gameObject(), "Text", "The video is not ready yet. Try again soon.", {}, {400, 60}, 20, kInk);
+        note.gameObject().SetActive(false);
+        if (freeHearts->messageUI) *freeHearts->messageUI = note.gameObject().ref();
+    }
 
     // Global sits on an object that is always shown: its per-frame step keeps the user menu
     // button in line with the choco-bean flag also while the screen is closed.

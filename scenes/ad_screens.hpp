@@ -1,8 +1,11 @@
 #pragma once
 // Builders for the advertising and settings parts of the screens, called from the scenes:
-// the free-hearts row and the rewarded controllers of the board, the banner keeper, the general
+// the free-hearts row and the rewarded controllers of the board (one road on the board's button,
+// the other on the settings screen's), the banner keeper, the general
 // rewarded controller's bonus button, and the settings screen with its opener button. Settings
 // come from AdsSceneSettings and are copied into the components' fields.
+#include <functional>
+
 #include "platform/ui/widgets.hpp"
 #include "scenes/ads_settings.hpp"
 
@@ -10,16 +13,26 @@ class GameObject;
 
 namespace Scenes {
 
+/// The free-hearts road that the board's button does not take: its show operation, and the
+/// component's "video not ready" panel field, for the screen that holds its button to fill.
+struct SecondFreeHearts {
+    std::function<void()> show;
+    ObjectRef* messageUI = nullptr;
+};
+
 /// The heart count and the free-hearts button under the board, AdMobCon with its debug label,
-/// AdsForFreeHearts and their "video not ready" panel.
-void AddFreeHearts(GameObject& canvas, const AdsSceneSettings& settings);
+/// AdsForFreeHearts and their "video not ready" panel. The button takes the road of
+/// `settings.freeHeartsRoad`; the other road is returned, for the settings screen's button.
+SecondFreeHearts AddFreeHearts(GameObject& canvas, const AdsSceneSettings& settings);
 /// AdsBanner on an object of its own.
 void AddBannerKeeper(GameObject& canvas);
 /// AdMob with its "Bonus video" button; a completed video shows a thank-you note.
 void AddBonusVideo(GameObject& canvas, const AdsSceneSettings& settings, Vec2 buttonPosition);
 /// The settings screen "GlobalPanel" (hidden), the Global component on an always-shown object,
 /// and the "SettingsButton" at `buttonPosition` that opens the screen. `userMenuButton` may be null.
+/// With `freeHearts`, the screen has a "MoreFreeHeartsButton" for that road, with its own "video
+/// not ready" note in the screen's window.
 void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, Button* userMenuButton,
-                       Vec2 buttonPosition);
+                       Vec2 buttonPosition, const SecondFreeHearts* freeHearts = nullptr);
 
 }  // namespace Scenes

@@ -25,6 +25,7 @@ AdsSceneSettings AdsSceneSettings::FromJson(const nlohmann::json& settings) {
         Read(ads, "ads", "genericLiveAppId", s.genericLiveAppId);
         Read(ads, "ads", "genericLiveRewardedUnitId", s.genericLiveRewardedUnitId);
         Read(ads, "ads", "freeHeartsRoad", s.freeHeartsRoad);
+        Read(ads, "ads", "engineAdNetworkName", s.engineAdNetworkName);
         if (s.freeHeartsRoad != "sdk" && s.freeHeartsRoad != "facade")
             throw std::runtime_error("ads.freeHeartsRoad must be \"sdk\" or \"facade\"");
         if (ads.contains("testAd")) {

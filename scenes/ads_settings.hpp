@@ -15,8 +15,12 @@ struct AdsSceneSettings {
     std::string genericLiveAppId = "ca-app-pub-3940256099942544~3347511713";
     std::string genericLiveRewardedUnitId = "ca-app-pub-3940256099942544/5224354917AA";
     int freeHeartValue = 10;
-    /// "sdk": the free-hearts button runs AdMobCon; "facade": AdsForFreeHearts.
+    /// "sdk": the board's free-hearts button runs AdMobCon and the settings screen's runs
+    /// AdsForFreeHearts; "facade": the other way round.
     std::string freeHeartsRoad = "sdk";
+    /// The name the facade reports for the engine maker's own ad network ("" : there is none);
+    /// its videos earn that network's reward.
+    std::string engineAdNetworkName;
     std::string storeAppUrl = "https://play.google.com/store/apps/details?id=";
     std::string privacyUrl = "https://jewelmatch.example.org/privacy";
     std::string applicationId = "org.jewelmatch.match3";

@@ -1,6 +1,8 @@
 #include "scenes/earning_screens.hpp"
 
 #include "account/api.hpp"
+#include "account/bean_bookkeeping.hpp"
+#include "account/bean_notice.hpp"
 #include "match3/main_grid.hpp"
 #include "platform/ads/ad_mediation.hpp"
 #include "platform/prefs/preference_store.hpp"
@@ -52,9 +54,10 @@ RewardPopup AddRewardPopup(GameObject& canvas) {
     RewardPopup r;
     GameObject& popup = Shade(canvas, "RewardPopup", {440, 420});
     GameObject& window = *popup.FindChild("Window");
-    MakeLabel(window, "Title", "Choco beans!", {0, 150}, {400, 60}, 46, kInk);
-    MakeLabel(window, "Granted", "+0.05 for you. A video earns more.", {0, 95}, {400, 36}, 22, kInk);
-    MakePanel(window, "Bean", {0, 30}, {64, 64}, Color::White(), "jewel_orange");
+    MakeLabel(window, "Title", "Choco beans!", {0, 160}, {400, 60}, 46, kInk);
+    MakeLabel(window, "Granted", "+0.05 choco beans for you now", {0, 112}, {400, 32}, 22, kInk);
+    Text& pays = MakeLabel(window, "VideoPays", "", {0, 80}, {400, 32}, 22, kInk);
+    MakePanel(window, "Bean", {0, 28}, {56, 56}, Color::White(), "jewel_orange");
     Text& beans = MakeLabel(window, "DiamondPointText", "", {0, -30}, {400, 50}, 40, Color::Rgb(0x7B4A1E));
     // Follows the balance like the heads-up display's, so both show the same while it is open.
     beans.gameObject().AddComponent<Match3::DiamondPoint>().diamondPointText = &beans;
@@ -62,6 +65,7 @@ RewardPopup AddRewardPopup(GameObject& canvas) {
     Button& close = MakeButton(window, "CloseButton", "Close", {0, -175}, {200, 52}, Color::Rgb(0x8E5BD6));
     r.popup = &popup;
     r.beans = &beans;
+    r.videoPays = &pays;
     r.video = &video;
     r.close = &close;
     return r;
@@ -74,6 +78,17 @@ GameObject& AddBusyPanel(GameObject& canvas) {
     spinner.gameObject().AddComponent<Match3::Loading>();
     MakeLabel(window, "Text", "Please wait", {0, -60}, {240, 40}, 26, kInk);
     return busy;
+}
+
+Match3::BeanNotice& AddBeanNotice(GameObject& canvas) {
+    Image& panel = MakePanel(canvas, "BeanNotice", {0, 180}, {420, 64}, Color::Rgb(0xF7C948), "panel");
+    panel.raycastTarget = false;
+    Text& text = MakeLabel(panel.gameObject(), "Text", "", {}, {400, 56}, 28, kInk);
+    text.bold = true;
+    auto& notice = panel.gameObject().AddComponent<Match3::BeanNotice>();
+    notice.text = &text;
+    panel.gameObject().SetActive(false);
+    return notice;
 }
 
 void AddHeartScore(GameObject& canvas) {
@@ -96,6 +111,10 @@ void WireEarning(Engine& engine, const GameSettings& settings, Match3::Api& api,
     // The unanswered credit is device state: it lives beside the preferences.
     if (!engine.prefs().file().empty())
         api.pendingCreditFile = engine.prefs().file().parent_path() / "pending_credit.json";
+    // What the popup pays: the 0.05 now (its own label) and the range a video earns.
+    Match3::Beans::RewardRange range = Match3::Beans::VideoRewardRange(api.rewardPoint);
+    if (reward.videoPays)
+        reward.videoPays->text = "A video earns " + std::to_string(range.fewest) + " to " + std::to_string(range.most) + " more";
     reward.video->AddListener([&api] { api.ShowRewardedVideoAd(); });
     reward.close->AddListener([&api] { api.CloseRewardPopup(); });
 }

@@ -8,6 +8,7 @@
 
 namespace Match3 {
 class Api;
+class BeanNotice;
 class MainGrid;
 }  // namespace Match3
 
@@ -20,6 +21,7 @@ struct EarningHud {
 struct RewardPopup {
     GameObject* popup = nullptr;   // "RewardPopup"
     Text* beans = nullptr;         // the popup's choco-bean label
+    Text* videoPays = nullptr;     // what a video earns, filled by WireEarning
     Button* video = nullptr;       // "WatchVideoButton"
     Button* close = nullptr;       // "CloseButton"
 };
@@ -34,6 +36,8 @@ void AddHeartScore(GameObject& canvas);
 RewardPopup AddRewardPopup(GameObject& canvas);
 /// The one busy panel ("BusyPanel"), hidden; build it after every screen it must cover.
 GameObject& AddBusyPanel(GameObject& canvas);
+/// The notice of beans just earned ("BeanNotice"), hidden; build it after the busy panel.
+Match3::BeanNotice& AddBeanNotice(GameObject& canvas);
 /// Hands the parts to the board and the Api, with the crediting settings and the engine's ad
 /// mediation facade (none provided: no video is ever available).
 void WireEarning(Engine& engine, const GameSettings& settings, Match3::Api& api, Match3::MainGrid& grid, const EarningHud& hud,

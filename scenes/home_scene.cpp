@@ -1,3 +1,4 @@
+#include "match3/continue_game.hpp"
 #include "platform/engine/engine.hpp"
 #include "scenes/ad_screens.hpp"
 #include "scenes/scene_catalog.hpp"
@@ -25,16 +26,24 @@ void BuildHome(Engine& engine, const GameSettings& settings) {
     // A row of jewels over the title.
     float x = -150;
     for (const char* c : {"red", "orange", "yellow", "green", "blue", "purple", "pink"}) {
-        MakePanel(canvas, std::string("Deco_") + c, {x, 330}, {40, 40}, Color::White(), std::string("jewel_") + c)
+        MakePanel(canvas, std::string("Deco_") + c, {x, 350}, {40, 40}, Color::White(), std::string("jewel_") + c)
             .raycastTarget = false;
         x += 50;
     }
-    Text& title = MakeLabel(canvas, "Title", "Jewel Match", {0, 250}, {500, 90}, 64, Color::Rgb(0xF7C948));
+    Text& title = MakeLabel(canvas, "Title", "Jewel Match", {0, 275}, {500, 90}, 64, Color::Rgb(0xF7C948));
     title.bold = true;
-    MakeLabel(canvas, "Subtitle", "Swap jewels, line up three", {0, 185}, {500, 40}, 26, Color::Rgb(0xD8CCF0));
+    MakeLabel(canvas, "Subtitle", "Swap jewels, line up three", {0, 215}, {500, 40}, 26, Color::Rgb(0xD8CCF0));
     // The first-run defaults are written wherever the game starts; signing in happens on the
     // board's screen, so this Manager has no login panel.
     AddManager(canvas, settings);
+
+    // The game left in progress, when the device keeps one: above "Play Jewels", which starts anew.
+    Button& resume = MakeButton(canvas, "ContinueButton", "Continue", {0, 150}, {360, 72}, Color::Rgb(0xE8590C));
+    resume.gameObject().FindChild("Text")->rect.anchoredPosition = {0, 9};
+    Text& kept = MakeLabel(resume.gameObject(), "Score", "", {0, -20}, {340, 26}, 20, Color::Rgb(0xFFE8CC));
+    auto& continueGame = resume.gameObject().AddComponent<Match3::ContinueGame>();
+    continueGame.scoreText = &kept;
+    resume.AddListener([&continueGame] { continueGame.OnClickContinue(); });
 
     auto& launcher = engine.CreateObject("Launcher", &canvas).AddComponent<MultiApps::Controller>();
     float y = 60;

@@ -6,6 +6,7 @@
 #include "match3/jewel_burst.hpp"
 #include "match3/jewel_property.hpp"
 #include "match3/main_grid.hpp"
+#include "match3/move_hint.hpp"
 #include "match3/settings.hpp"
 #include "platform/engine/engine.hpp"
 #include "scenes/account_screens.hpp"
@@ -95,13 +96,28 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
                      }};
     grid.scoreText = &scoreText;
     grid.bestScoreText = &bestText;
+    // Over the jewels, in the board's units: the ring on the jewel pressed or tapped, and the hint
+    // (a ring on the jewel to move and an arrow to its partner). Neither catches a press.
+    Image& selection = MakePanel(frame, "Selection", {}, {70, 70}, Color::White(), "ring");
+    selection.raycastTarget = false;
+    selection.gameObject().SetActive(false);
+    grid.selectionUI = selection.gameObject().ref();
+    GameObject& hintObject = engine.CreateObject("Hint", &frame);
+    hintObject.rect.size = {70, 70};
+    auto& hint = hintObject.AddComponent<Match3::MoveHint>();
+    hint.ring = &MakePanel(hintObject, "Ring", {}, {70, 70}, Color::Rgb(0xF7C948), "ring");
+    hint.arrow = &MakePanel(hintObject, "Arrow", {}, {44, 30}, Color::White(), "arrow");
+    hint.ring->raycastTarget = false;
+    hint.arrow->raycastTarget = false;
+    hintObject.SetActive(false);
+    grid.hintUI = hintObject.ref();
 
     // The rest of the display under the board (hearts, free hearts, settings), still before the
     // panels; the settings screen comes with its button.
     const AdsSceneSettings& ads = gameSettings.ads;
-    AddFreeHearts(canvas, ads);
+    SecondFreeHearts moreHearts = AddFreeHearts(canvas, ads);
     AddHeartScore(canvas);
-    AddSettingsScreen(canvas, ads, earningHud.userMenu, {190, -352});
+    AddSettingsScreen(canvas, ads, earningHud.userMenu, {190, -352}, &moreHearts);
     AddBannerKeeper(canvas);
 
     // The no-more-matches notice stays under the game-over panel once shown.
@@ -118,6 +134,10 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     Text& finalScore = MakeLabel(window, "GameOverScoreText", "0", {0, 50}, {400, 56}, 48, kInk);
     MakeLabel(window, "BestCaption", "Best", {0, -10}, {400, 34}, 28, kInk);
     Text& finalBest = MakeLabel(window, "GameOverBestScoreText", "0", {0, -55}, {400, 56}, 48, kInk);
+    Text& newBest = MakeLabel(window, "NewBestText", "New best!", {0, -102}, {400, 40}, 32, Color::Rgb(0xD9480F));
+    newBest.bold = true;
+    newBest.gameObject().SetActive(false);
+    grid.newBestUI = newBest.gameObject().ref();
     Button& replay = MakeButton(window, "ReplayButton", "Play again", {0, -160}, {260, 76}, Color::Rgb(0x30A46C));
     auto& over = gameOver.AddComponent<Match3::GameOverScript>();
     over.gameOverScoreText = &finalScore;
@@ -180,8 +200,9 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -258}, {200, 56}, Color::Rgb(0x8E5BD6));
     for (InputField* f : {&user, &pass}) f->onSubmit.push_back([&registerButton](const std::string&) { registerButton.Click(); });
 
-    // The busy panel lies over every screen built so far.
+    // The busy panel lies over every screen built so far; the notice of beans earned over it.
     GameObject& busy = AddBusyPanel(canvas);
+    Match3::BeanNotice& beanNotice = AddBeanNotice(canvas);
     // Messages of the account screens, over everything else.
     Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, -355}, {500, 130}, kCream, "panel");
     messagePanel.raycastTarget = false;
@@ -200,8 +221,10 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     api.developmentApiKeySecret = backend.development.keySecret;
     api.requestTimeoutSeconds = backend.timeoutSeconds;
     api.minReeemPoint = gameSettings.redeemMinimum;
+    api.engineAdNetworkName = gameSettings.ads.engineAdNetworkName;
     WireEarning(engine, gameSettings, api, grid, earningHud, rewardPopup, busy);
     WireAccountScreens(engine, gameSettings, api, accountScreens, earningHud);
+    api.beanNotice = &beanNotice;
     api.messageUI = messagePanel.gameObject().ref();
     api.message = &messageText;
     api.loginUI = login.ref();

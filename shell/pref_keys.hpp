@@ -16,6 +16,8 @@ inline constexpr const char* kDifficulty = "MATCH3_DIFFICULTY";
 inline constexpr const char* kScore = "MATCH3_SCORE";
 inline constexpr const char* kBestScore = "MATCH3_BEST_SCORE";
 inline constexpr const char* kFreeHeartCount = "MATCH3_FREE_HEART_COUNT";
+// the game in progress (board, score, difficulty) as JSON text; absent when none is kept
+inline constexpr const char* kGameInProgress = "MATCH3_GAME_IN_PROGRESS";
 // account and balance
 inline constexpr const char* kLoggedIn = "FLAG_MATCH3_API_LOGGED_IN";
 inline constexpr const char* kDiamondPoint = "MATCH3_API_DIAMOND_POINT";

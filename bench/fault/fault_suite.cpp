@@ -421,6 +421,113 @@ TEST_P(Faults, PostgresRestartUnderLoad) {
     Figure("PostgreSQL restart: credits answered during the run", static_cast<double>(answered.load()));
 }
 
+// PostgreSQL restarted with -m immediate (a crash: every connection cut, whatever was running)
+// under 8 devices crediting one account, each with its own credit stream. Every credit that was
+// not answered, or answered with a 5xx, is sent again with its key, stream and sequence until it
+// gets a definite answer, as the game does. Afterwards the balance is exactly what the devices
+// meant to credit.
+TEST_P(Faults, PostgresImmediateRestartsUnderCreditsCountEachCreditOnce) {
+    if (!Postgres()) GTEST_SKIP() << "PostgreSQL only";
+    const char* restart = std::getenv("MATCH3_FAULT_PG_CRASH_RESTART");
+    if (!restart) GTEST_SKIP() << "bench/fault_suite.sh sets MATCH3_FAULT_PG_CRASH_RESTART";
+    const int restarts = std::getenv("MATCH3_FAULT_PG_RESTARTS") ? std::atoi(std::getenv("MATCH3_FAULT_PG_RESTARTS")) : 10;
+    Start(R"({"creditCapPerDay": 1000000000, "creditCapPerRequest": 1000})");
+    auto account = NewAccount(*client, "CRASHEDPG");
+    struct Device {
+        long long meant = 0, credits = 0, unknownCredits = 0, committedUnknown = 0, committedUnknownBeans = 0, refused = 0;
+        std::map<std::string, int> unknownAnswers;  // "503/5001", "no answer", ...
+    };
+    std::vector<Device> devices(8);
+    std::atomic<bool> stop{false};
+    auto started = Clock::now();
+    std::vector<std::thread> load;
+    for (std::size_t t = 0; t < devices.size(); ++t)
+        load.emplace_back([&, t] {
+            Device& d = devices[t];
+            std::mt19937 rng(static_cast<unsigned>(100 + t));
+            char stream[33];
+            unsigned r1 = static_cast<unsigned>(rng()), r2 = static_cast<unsigned>(rng()), r3 = static_cast<unsigned>(rng());
+            std::snprintf(stream, sizeof stream, "%08x%08x%08x%08x", r1, r2, r3, static_cast<unsigned>(t));
+            TestClient c(server->port(), 10s);
+            for (long long sequence = 1; !stop; ++sequence) {
+                long long amount = 1 + static_cast<long long>(rng() % 100000);  // 0.01 to 1000 beans
+                std::string key = "crash-" + std::to_string(t) + "-" + std::to_string(sequence);
+                std::vector<std::pair<std::string, std::string>> headers = {
+                    {"Idempotency-Key", key}, {"Credit-Stream", stream}, {"Credit-Sequence", std::to_string(sequence)}};
+                json body = Params(account, {{"point", static_cast<double>(amount) / 100.0}});
+                bool unknown = false;
+                for (;;) {
+                    auto r = c.Post("addpoint", body, headers);
+                    auto j = r.json();
+                    if (r.status == 200 && j.is_object() && j.value("status", "") == "success") break;
+                    if (r.status >= 400 && r.status < 500) {  // definite: nothing was stored
+                        ++d.refused;
+                        amount = 0;
+                        break;
+                    }
+                    d.unknownAnswers[r.status == 0 ? std::string("no answer")
+                                                   : std::to_string(r.status) + "/" + std::to_string(j.is_object() ? j.value("errorCode", 0) : 0)]++;
+                    if (!unknown) {
+                        // Only to count: was it committed after all? The stream's sequence tells.
+                        unknown = true;
+                        for (;;) {
+                            auto b = c.Post("user/balance", Params(account), {{"Credit-Stream", stream}});
+                            if (b.status == 200) {
+                                if (b.json()["data"].value("creditSequence", 0LL) >= sequence) {
+                                    ++d.committedUnknown;
+                                    d.committedUnknownBeans += amount;
+                                }
+                                break;
+                            }
+                            std::this_thread::sleep_for(50ms);
+                        }
+                    }
+                    std::this_thread::sleep_for(20ms);
+                }
+                d.meant += amount;
+                d.credits += amount > 0;
+                d.unknownCredits += unknown;
+            }
+        });
+    std::mt19937 rng(11);
+    std::this_thread::sleep_for(1s);
+    for (int i = 0; i < restarts; ++i) {
+        ASSERT_EQ(std::system(restart), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500 + rng() % 1000));
+    }
+    stop = true;
+    for (auto& t : load) t.join();
+    Device all;
+    for (const Device& d : devices) {
+        all.meant += d.meant;
+        all.credits += d.credits;
+        all.unknownCredits += d.unknownCredits;
+        all.committedUnknown += d.committedUnknown;
+        all.committedUnknownBeans += d.committedUnknownBeans;
+        all.refused += d.refused;
+        for (const auto& [k, v] : d.unknownAnswers) all.unknownAnswers[k] += v;
+    }
+    auto [balance, ledger] = BalanceAndLedger(account.first);
+    long long rows = Count("SELECT COUNT(*) FROM ledger l JOIN accounts a ON a.account_key = l.account_key WHERE a.id = ?", {account.first});
+    EXPECT_EQ(all.refused, 0) << "no credit was refused";
+    EXPECT_EQ(all.unknownAnswers.count("500/5000"), 0u) << "a failed credit is never answered as a failed read";
+    EXPECT_GT(all.unknownCredits, 0) << "the restarts hit credits in flight";
+    EXPECT_EQ(balance, all.meant) << "exactly what the devices meant to credit";
+    EXPECT_EQ(ledger, balance);
+    EXPECT_EQ(rows, all.credits) << "one ledger row per credit";
+    std::string answers;
+    for (const auto& [k, v] : all.unknownAnswers) answers += k + " " + std::to_string(v) + ", ";
+    const std::string name = "PostgreSQL restart -m immediate x" + std::to_string(restarts) + ", 8 devices: ";
+    Figure(name + "credits meant / beans meant", std::to_string(all.credits) + " / " + std::to_string(all.meant / 100) + "." +
+                                                     std::to_string(all.meant % 100 / 10) + std::to_string(all.meant % 10));
+    Figure(name + "balance - meant (hundredths)", static_cast<double>(balance - all.meant));
+    Figure(name + "answers that were not definite", answers.substr(0, answers.size() - 2));
+    Figure(name + "credits with an unknown outcome / committed all the same", std::to_string(all.unknownCredits) + " / " +
+                                                                                  std::to_string(all.committedUnknown));
+    Figure(name + "beans a client dropping its key would have counted twice", static_cast<double>(all.committedUnknownBeans) / 100.0);
+    Figure(name + "seconds", Ms(Clock::now() - started) / 1000);
+}
+
 TEST_P(Faults, TwoProcessesOnOnePostgresRedeemAndSettleExactlyOnce) {
     if (!Postgres()) GTEST_SKIP() << "PostgreSQL only";
     const char* settings = R"({"registrationsPerAddressPerHour": 0, "redemptionsPerPayoutNumberPerDay": 0, "creditCapPerDay": 100000})";
@@ -500,7 +607,7 @@ TEST_P(Faults, LoginTimingAndAFloodOfUnknownUsers) {
     Start(R"({"loginsPerAddressPerMinute": 30, "trustedProxyHeader": "X-Forwarded-For", "lockoutFailures": 1000})");
     NewAccount(*client, "TIMEDUSER");
     std::vector<double> unknown, wrong;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 300; ++i) {
         std::vector<std::pair<std::string, std::string>> from = {{"X-Forwarded-For", "10.1." + std::to_string(i / 20) + ".1"}};
         auto t0 = Clock::now();
         client->Post("user/login", json{{"username", "NOSUCHUSER"}, {"password", "PASSWORD1"}}, from);
@@ -509,6 +616,7 @@ TEST_P(Faults, LoginTimingAndAFloodOfUnknownUsers) {
         client->Post("user/login", json{{"username", "TIMEDUSER"}, {"password", "WRONGPASS1"}}, from);
         wrong.push_back(Ms(Clock::now() - t0));
     }
+    Figure("login tries of each kind", static_cast<double>(unknown.size()));
     Figure("login median ms: unknown user / wrong password", std::to_string(Median(unknown)) + " / " + std::to_string(Median(wrong)));
     Figure("login median difference ms (unknown - wrong)", Median(unknown) - Median(wrong));
 

@@ -1,8 +1,12 @@
 #pragma once
 #include <functional>
 #include <string>
-enum class BannerPosition { Bottom, Top };
-enum class BannerSize { Banner, Smart };
+// The facade's own numbering: an adapter that hands these to a phone SDK by number passes them
+// unchanged, so the values are fixed.
+enum class BannerPosition { Top = 0, Bottom = 1 };
+/// Banner: the fixed 320 x 50; Smart: the screen's width, a height by screen size; Adaptive: the
+/// screen's width, a height chosen for that width.
+enum class BannerSize { Banner = 0, Smart = 1, Adaptive = 2 };
 /// The ad mediation facade: one instance for the app (provided to the engine as a service,
 /// `engine.Service<AdMediation>()`). Main thread only; callbacks run on the main loop.
 class AdMediation {

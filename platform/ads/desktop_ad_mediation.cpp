@@ -1,6 +1,7 @@
 #include "platform/ads/desktop_ad_mediation.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ads/video_overlay.hpp"
 #include "platform/engine/engine.hpp"
@@ -91,8 +92,11 @@ bool DesktopAdMediation::IsBannerOnScreen() const { return strip_.Alive(); }
 
 void DesktopAdMediation::ShowStrip(const std::string& network, BannerPosition position, BannerSize size) {
     // A strip the width of the canvas at its edge; the scenes keep their content clear of it.
-    float height = size == BannerSize::Smart ? 56.0f : 50.0f;
-    float width = size == BannerSize::Smart ? engine_.canvasSize().x : 320.0f;
+    float width = size == BannerSize::Banner ? 320.0f : engine_.canvasSize().x;
+    float height = 50.0f;
+    if (size == BannerSize::Smart) height = 56.0f;
+    // An adaptive banner's height follows its width (about 1:8), within what phones get.
+    if (size == BannerSize::Adaptive) height = std::clamp(std::round(width / 8.0f), 50.0f, 90.0f);
     GameObject& strip = engine_.CreateObject("AdBanner");
     engine_.DontDestroyOnLoad(&strip);
     bool top = position == BannerPosition::Top;

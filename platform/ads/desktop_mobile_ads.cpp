@@ -30,6 +30,12 @@ public:
 
     void LoadAd(const MobileAds::AdRequest& request) override {
         sdk_.loads_.push_back({unitId_, request, sdk_.Now()});
+        if (!sdk_.initialized_) {
+            // As a phone SDK: nothing loads until Initialize has called back.
+            RaiseLater(&RewardedAd::OnAdFailedToLoad,
+                       MobileAds::AdErrorEventArgs{"The mobile ads SDK is not initialised yet; call Initialize first"});
+            return;
+        }
         if (state_ != State::New) {
             RaiseLater(&RewardedAd::OnAdFailedToLoad, MobileAds::AdErrorEventArgs{"The ad object was already loaded"});
             return;
@@ -128,6 +134,7 @@ void DesktopMobileAds::Initialize(std::function<void(const MobileAds::Initializa
     MobileAds::InitializationStatus status;
     for (const AdNetwork& n : behaviour_.networks) status.adapters[n.name] = !behaviour_.offline;
     At(Now() + behaviour_.initLatencySeconds, [this, onComplete, status] {
+        initialized_ = true;  // before the callback: a load it leads to succeeds
         worker_.Post([onComplete, status] {
             if (onComplete) onComplete(status);
         });

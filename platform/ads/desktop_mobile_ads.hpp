@@ -1,6 +1,7 @@
 #pragma once
 // The mobile ads SDK on the desktop: rewarded ads that load after a latency of game time, fill or
-// fail as the behaviour (or a test's scripted outcome) says, and play in the VideoOverlay. Its
+// fail as the behaviour (or a test's scripted outcome) says, and play in the VideoOverlay. A load
+// made before Initialize has called back fails, as on a phone. Its
 // events and the initialisation callback are raised on a worker thread (AdWorker), as a phone
 // SDK's may be; RunOnMainThread goes through the engine's main-loop executor.
 // Main thread only, except what the worker runs; the SDK must outlive the frames that tick it.
@@ -48,6 +49,8 @@ public:
     bool pauseOnBackground() const { return pauseOnBackground_; }
     const MobileAds::RequestConfiguration& requestConfiguration() const { return configuration_; }
     int initializeCalls() const { return initializeCalls_; }
+    /// Whether an Initialize has completed (its callback is due or made); loads fail before.
+    bool initialized() const { return initialized_; }
     int showCalls() const { return showCalls_; }
     std::thread::id workerThread() const { return worker_.id(); }
 
@@ -73,6 +76,7 @@ private:
     MobileAds::RequestConfiguration configuration_;
     bool pauseOnBackground_ = false;
     int initializeCalls_ = 0;
+    bool initialized_ = false;
     int showCalls_ = 0;
     AdWorker worker_;  // last: joined first, while the rest still stands
 };

@@ -12,6 +12,22 @@ Color WithAlpha(Color c, float alpha) {
     c.a = static_cast<std::uint8_t>(std::lround(c.a * std::clamp(alpha, 0.0f, 1.0f)));
     return c;
 }
+
+std::uint8_t Channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))); }
+
+// A button that cannot be pressed: its colour mostly drained to a darker grey, so that it reads as
+// off next to the buttons that work, whatever their colour.
+Color Disabled(Color c) {
+    float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    auto mix = [grey](std::uint8_t v) { return Channel((0.25f * v + 0.75f * grey) * 0.62f); };
+    return Color{mix(c.r), mix(c.g), mix(c.b), c.a};
+}
+
+// A button held down: darker, as if pushed into the screen.
+Color Pressed(Color c) { return Color{Channel(c.r * 0.72f), Channel(c.g * 0.72f), Channel(c.b * 0.72f), c.a}; }
+
+constexpr float kPressedScale = 0.94f;     // a held button shrinks about its centre
+constexpr float kDisabledTextAlpha = 0.55f;  // the caption of a button that cannot be pressed
 }  // namespace
 
 bool DrawItem::operator==(const DrawItem& o) const {
@@ -47,6 +63,7 @@ void DrawListBuilder::RebuildNodes(Engine& engine) {
     placed_.resize(nodes_.size());
     worldAlpha_.resize(nodes_.size());
     worldClip_.resize(nodes_.size());
+    worldDisabled_.resize(nodes_.size());
     nodesVersion_ = engine.structureVersion();
 }
 
@@ -64,16 +81,29 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
         // World position, scale and alpha from the parent's, computed once per object per frame.
         float alpha = 1.0f;
         Clip clip;
+        bool disabled = false;  // inside (or on) a button that cannot be pressed
         const RectTransform* parent = nullptr;
         const WorldPlacement* parentPlacement = nullptr;
         if (n.parent >= 0) {
             auto p = static_cast<std::size_t>(n.parent);
             alpha = worldAlpha_[p];
             clip = worldClip_[p];
+            disabled = worldDisabled_[p] != 0;
             parent = &nodes_[p].object->rect;
             parentPlacement = &placed_[p];
         }
-        const WorldPlacement& placed = placed_[i] = PlaceIn(o.rect, parent, parentPlacement, canvas);
+        WorldPlacement place = PlaceIn(o.rect, parent, parentPlacement, canvas);
+        if (n.button && n.button->interactable && n.button->pressed()) {
+            // The button and everything on it shrink about its centre while held.
+            Vec2 centre = place.bottomLeft + place.size * 0.5f;
+            place.scale = place.scale * kPressedScale;
+            place.size = place.size * kPressedScale;
+            place.bottomLeft = centre - place.size * 0.5f;
+            place.position = place.bottomLeft + o.rect.pivot * place.size;
+        }
+        if (n.button && !n.button->interactable) disabled = true;
+        worldDisabled_[i] = disabled ? 1 : 0;
+        const WorldPlacement& placed = placed_[i] = place;
         const Vec2 scale = placed.scale, size = placed.size, bl = placed.bottomLeft;
         if (n.group) alpha *= std::clamp(n.group->alpha, 0.0f, 1.0f);
         worldAlpha_[i] = alpha;
@@ -91,8 +121,9 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
         if (const Image* img = n.image) {
             Color tint = img->color;
             if (n.button && !n.button->interactable)
-                tint = Color{static_cast<std::uint8_t>(tint.r * 0.6), static_cast<std::uint8_t>(tint.g * 0.6),
-                             static_cast<std::uint8_t>(tint.b * 0.6), tint.a};
+                tint = Disabled(tint);
+            else if (n.button && n.button->pressed())
+                tint = Pressed(tint);
             Color c = WithAlpha(tint, alpha);
             if (c.a != 0 && size.x > 0 && size.y > 0) {
                 DrawItem item;
@@ -107,7 +138,7 @@ void DrawListBuilder::Build(Engine& engine, std::vector<DrawItem>& out) {
             }
         }
         if (const Text* t = n.text) {
-            Color c = WithAlpha(t->color, alpha);
+            Color c = WithAlpha(t->color, disabled ? alpha * kDisabledTextAlpha : alpha);
             if ((t->text.empty() && t->caret == TextCaret::None) || c.a == 0) continue;
             DrawItem item;
             item.kind = DrawItem::Label;

@@ -1,7 +1,7 @@
 #pragma once
 // What the UI tree shows, as a flat list in drawing order: filled rectangles, sprites and text
 // labels in canvas units (bottom-left origin), with their world scale, rotation, tint and alpha
-// (a CanvasGroup's alpha and a disabled button's dimming already applied). A backend only
+// (a CanvasGroup's alpha and a button's pressed or disabled look already applied). A backend only
 // rasterises it. The builder keeps the drawable objects between frames and rebuilds them when
 // the tree changes, so an unchanged screen costs one pass over them. Main thread only.
 #include <cstdint>
@@ -46,7 +46,7 @@ private:
         GameObject* object;
         Image* image;
         Text* text;
-        Button* button;      // drawn dimmed while not interactable
+        Button* button;      // drawn pressed while held, greyed while not interactable
         CanvasGroup* group;  // fades the subtree
         bool clips;          // a scroll view: its subtree shows inside its rectangle only
         int parent;          // index, or -1 for a root
@@ -59,6 +59,7 @@ private:
     ComponentLookup<Image, Text, Button, CanvasGroup, ScrollView> components_;
     std::vector<WorldPlacement> placed_;
     std::vector<float> worldAlpha_;
+    std::vector<std::uint8_t> worldDisabled_;  // 1: inside a button that cannot be pressed
     struct Clip {
         bool on = false;
         Vec2 bottomLeft, size;

@@ -71,6 +71,7 @@ void EventSystem::Route() {
                     pressed_ = false;
                     dragging_ = false;
                 }
+                MarkPressed(false);
                 break;
             case TouchPhase::Stationary: break;
         }
@@ -104,6 +105,11 @@ void EventSystem::Press(Vec2 position) {
     clickTarget_ = click ? click->ref() : ObjectRef{};
     dragTarget_ = drag ? drag->ref() : ObjectRef{};
     PointerEventData e{position, position, {}, hit, hit, target, drag};
+    MarkPressed(false);
+    if (Button* b = click ? click->GetComponent<Button>() : nullptr; b && b->interactable) {
+        pressedButton_ = click->ref();
+        MarkPressed(true);
+    }
     Send<PointerDownHandler>(hit, [&](PointerDownHandler& h) { h.OnPointerDown(e); });
     if (!click) SetSelected({});
 }
@@ -112,6 +118,8 @@ void EventSystem::Move(Vec2 position) {
     Vec2 delta = position - lastPosition_;
     lastPosition_ = position;
     if (!pressed_) return;
+    if (pressedButton_.Get())
+        MarkPressed(!dragging_ && FindHandler<PointerClickHandler>(Raycast(position)) == pressedButton_.Get());
     GameObject* drag = dragTarget_.Get();
     if (!drag) return;
     PointerEventData e{position, pressPosition_, delta, Raycast(position), pressHit_.Get(), pressTarget_.Get(), drag};
@@ -132,6 +140,8 @@ void EventSystem::Release(Vec2 position) {
                        pressTarget_.Get(), dragTarget_.Get()};
     if (GameObject* pressed = pressHit_.Get())
         Send<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
+    MarkPressed(false);
+    pressedButton_ = {};
     if (dragging_) {
         dragging_ = false;
         if (GameObject* drag = dragTarget_.Get())
@@ -142,6 +152,12 @@ void EventSystem::Release(Vec2 position) {
     GameObject* target = clickTarget_.Get();
     if (target && FindHandler<PointerClickHandler>(hit) == target)
         Send<PointerClickHandler>(target, [&](PointerClickHandler& h) { h.OnPointerClick(e); });
+}
+
+void EventSystem::MarkPressed(bool over) {
+    GameObject* o = pressedButton_.Get();
+    Button* b = o ? o->GetComponent<Button>() : nullptr;
+    if (b) b->SetPressed(over && b->interactable);
 }
 
 void EventSystem::FeedText() {

@@ -37,6 +37,8 @@ private:
     void Move(Vec2 position);
     void Release(Vec2 position);
     void FeedText();
+    /// Draws the button under the press as pressed while the pointer stays over it.
+    void MarkPressed(bool over);
 
     Engine& engine_;
     Input& input_;
@@ -45,5 +47,6 @@ private:
     bool dragging_ = false;
     Vec2 pressPosition_, lastPosition_;
     ObjectRef pressHit_, pressTarget_, clickTarget_, dragTarget_;
+    ObjectRef pressedButton_;  // the button drawn pressed, if any
     mutable RaycastTree tree_;  // a cache: Raycast stays a query
 };

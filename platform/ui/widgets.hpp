@@ -52,6 +52,13 @@ public:
     /// What a click does; also the bot's and tests' way to press it.
     void Click();
     void OnPointerClick(const PointerEventData&) override { Click(); }
+    /// Whether a press that began on this button is held over it now (drawn pressed). Kept by
+    /// the event system.
+    bool pressed() const { return pressed_; }
+    void SetPressed(bool pressed) { pressed_ = pressed; }
+
+private:
+    bool pressed_ = false;
 };
 
 /// A single-line text field. Typing goes to the selected field; Return submits and ends the edit,

@@ -60,6 +60,29 @@ TEST_F(AccountScreen, SignedOutTheUserMenuButtonOffersSignInAndNoAccountScreenOp
     EXPECT_TRUE(server.received().empty()) << "no request of an account that does not exist";
 }
 
+TEST_F(AccountScreen, TheRedeemConfirmationShowsWhatTheBeansAreWorthInTaka) {
+    const struct {
+        float beans;
+        const char* shown;
+        const char* taka;
+    } cases[] = {{5000.0f, "5000", "20"}, {6250.0f, "6250", "25"}, {12345.0f, "12345", "49.38"}};
+    StartServer();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.beans);
+        SignedIn("TAKASHOWN" + std::to_string(++n), static_cast<int>(c.beans), c.beans, "01712345678");
+        Launch(ServerUrl(), 1000);
+        Press("UserMenuButton");
+        PressRedeem();
+        Step(0.1);
+        ASSERT_TRUE(Shown("RedeemConfirmPanel"));
+        const std::string w = "Canvas/RedeemConfirmPanel/Window/";
+        EXPECT_EQ(Label(w + "Points")->text, c.shown);
+        EXPECT_EQ(Label(w + "TakaValue")->text, c.taka);
+        EXPECT_EQ(Label(w + "TakaLabel")->text, "Taka:");
+    }
+}
+
 TEST_F(AccountScreen, TheContactButtonWritesToTheConfiguredSupportAddress) {
     SignedInOffline(0.0f, "");
     Launch("http://127.0.0.1:9/api/");

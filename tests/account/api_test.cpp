@@ -219,6 +219,10 @@ TEST_F(ApiTest, RegistrationAndLoginStoreTheAccountAndTheBalances) {
     EXPECT_FALSE(engine->Find("LoginPanel")->activeSelf());
     EXPECT_TRUE(engine->Find("UserMenuButton")->activeSelf());
     EXPECT_EQ(engine->Find("DiamondPointText")->GetComponent<::Text>()->text, "1251");
+    ASSERT_TRUE(engine->Find("BeanNotice")->activeSelf()) << "the new account's beans are explained";
+    EXPECT_EQ(engine->Find("BeanNotice")->GetComponentInChildren<::Text>()->text, "Welcome gift: 1251 choco beans");
+    engine->StepSeconds(3.05);
+    EXPECT_FALSE(engine->Find("BeanNotice")->activeSelf()) << "once, for a few seconds";
 
     ScriptedHttpServer loginServer;
     loginServer.Answer(R"({"status":"success","data":{"id":"abc123","accountNumber":"445566","username":"ABCDEFGH",

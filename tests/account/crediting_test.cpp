@@ -84,9 +84,11 @@ protected:
         prefs->SetFloat(kDiamondPoint, local);
         prefs->SetFloat(kDiamondPointSaved, unsent);
     }
-    void Launch(const std::string& baseUrl) {
-        auto s = Scenes::GameSettings::FromJson(
-            nlohmann::json::parse(std::ifstream(std::string(MATCH3_SOURCE_DIR) + "/config/development.json")));
+    static nlohmann::json DevelopmentSettings() {
+        return nlohmann::json::parse(std::ifstream(std::string(MATCH3_SOURCE_DIR) + "/config/development.json"));
+    }
+    void Launch(const std::string& baseUrl, nlohmann::json doc = DevelopmentSettings()) {
+        auto s = Scenes::GameSettings::FromJson(doc);
         s.backend.development.baseUrl = baseUrl;
         s.backend.useLive = false;
         s.backend.timeoutSeconds = 5;
@@ -216,6 +218,56 @@ TEST_F(Crediting, VideosBelowTheThresholdRaiseBothBalancesByTheRewardAndSendNoth
     EXPECT_FALSE(Shown("MessagePanel"));
     EXPECT_FLOAT_EQ(Unsent(), 80.1f);
     EXPECT_TRUE(Credits(silent.received()).empty());
+}
+
+TEST_F(Crediting, AVideoFromTheEngineMakersNetworkNamedInTheSettingsEarnsItsNineBeans) {
+    // The shipped settings name it, and the desktop facade serves it.
+    nlohmann::json doc = DevelopmentSettings();
+    std::string shipped = doc["ads"].value("engineAdNetworkName", "");
+    ASSERT_FALSE(shipped.empty());
+    bool served = false;
+    for (const auto& n : doc["ads"]["networks"]) served = served || n["name"] == shipped;
+    EXPECT_TRUE(served) << shipped << " is not among the facade's networks";
+
+    ScriptedHttpServer silent;
+    prefs->SetInt(kLoggedIn, 1);
+    prefs->SetFloat(kDiamondPoint, 100.0f);
+    prefs->SetFloat(kDiamondPointSaved, 0.0f);
+    doc["ads"]["engineAdNetworkName"] = "Studio Network";
+    Launch(silent.baseUrl(), doc);
+    PopupAndVideo(shipped);  // only the name the settings give counts: this one is unlisted now
+    EXPECT_EQ(Unsent(), 50.0f);
+    PopupAndVideo("Studio Network");
+    EXPECT_EQ(api->rewardPoint, 9);
+    EXPECT_EQ(Local(), 159.0f);
+    EXPECT_EQ(Unsent(), 59.0f);
+    EXPECT_TRUE(silent.received().empty());
+}
+
+// The popup says what it pays: the 0.05 granted now and what a video earns (8 to 15 by the
+// table, or the 50 a network outside it keeps); a completed video says what it earned.
+TEST_F(Crediting, ThePopupSaysWhatItPaysAndAVideoSaysWhatItEarned) {
+    ScriptedHttpServer silent;
+    prefs->SetInt(kLoggedIn, 1);
+    Launch(silent.baseUrl());
+    GameObject* popup = engine->Find("RewardPopup");
+    EXPECT_EQ(popup->FindDescendant("Granted")->GetComponent<::Text>()->text, "+0.05 choco beans for you now");
+    EXPECT_EQ(popup->FindDescendant("VideoPays")->GetComponent<::Text>()->text, "A video earns 8 to 50 more");
+    EXPECT_EQ(Match3::Beans::VideoRewardRange(15).most, 15);
+    EXPECT_EQ(Match3::Beans::VideoRewardRange(15).fewest, 8);
+    GameObject* notice = engine->Find("BeanNotice");
+    EXPECT_FALSE(notice->activeSelf());
+    for (auto [network, text] : {std::pair{"Admob", "+15 choco beans"}, std::pair{"AppLovin", "+8 choco beans"}}) {
+        SCOPED_TRACE(network);
+        PopupAndVideo(network);
+        ASSERT_TRUE(notice->activeSelf());
+        EXPECT_EQ(notice->GetComponentInChildren<::Text>()->text, text);
+    }
+    engine->StepSeconds(3.05);
+    EXPECT_FALSE(notice->activeSelf()) << "the notice goes after three seconds";
+    OpenPopup();
+    Watch("Facebook", false);
+    EXPECT_FALSE(notice->activeSelf()) << "a video closed early earned nothing to tell";
 }
 
 TEST_F(Crediting, ReachingTheThresholdCreditsTheUnsentBalanceAndTheServersBalanceComesBack) {

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "protocol/payout_number.hpp"
 #include "platform/ui/event_system.hpp"
 #include "shell/pref_keys.hpp"
 #include "tests/account/account_screen_fixture.hpp"
@@ -165,6 +166,62 @@ TEST_F(PaymentAccount, NoAnswerShowsTheConnectionProblemForFiveSeconds) {
     EXPECT_TRUE(MessageShown());
     Step(0.2);
     EXPECT_FALSE(MessageShown());
+}
+
+TEST(PayoutNumber, ElevenDigitsStartingWithZeroOneAndNothingElse) {
+    const struct {
+        const char* number;
+        bool ok;
+    } cases[] = {
+        {"01712345678", true},   {"01999999999", true},   {"0171234567", false},  {"017123456789", false},
+        {"11712345678", false},  {"10712345678", false},  {"0171234567a", false}, {"0171234 678", false},
+        {"hello world", false},  {"", false},             {"+8801712345", false}, {"\xd9\xa0\xd9\xa1" "712345678", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Protocol::IsPayoutNumber(c.number), c.ok) << c.number;
+}
+
+TEST_F(PaymentAccount, ANumberOfAnotherFormIsNamedUnderTheFieldAtOnceAndStillSentAsTyped) {
+    StartServer();
+    SignedIn("PAYFORM001", 6000, 6000.0f, "01700000000");
+    Launch(ServerUrl());
+    OpenAccount();
+    EXPECT_FALSE(Shown("PaymentAccountWarning"));
+    const struct {
+        const char* typed;
+        bool warned;
+    } cases[] = {{"hello world", true}, {"0181234567", true}, {"01812345678", false}, {"", false}, {"018123456789", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Edit(c.typed);
+        EXPECT_EQ(Shown("PaymentAccountWarning"), c.warned) << "at the end of the edit, before any answer";
+        ASSERT_TRUE(StepUntil([&] { return prefs->GetString(kUserPaymentAccount) == c.typed; }))
+            << "sent and stored as typed";
+        ASSERT_TRUE(Idle());
+        Step(1.1);
+    }
+
+    // While the player types, the warning goes as soon as the number is right and does not come
+    // up half-way through one.
+    engine->events().SetSelected(Field().gameObject().ref());
+    Field().SetText("0");
+    EXPECT_TRUE(Shown("PaymentAccountWarning"));
+    Field().SetText("01812345678");
+    EXPECT_FALSE(Shown("PaymentAccountWarning"));
+    Field().SetText("0181234567");
+    EXPECT_FALSE(Shown("PaymentAccountWarning"));
+    engine->events().SetSelected({});
+    EXPECT_TRUE(Shown("PaymentAccountWarning"));
+    ASSERT_TRUE(Idle());
+
+    // A stored number of another form is named when the screen opens.
+    prefs->SetString(kUserPaymentAccount, "hello world");
+    Launch(ServerUrl());
+    EXPECT_FALSE(Shown("PaymentAccountWarning"));
+    OpenAccount();
+    EXPECT_EQ(Field().text(), "hello world");
+    EXPECT_TRUE(Shown("PaymentAccountWarning"));
+    EXPECT_EQ(Label("Canvas/AccountPanel/Window/PaymentAccountWarning")->text,
+              "A bKash number has 11 digits and starts with 01");
 }
 
 }  // namespace

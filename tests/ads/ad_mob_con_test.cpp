@@ -149,22 +149,47 @@ TEST(AdMobCon, TwoRewardedShowingsAddTwiceAndASkippedOneAddsNothing) {
     EXPECT_EQ(rig.sdk().loads().size(), 4u);
 }
 
-TEST(AdMobCon, APressBeforeTheFirstLoadShowsTheMessageAndStartsTheLoad) {
+TEST(AdMobCon, APressBeforeTheFirstLoadShowsTheMessageAndTheLoadWaitsForTheSdksInitialisation) {
     Rig rig;
     Board b = Lay(rig);
-    rig.RunUntil(0.5);
+    rig.RunUntil(0.2);
+    EXPECT_EQ(rig.sdk().initializeCalls(), 1);
     b.con->ShowRewardedAd();
     EXPECT_TRUE(b.message->activeSelf());
-    EXPECT_EQ(rig.sdk().loads().size(), 1u);
     EXPECT_EQ(rig.sdk().showCalls(), 0);
     EXPECT_TRUE(Has(b.trace, " #ShowRewardedAd:Rewarded ad is not ready yet# "));
-    rig.RunUntil(2.45);
+    EXPECT_TRUE(rig.sdk().loads().empty()) << "the SDK has not called back yet";
+    rig.RunUntil(0.5 + 3.5 / 60);  // initialised 0.5 s after the first frame; the load follows on the main loop
+    EXPECT_EQ(rig.sdk().loads().size(), 1u);
+    rig.RunUntil(2.15);
     EXPECT_TRUE(b.message->activeSelf());
-    rig.RunUntil(2.55);
+    rig.RunUntil(2.25);
     EXPECT_FALSE(b.message->activeSelf());
     // The timer's TriggerAdLoadig found the ad object and did nothing.
     EXPECT_EQ(rig.sdk().loads().size(), 1u);
     EXPECT_FALSE(Has(b.trace, "#TriggerAdLoadig#"));
+    rig.RunUntil(2.5);
+    EXPECT_TRUE(Has(b.trace, "#HandleRewardedAdLoaded#"));
+    EXPECT_FALSE(Has(b.trace, "#HandleRewardedAdFailedToLoad#"));
+}
+
+TEST(AdMobCon, TheFirstLoadWaitsForTheSdksInitialisationWhenItTakesLongerThanTheTimer) {
+    AdBehaviour slow = AdsTest::Steady();
+    slow.initLatencySeconds = 3.0;
+    Rig rig(slow);
+    Board b = Lay(rig);
+    rig.RunUntil(2.9);
+    EXPECT_EQ(rig.sdk().initializeCalls(), 1);
+    EXPECT_TRUE(rig.sdk().pauseOnBackground());
+    EXPECT_EQ(rig.sdk().requestConfiguration().tagForChildDirectedTreatment,
+              MobileAds::TagForChildDirectedTreatment::Unspecified);
+    EXPECT_TRUE(rig.sdk().loads().empty());
+    EXPECT_FALSE(b.con->HasAd());
+    rig.RunUntil(3.0 + 3.5 / 60);
+    ASSERT_EQ(rig.sdk().loads().size(), 1u);
+    rig.RunUntil(4.2);
+    EXPECT_TRUE(Has(b.trace, "#HandleRewardedAdLoaded#"));
+    EXPECT_EQ(AdsTest::CountLines(rig.log, "HandleRewardedAdFailedToLoad"), 0);
 }
 
 TEST(AdMobCon, APressWhileLoadingSendsAShowRequestThatTheSdkRefuses) {

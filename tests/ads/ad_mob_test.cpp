@@ -33,6 +33,7 @@ TEST(AdMob, TheButtonWaitsForTheFirstLoadWhichWaitsForInitialisation) {
     EXPECT_EQ(rig.sdk().requestConfiguration().tagForChildDirectedTreatment,
               MobileAds::TagForChildDirectedTreatment::Unspecified);
     EXPECT_EQ(rig.sdk().initializeCalls(), 1);
+    EXPECT_TRUE(rig.sdk().loads().empty()) << "nothing loads before the SDK has called back";
     s.button->Click();  // not interactable: nothing happens
     EXPECT_EQ(rig.sdk().showCalls(), 0);
     rig.RunUntil(0.5 + 3.5 / 60);  // initialised 0.5 s after the first frame; the load runs at the next frame
@@ -42,6 +43,7 @@ TEST(AdMob, TheButtonWaitsForTheFirstLoadWhichWaitsForInitialisation) {
     EXPECT_FALSE(s.button->interactable);
     rig.RunUntil(1.6);
     EXPECT_TRUE(s.button->interactable);
+    EXPECT_EQ(AdsTest::CountLines(rig.log, "HandleRewardedAdFailedToLoad"), 0);
 }
 
 TEST(AdMob, RaisesTheCompletionEventOncePerRewardedShowingAndNeverForASkippedOne) {

@@ -18,9 +18,10 @@ public:
     }
     bool WasConsentSet() const override { return consentSet; }
     void Init() override { calls.push_back("init"); }
+    // By number, as an adapter hands them to a phone SDK: position top 0, bottom 1; type banner 0,
+    // smart 1, adaptive 2.
     void ShowBanner(BannerPosition p, BannerSize s) override {
-        calls.push_back(std::string("banner ") + (p == BannerPosition::Bottom ? "bottom" : "top") +
-                        (s == BannerSize::Smart ? " smart" : " banner"));
+        calls.push_back("banner " + std::to_string(static_cast<int>(p)) + " " + std::to_string(static_cast<int>(s)));
     }
     bool IsBannerOnScreen() const override { return false; }
     bool IsRewardedVideoAvailable() const override { return false; }
@@ -39,11 +40,11 @@ TEST(AdsBanner, HandsTheFlagOverAsConsentBeforeInitialisingOnlyWhenTheFacadeHasN
         int flag;
         std::vector<std::string> calls;
     } cases[] = {
-        {false, 1, {"consent true", "init", "banner bottom smart"}},
-        {false, 0, {"consent false", "init", "banner bottom smart"}},
-        {false, 2, {"consent false", "init", "banner bottom smart"}},
-        {true, 1, {"init", "banner bottom smart"}},
-        {true, 0, {"init", "banner bottom smart"}},
+        {false, 1, {"consent true", "init", "banner 1 1"}},
+        {false, 0, {"consent false", "init", "banner 1 1"}},
+        {false, 2, {"consent false", "init", "banner 1 1"}},
+        {true, 1, {"init", "banner 1 1"}},
+        {true, 0, {"init", "banner 1 1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.facadeHasConsent) + "/" + std::to_string(c.flag));
@@ -56,6 +57,46 @@ TEST(AdsBanner, HandsTheFlagOverAsConsentBeforeInitialisingOnlyWhenTheFacadeHasN
         rig.RunUntil(0.1);
         EXPECT_EQ(facade.calls, c.calls);
         rig.engine().Provide<AdMediation>(nullptr);
+    }
+}
+
+TEST(BannerEnumerations, KeepTheFacadesNumbers) {
+    EXPECT_EQ(static_cast<int>(BannerPosition::Top), 0);
+    EXPECT_EQ(static_cast<int>(BannerPosition::Bottom), 1);
+    EXPECT_EQ(static_cast<int>(BannerSize::Banner), 0);
+    EXPECT_EQ(static_cast<int>(BannerSize::Smart), 1);
+    EXPECT_EQ(static_cast<int>(BannerSize::Adaptive), 2);
+}
+
+TEST(DesktopFacade, EachBannerTypeLandsAtTheEdgeItWasAskedFor) {
+    const struct {
+        BannerPosition position;
+        BannerSize size;
+        bool top;
+        float width;  // 0: the canvas wide
+        float height;
+    } cases[] = {
+        {BannerPosition::Top, BannerSize::Banner, true, 320, 50},
+        {BannerPosition::Bottom, BannerSize::Banner, false, 320, 50},
+        {BannerPosition::Bottom, BannerSize::Smart, false, 0, 56},
+        {BannerPosition::Top, BannerSize::Adaptive, true, 0, 68},  // 540 / 8, rounded
+        {BannerPosition::Bottom, BannerSize::Adaptive, false, 0, 68},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.position)) + "/" + std::to_string(static_cast<int>(c.size)));
+        Rig rig;
+        rig.Load([](GameObject&) {});
+        rig.facade().Init();
+        rig.facade().ShowBanner(c.position, c.size);
+        rig.RunUntil(1.2);
+        ASSERT_TRUE(rig.facade().IsBannerOnScreen());
+        Vec2 at, size;
+        rig.engine().Find("AdBanner")->WorldRect(at, size);
+        Vec2 canvas = rig.engine().canvasSize();
+        EXPECT_EQ(size.x, c.width == 0 ? canvas.x : c.width);
+        EXPECT_EQ(size.y, c.height);
+        EXPECT_EQ(at.y, c.top ? canvas.y - c.height : 0.0f);
+        EXPECT_EQ(at.x, (canvas.x - size.x) / 2);
     }
 }
 

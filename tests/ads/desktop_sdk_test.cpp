@@ -33,9 +33,50 @@ void Probe(RewardedAd& ad, MobileAdsSdk& sdk, Seen& seen) {
     ad.OnAdClosed.Subscribe(on("closed"));
 }
 
+// Initialises the SDK and runs until its callback is due.
+void Initialised(Rig& rig) {
+    rig.sdk().Initialize([](const InitializationStatus&) {});
+    rig.RunUntil(rig.SceneTime() + 0.55);
+    ASSERT_TRUE(rig.sdk().initialized());
+}
+
+TEST(DesktopSdk, ALoadBeforeInitialisationHasCalledBackFailsWithItsEvent) {
+    Rig rig;
+    rig.Load([](GameObject&) {});
+    std::vector<std::string> failures;
+    auto early = rig.sdk().CreateRewardedAd("unit");
+    early->OnAdFailedToLoad.Subscribe([&failures](RewardedAd&, const AdErrorEventArgs& e) { failures.push_back(e.message); });
+    Seen seen;
+    Probe(*early, rig.sdk(), seen);
+    early->LoadAd(AdRequestBuilder().Build());
+    EXPECT_TRUE(seen.events.empty()) << "never inside the call that caused it";
+    rig.engine().Step(1.0 / 60.0);
+    EXPECT_EQ(seen.events, std::vector<std::string>{"failed to load"});
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("not initialised"), std::string::npos) << failures[0];
+
+    // Still not initialised while the callback is on its way.
+    rig.sdk().Initialize([](const InitializationStatus&) {});
+    auto waiting = rig.sdk().CreateRewardedAd("unit");
+    Seen waited;
+    Probe(*waiting, rig.sdk(), waited);
+    waiting->LoadAd(AdRequestBuilder().Build());
+    rig.RunUntil(rig.SceneTime() + 0.1);
+    EXPECT_EQ(waited.events, std::vector<std::string>{"failed to load"});
+
+    rig.RunUntil(rig.SceneTime() + 0.5);
+    auto ad = rig.sdk().CreateRewardedAd("unit");
+    Seen later;
+    Probe(*ad, rig.sdk(), later);
+    ad->LoadAd(AdRequestBuilder().Build());
+    rig.RunUntil(rig.SceneTime() + 1.1);
+    EXPECT_EQ(later.events, std::vector<std::string>{"loaded"});
+}
+
 TEST(DesktopSdk, RaisesOnItsWorkerInOrderAndTheGameSeesEachAtTheNextDrain) {
     Rig rig;
     rig.Load([](GameObject&) {});
+    Initialised(rig);
     auto ad = rig.sdk().CreateRewardedAd("unit");
     Seen seen;
     Probe(*ad, rig.sdk(), seen);
@@ -60,13 +101,14 @@ TEST(DesktopSdk, RaisesOnItsWorkerInOrderAndTheGameSeesEachAtTheNextDrain) {
 TEST(DesktopSdk, ADroppedAdRaisesNothingMore) {
     Rig rig;
     rig.Load([](GameObject&) {});
+    Initialised(rig);
     auto ad = rig.sdk().CreateRewardedAd("unit");
     Seen seen;
     Probe(*ad, rig.sdk(), seen);
     ad->LoadAd(AdRequestBuilder().Build());
-    rig.RunUntil(0.5);
-    ad.reset();  // before its answer at 1 s
-    rig.RunUntil(2.0);
+    rig.RunUntil(rig.SceneTime() + 0.5);
+    ad.reset();  // before its answer, 1 s after the load
+    rig.RunUntil(rig.SceneTime() + 1.5);
     EXPECT_TRUE(seen.events.empty());
 }
 

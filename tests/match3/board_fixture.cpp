@@ -1,4 +1,6 @@
 #include "tests/match3/board_fixture.hpp"
+
+#include "match3/continue_game.hpp"
 #include "app/runtime.hpp"
 
 #include "tests/support/input_steps.hpp"
@@ -36,7 +38,7 @@ void BoardTest::SetUp() {
     prefs.SetInt(kDifficulty, 1);
 }
 
-void BoardTest::Launch(std::uint64_t seed) {
+void BoardTest::Launch(std::uint64_t seed, bool resume) {
     App::RuntimeConfig config;
     config.seed = seed;
     config.prefs = &prefs;
@@ -45,6 +47,7 @@ void BoardTest::Launch(std::uint64_t seed) {
     audio.ClearEvents();
     engine.Make(config);
     Scenes::RegisterAll(*engine);
+    if (resume) engine->DontDestroyOnLoad(&engine->CreateObject(Match3::ContinueGame::kResumeMarker));
     engine->LoadScene("Match3");
     Step();
     grid = engine->Find("Board")->GetComponent<Match3::MainGrid>();

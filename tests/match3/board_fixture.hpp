@@ -21,8 +21,8 @@ protected:
     static constexpr double kStep = 1.0 / 60.0;
 
     void SetUp() override;
-    /// Loads the scene and runs its first frame.
-    void Launch(std::uint64_t seed = 7);
+    /// Loads the scene and runs its first frame; with `resume`, as Home's "Continue" does.
+    void Launch(std::uint64_t seed = 7, bool resume = false);
 
     /// Sets every colour; rows are given top row first, one letter per jewel:
     /// R red, O orange, Y yellow, G green, B blue, P purple, W white, K pink, T teal.

@@ -115,6 +115,55 @@ TEST(BoardRules, TheSearchNamesTheFirstTestAndCellRowZeroFirst) {
     }
 }
 
+// The hint and the built-in player take their moves from the search: each must be a swipe the
+// board accepts, a standing line must be shown as the swipe that clears it, and the list is empty
+// exactly when the game-over test finds nothing.
+TEST(BoardRules, TheSearchNamesASwipeTheBoardAcceptsForEveryCellWithAMove) {
+    using Match3::BoardMove;
+    struct Case {
+        const char* name;
+        std::vector<std::string> board;
+        std::vector<BoardMove> moves;  // row, column, direction (0 Up, 1 Down, 2 Left, 3 Right)
+    } cases[] = {
+        {"no move", {"BCDB", "CDBC", "DBCD"}, {}},
+        {"a standing row: each jewel of it is swiped onto its equal neighbour",
+         {"BCDB", "CDBC", "AAAD"}, {{0, 0, 3}, {0, 1, 3}, {0, 2, 2}}},
+        {"a standing column, swiped up, the top one down", {"ACDB", "ADBC", "ABCD"}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 1}}},
+        {"the corner jewel up (U2)", {"BCDB", "CAAC", "ADBD"}, {{0, 0, 0}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        BoardRules rules = Board(k.board);
+        EXPECT_EQ(rules.Moves(), k.moves);
+        BoardMove first{-1, -1, -1};
+        EXPECT_EQ(rules.FindMove(nullptr, &first), !k.moves.empty());
+        if (!k.moves.empty()) {
+            EXPECT_EQ(first, k.moves.front()) << "the hint is the search's first move";
+        }
+    }
+    // Random 5 x 5 boards of seven colours: the list agrees with the game-over test, and every move in it
+    // is accepted by the board's own rule.
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 16; };
+    int withMoves = 0;
+    for (int n = 0; n < 2000; ++n) {
+        BoardRules rules;
+        rules.Reset(5, 5);
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 5; ++c) rules.SetColor(r, c, static_cast<std::uint16_t>(1 + next() % 7));
+        std::vector<BoardMove> moves = rules.Moves();
+        ASSERT_EQ(moves.empty(), !rules.AnyMove()) << "board " << n;
+        withMoves += !moves.empty();
+        for (const BoardMove& m : moves) {
+            int r2 = m.row + Match3::kNeighbour[m.direction][0], c2 = m.column + Match3::kNeighbour[m.direction][1];
+            ASSERT_TRUE(r2 >= 0 && r2 < 5 && c2 >= 0 && c2 < 5) << "board " << n;
+            ASSERT_TRUE(rules.Accepts(m.row, m.column, m.direction)) << "board " << n << " cell " << m.row << "," << m.column;
+        }
+    }
+    EXPECT_GT(withMoves, 200) << "many random boards have moves: the check is not vacuous";
+    EXPECT_LT(withMoves, 2000) << "and some have none";
+}
+
 TEST(BoardRules, SwipesAreClassedByLengthAndByTheConeTheirAngleFallsIn) {
     auto at = [](double degrees, double length) {
         double rad = degrees * std::numbers::pi / 180.0;

@@ -253,11 +253,12 @@ TEST_F(Moves, ASwipeDuringTheRefillSlidesEachJewelToItsNewCell) {
     grid->SetJewelColor(6, 4, "purple");  // (6,4) Right completes purple at rows 6..8 of column 5
     Vec2 from = Headless::ScreenCentre(*a);
     Vec2 bWorld = b->WorldPosition();
+    ObjectRef aRef = a->ref();  // `a` itself is freed once cleared
     Press(from);
     Release(from + kRight);
     EXPECT_EQ(grid->JewelAt(6, 4), b);
     StepSeconds(1.0);
-    EXPECT_FALSE(a->ref().Alive());
+    EXPECT_FALSE(aRef.Alive());
     EXPECT_NE(bWorld, b->WorldPosition());
     EXPECT_EQ(b->WorldPosition(), grid->CellAt(6, 4)->WorldPosition()) << "the partner ends on its new cell";
     for (int r = 0; r < 10; ++r)
@@ -287,7 +288,7 @@ TEST_F(Moves, AClearedTopRowGetsNewJewelsFromJustAboveIt) {
 
 namespace {
 
-TEST_F(Moves, ARefusedMoveNudgesThePressedJewelTowardsTheSwipeAndBackAndLeavesTheBoard) {
+TEST_F(Moves, ARefusedMoveShakesThePressedJewelTowardsTheSwipeTintsItAndLeavesTheBoard) {
     Fill(board);
     const auto colours = grid->ColorNames();
     const Vec2 home = grid->CellAt(3, 4)->WorldPosition();
@@ -302,19 +303,25 @@ TEST_F(Moves, ARefusedMoveNudgesThePressedJewelTowardsTheSwipeAndBackAndLeavesTh
         audio.ClearEvents();
         Swipe(3, 4, c.swipe);
         EXPECT_EQ(Count("wrong_match"), 1);
-        float furthest = 0.0f, sideways = 0.0f;
+        Image* image = grid->JewelAt(3, 4)->GetComponent<Image>();
+        EXPECT_EQ(image->color, grid->refusedTint) << "the refused jewel is tinted at once";
+        float furthest = 0.0f, backwards = 0.0f, sideways = 0.0f;
+        double furthestAt = -1.0, backwardsAt = -1.0;
         double seconds = 0.0;
-        for (; seconds < 0.3; seconds += step) {
+        for (; seconds < 0.45; seconds += step) {
             Vec2 off = grid->JewelAt(3, 4)->WorldPosition() - home;
-            furthest = std::max(furthest, off.Dot(c.axis));
+            if (off.Dot(c.axis) > furthest) furthest = off.Dot(c.axis), furthestAt = seconds;
+            if (-off.Dot(c.axis) > backwards) backwards = -off.Dot(c.axis), backwardsAt = seconds;
             sideways = std::max(sideways, std::abs(off.Dot({c.axis.y, c.axis.x})));
-            EXPECT_GE(off.Dot(c.axis), -0.01f) << "it never leans the other way";
             Step();
         }
-        EXPECT_GT(furthest, 0.1f * cell) << "the lean is visible";
+        EXPECT_GT(furthest, 0.25f * cell) << "the shake is plain to see (a quarter of a cell and more)";
         EXPECT_LT(furthest, 0.5f * cell) << "the jewel stays on its side of the cell edge";
+        EXPECT_LT(backwards, furthest) << "it swings back less far than it leant";
+        EXPECT_LT(furthestAt, backwardsAt) << "it leans towards the swipe first";
         EXPECT_LT(sideways, 0.01f);
         EXPECT_EQ(grid->JewelAt(3, 4)->WorldPosition(), home) << "it ends on its cell";
+        EXPECT_EQ(image->color, Color::White()) << "and its tint is gone";
         EXPECT_EQ(grid->JewelAt(3, 5)->WorldPosition(), neighbour) << "the partner does not move";
         EXPECT_EQ(grid->ColorNames(), colours);
         EXPECT_TRUE(grid->CheckInvariants().empty()) << grid->CheckInvariants();

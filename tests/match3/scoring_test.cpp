@@ -69,7 +69,7 @@ TEST_F(Scoring, TheShownScoreCountsUpOnePointEvery3Hundredths) {
     EXPECT_EQ(grid->DisplayScore(), 27) << "it stops at the score";
 }
 
-TEST_F(Scoring, TheBestScoreIsWrittenOnlyWhenBeatenAndItsLabelWaitsForTheGameOverPanel) {
+TEST_F(Scoring, TheBestScoreIsWrittenOnlyWhenBeatenAndItsLabelFollowsOnceBeaten) {
     prefs.SetInt(kBestScore, 100);
     Launch();
     Text* bestLabel = Find("BestScoreText")->GetComponent<Text>();
@@ -85,7 +85,8 @@ TEST_F(Scoring, TheBestScoreIsWrittenOnlyWhenBeatenAndItsLabelWaitsForTheGameOve
     SetValues(33, 34, 34);
     Clear();
     EXPECT_EQ(prefs.GetInt(kBestScore), 101);
-    EXPECT_EQ(Find("BestScoreText")->GetComponent<Text>()->text, "100") << "not refreshed while playing";
+    EXPECT_EQ(Find("BestScoreText")->GetComponent<Text>()->text, "101") << "the new best shows as it is beaten";
+    EXPECT_EQ(grid->BestBeforeGame(), 100) << "what \"New best!\" is measured against";
 }
 
 TEST_F(Scoring, TheDifficultyScreenMarksTheStoredLevelAndStoresAndSavesAClick) {

@@ -2,6 +2,8 @@
 // be right in canvas units before any pixels are made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/runtime.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/draw_list.hpp"
@@ -49,7 +51,11 @@ TEST(DrawList, ShownGraphicsInTreeOrderInCanvasUnitsWithGroupAlphaAndDimming) {
     EXPECT_EQ(list[1].fontSize, 40) << "the world scale applies to the text";
     EXPECT_EQ(list[1].color.a, 128) << "the group fades its subtree";
     EXPECT_EQ(list[2].kind, DrawItem::Fill);
-    EXPECT_EQ(list[2].color, (Color{120, 60, 30, 255})) << "a button that is not interactable is dimmed";
+    // Greyed: darker than its face and most of its colour drained, whatever the colour was.
+    const Color grey = list[2].color;
+    EXPECT_LT(std::max({grey.r, grey.g, grey.b}), 200 * 0.7) << "a button that is not interactable is darker";
+    EXPECT_LT(std::max({grey.r, grey.g, grey.b}) - std::min({grey.r, grey.g, grey.b}), (200 - 50) / 4)
+        << "and nearly grey";
 
     std::vector<DrawItem> again;
     builder.Build(engine, again);

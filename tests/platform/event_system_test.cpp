@@ -4,6 +4,7 @@
 #include "platform/engine/engine.hpp"
 #include "tests/support/input_steps.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/draw_list.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/input.hpp"
 #include "platform/ui/widgets.hpp"
@@ -208,6 +209,58 @@ TEST(Colors, HtmlColourStrings) {
         {"", std::nullopt},                 {"notacolour", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseHtmlColor(c.text), c.color) << c.text;
+}
+
+// A held button is drawn pressed (darker and a little smaller, its caption with it) for as long
+// as the press stays over it; a button that cannot be pressed never is, and its caption fades.
+TEST_F(EventSystemTest, AHeldButtonLooksPressedUntilReleasedOrLeftAndADisabledOneNever) {
+    Button& ok = Scenes::MakeButton(*canvas, "Ok", "OK", {0, 100}, {200, 80}, Color::Rgb(0x30A46C));
+    Button& off = Scenes::MakeButton(*canvas, "Off", "Off", {0, -100}, {200, 80}, Color::Rgb(0x30A46C));
+    off.interactable = false;
+    int clicks = 0;
+    ok.AddListener([&clicks] { ++clicks; });
+    DrawListBuilder builder;
+    auto look = [&](const char* name) {
+        std::vector<DrawItem> list;
+        builder.Build(engine, list);
+        GameObject* button = canvas->FindChild(name);
+        const std::string caption = button->FindChild("Text")->GetComponent<Text>()->text;
+        DrawItem face, label;
+        for (const DrawItem& item : list) {
+            bool onButton = std::abs(item.bottomLeft.y + item.size.y / 2 - (480 + button->rect.anchoredPosition.y)) < 1;
+            if (item.kind != DrawItem::Label && onButton && item.size.x > 150) face = item;
+            if (item.kind == DrawItem::Label && item.key == caption) label = item;
+        }
+        return std::pair{face, label};
+    };
+    const auto [idleFace, idleLabel] = look("Ok");
+    Input& in = engine.input();
+    in.QueueMouseButton(0, true, Px({270, 580}));
+    engine.Step(1.0 / 60);
+    EXPECT_TRUE(ok.pressed());
+    const auto [heldFace, heldLabel] = look("Ok");
+    EXPECT_LT(heldFace.color.g, idleFace.color.g * 0.8) << "darker while held";
+    EXPECT_LT(heldFace.size.x, idleFace.size.x) << "and a little smaller";
+    EXPECT_NEAR(heldFace.bottomLeft.x + heldFace.size.x / 2, idleFace.bottomLeft.x + idleFace.size.x / 2, 0.01) << "about its centre";
+    EXPECT_LT(heldLabel.fontSize, idleLabel.fontSize) << "the caption goes with it";
+
+    in.QueueMouseMove(Px({270, 300}));  // off the button, still held
+    engine.Step(1.0 / 60);
+    EXPECT_FALSE(ok.pressed()) << "a press dragged off the button no longer shows pressed";
+    in.QueueMouseMove(Px({270, 585}));
+    engine.Step(1.0 / 60);
+    EXPECT_TRUE(ok.pressed()) << "and shows again when it comes back";
+    in.QueueMouseButton(0, false, Px({270, 585}));
+    engine.Step(1.0 / 60);
+    EXPECT_FALSE(ok.pressed());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(look("Ok").first.color, idleFace.color) << "released, it looks as before";
+
+    Headless::Tap(engine, Px({270, 380}));
+    EXPECT_FALSE(off.pressed());
+    const auto [offFace, offLabel] = look("Off");
+    EXPECT_LT(offLabel.color.a, 200) << "a disabled button's caption is faded";
+    EXPECT_LT(offFace.color.g, idleFace.color.g * 0.7) << "and its face greyed";
 }
 
 }  // namespace
