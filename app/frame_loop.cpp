@@ -12,25 +12,34 @@ namespace {
 constexpr int kFramesBeforeIdle = 30;
 }  // namespace
 
-long long RunFrames(Runtime& runtime, PlatformBackend& backend, const LoopLimits& limits) {
-    Engine& engine = runtime.engine();
-    bool drew = false;
-    runtime.SetPresenter([&] { drew = backend.Present(engine); });
+FrameLoop::FrameLoop(Runtime& runtime, PlatformBackend& backend, LoopLimits limits)
+    : runtime_(runtime), backend_(backend), limits_(std::move(limits)) {
+    runtime_.SetPresenter([this] { drew_ = backend_.Present(runtime_.engine()); });
     // A run of a set number of frames keeps the full rate: it is a measurement or a test.
-    const bool mayIdle = backend.WantsIdle() && limits.frames < 0;
-    int quietFrames = 0;
-    long long frame = 0;
-    for (; limits.frames < 0 || frame < limits.frames; ++frame) {
-        if (!backend.PumpEvents(engine)) break;
-        if (engine.quitRequested() || (limits.stop && limits.stop())) break;
-        drew = false;
-        engine.Step(backend.FrameDelta());
-        backend.SetTextInput(runtime.events().wantsTextInput());
-        quietFrames = drew || runtime.input().anyEventThisFrame() ? 0 : quietFrames + 1;
-        backend.WaitForNextFrame(mayIdle && quietFrames > kFramesBeforeIdle);
+    mayIdle_ = backend_.WantsIdle() && limits_.frames < 0;
+}
+
+FrameLoop::~FrameLoop() { runtime_.SetPresenter(nullptr); }
+
+bool FrameLoop::Step() {
+    if (limits_.frames >= 0 && frame_ >= limits_.frames) return false;
+    Engine& engine = runtime_.engine();
+    if (!backend_.PumpEvents(engine)) return false;
+    if (engine.quitRequested() || (limits_.stop && limits_.stop())) return false;
+    drew_ = false;
+    engine.Step(backend_.FrameDelta());
+    backend_.SetTextInput(runtime_.events().wantsTextInput());
+    quietFrames_ = drew_ || runtime_.input().anyEventThisFrame() ? 0 : quietFrames_ + 1;
+    ++frame_;
+    backend_.WaitForNextFrame(mayIdle_ && quietFrames_ > kFramesBeforeIdle);
+    return true;
+}
+
+long long RunFrames(Runtime& runtime, PlatformBackend& backend, const LoopLimits& limits) {
+    FrameLoop loop(runtime, backend, limits);
+    while (loop.Step()) {
     }
-    runtime.SetPresenter(nullptr);
-    return frame;
+    return loop.frames();
 }
 
 }  // namespace App

@@ -29,6 +29,9 @@
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_url_opener.hpp"
 #include "platform/sdl/sdl_window.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_window.hpp"
+#endif
 #include "scenes/scene_catalog.hpp"
 #include "texts/bijoy.hpp"
 
@@ -50,7 +53,22 @@ void InstallStopSignals() {
 
 void MarkProcessStart() { g_processStart = std::chrono::steady_clock::now(); }
 
-int RunGame(const Options& options) {
+GameSession::GameSession(Options options) : options_(std::move(options)) {}
+
+GameSession::~GameSession() = default;
+
+bool GameSession::Step() { return loop_->Step(); }
+
+std::unique_ptr<SdlWindow> GameSession::MakeWindow() {
+#ifdef __EMSCRIPTEN__
+    return std::make_unique<WebWindow>();
+#else
+    return std::make_unique<SdlWindow>();
+#endif
+}
+
+int GameSession::Open() {
+    const Options& options = options_;
     // Debug lines go to the log file when one is given; the console shows warnings and errors.
     Log::SetPrintLevel(LogLevel::Warning);
     if (!options.logFile.empty() && !Log::SetFile(options.logFile)) {
@@ -83,8 +101,7 @@ int RunGame(const Options& options) {
     }
 
     // A script is read whole before anything runs, so that a bad line changes nothing.
-    std::unique_ptr<ScriptPlayer> script;
-    if (!options.script.empty()) {
+        if (!options.script.empty()) {
         std::ifstream in(options.script, std::ios::binary);
         if (!in) {
             std::cerr << "match3: cannot open the script " << options.script << "\n";
@@ -98,127 +115,128 @@ int RunGame(const Options& options) {
             return 2;
         }
         RenderHooks scriptHooks{Assets::DrawSprite, Texts::BijoyToUnicode};
-        script = std::make_unique<ScriptPlayer>(std::move(*commands), scriptHooks, Match3StateFields);
+        script_ = std::make_unique<ScriptPlayer>(std::move(*commands), scriptHooks, Match3StateFields);
     }
 
     // From here on Ctrl+C and SIGTERM end the run in order (the preferences are saved).
     InstallStopSignals();
-    RenderHooks hooks;
-    hooks.sprite = Assets::DrawSprite;
-    hooks.legacyText = Texts::BijoyToUnicode;
+    hooks_.sprite = Assets::DrawSprite;
+    hooks_.legacyText = Texts::BijoyToUnicode;
 
     // Sound: the mixer in a window, nothing headless (and nothing where no device opens).
     // The mixer is opened once the window stands; until then (or without a device) it is silent.
-    std::unique_ptr<AudioBackend> audio;
-    SdlAudio* mixer = nullptr;
     if (!options.headless) {
         auto sdl = std::make_unique<SdlAudio>();
-        mixer = sdl.get();
-        audio = std::move(sdl);
+        mixer_ = sdl.get();
+        audio_ = std::move(sdl);
     } else {
-        audio = std::make_unique<HeadlessAudio>();
+        audio_ = std::make_unique<HeadlessAudio>();
     }
 
     // A bot given no data folder plays in a throw-away one: the player's best score, account and
     // settings stay as they are.
-    std::unique_ptr<ScratchDataDir> scratch;
     std::string requestedDataDir = options.dataDir;
     if (options.autoplay && requestedDataDir.empty()) {
         try {
-            scratch = std::make_unique<ScratchDataDir>();
+            scratch_ = std::make_unique<ScratchDataDir>();
         } catch (const std::exception& e) {
             std::cerr << "match3: " << e.what() << "\n";
             return 1;
         }
-        requestedDataDir = scratch->path().string();
+        requestedDataDir = scratch_->path().string();
         std::printf("autoplay: playing in the throw-away data folder %s (give --data-dir DIR to keep it)\n",
                     requestedDataDir.c_str());
     }
     std::filesystem::path dataDir = DataDir(requestedDataDir);
-    PreferenceStore prefs(PrefsFile(dataDir));
-    SdlUrlOpener desktopUrls;
+    prefs_ = std::make_unique<PreferenceStore>(PrefsFile(dataDir));
     RuntimeConfig config;
     config.seed = options.seed ? *options.seed : std::random_device{}();
-    config.prefs = &prefs;
-    config.audio = audio.get();
-    if (!options.headless) config.urls = &desktopUrls;
+    config.prefs = prefs_.get();
+    config.audio = audio_.get();
+    if (!options.headless) config.urls = &desktopUrls_;
     config.ads = gameSettings.adBackend;
     config.adConsentFile = dataDir / "ad_mediation.json";
     // Headless nobody sits at the screen: a simulated viewer closes each video as its outcome
     // says, unless the autoplay bot watches it and presses the close control itself.
     config.adViewer = options.headless && !options.autoplay ? VideoOverlay::Viewer::Simulated
                                                             : VideoOverlay::Viewer::Player;
-    Runtime runtime(config);
-    Engine& engine = runtime.engine();
+    runtime_ = std::make_unique<Runtime>(config);
+    Engine& engine = runtime_->engine();
     Scenes::RegisterAll(engine, gameSettings);
 
-    std::unique_ptr<SdlWindow> window;
-    std::unique_ptr<HeadlessBackend> headless;
-    PlatformBackend* backend = nullptr;
     if (!options.headless) {
-        window = std::make_unique<SdlWindow>();
-        if (!window->Open("Jewel Match", engine, hooks, error)) {
+        window_ = MakeWindow();
+        if (!window_->Open("Jewel Match", engine, hooks_, error)) {
             std::cerr << "match3: no window can be opened here (" << error
                       << ").\nOn a machine without a display, run the game headless: match3 --headless "
                          "[--autoplay] (see match3 --help)\n";
             return 1;
         }
-        mixer->Open();
+        mixer_->Open();
         Log::Info("window and sound ready " +
                   std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                            g_processStart).count()) +
                   " ms after the start");
-        backend = window.get();
+        backend_ = window_.get();
     } else {
         // A run without a frame limit, a bot or a script has nobody to go faster for: real time.
-        bool realTime = options.frames < 0 && !options.autoplay && !script;
-        headless = std::make_unique<HeadlessBackend>(realTime);
+        bool realTime = options.frames < 0 && !options.autoplay && !script_;
+        headless_ = std::make_unique<HeadlessBackend>(realTime);
         // A bot or a script waiting for the service lets the network catch up instead of racing
         // through game time (and a core) until the answer comes.
-        HttpClient* http = &runtime.http();
-        if (script) {
-            ScriptPlayer* player = script.get();
+        HttpClient* http = &runtime_->http();
+        if (script_) {
+            ScriptPlayer* player = script_.get();
             // After the last line the run ends, unless a frame limit says how long it lasts.
             bool untilFrames = options.frames >= 0;
-            headless->beforeFrame = [player, untilFrames, http](Engine& e) {
+            headless_->beforeFrame = [player, untilFrames, http](Engine& e) {
                 if (http->running() > 0) http->WaitForActivity(5);
                 return player->BeforeFrame(e) || (untilFrames && player->finished() && player->exitStatus() == 0);
             };
         } else if (options.autoplay) {
-            headless->beforeFrame = [http](Engine&) {
+            headless_->beforeFrame = [http](Engine&) {
                 if (http->running() > 0) http->WaitForActivity(5);
                 return true;
             };
         }
-        backend = headless.get();
+        backend_ = headless_.get();
     }
     engine.LoadScene(scene);
-    AutoPlayer* bot = options.autoplay ? &AddAutoPlayer(engine, options.games) : nullptr;
-    if (bot) bot->videos = &runtime.ads().overlay();
+    bot_ = options.autoplay ? &AddAutoPlayer(engine, options.games) : nullptr;
+    if (bot_) bot_->videos = &runtime_->ads().overlay();
 
-    auto started = std::chrono::steady_clock::now();
+    started_ = std::chrono::steady_clock::now();
     LoopLimits limits;
     limits.frames = options.frames;
     limits.stop = [] { return g_stopSignal.load(); };
-    long long frame = RunFrames(runtime, *backend, limits);
-    if (window) {
-        double ms = std::chrono::duration<double, std::milli>(window->firstFrameTime() - g_processStart).count();
+    loop_ = std::make_unique<FrameLoop>(*runtime_, *backend_, limits);
+    return -1;
+}
+
+int GameSession::Finish() {
+    const Options& options = options_;
+    std::string error;
+    long long frame = loop_->frames();
+    loop_.reset();
+    Engine& engine = runtime_->engine();
+    if (window_) {
+        double ms = std::chrono::duration<double, std::milli>(window_->firstFrameTime() - g_processStart).count();
         Log::Info("first frame shown " + std::to_string(ms) + " ms after the start");
     }
     if (options.autoplay) {
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
         std::printf("autoplay: %lld frames in %.3f s, %.0f frames/s\n", frame, seconds,
                     seconds > 0 ? static_cast<double>(frame) / seconds : 0.0);
     }
 
-    int status = script ? script->exitStatus() : 0;
-    if (bot && !bot->failure().empty()) {
+    int status = script_ ? script_->exitStatus() : 0;
+    if (bot_ && !bot_->failure().empty()) {
         // The log said why; on the console too when the log goes to a file.
-        if (!options.logFile.empty()) std::fprintf(stderr, "%s\n", bot->failure().c_str());
+        if (!options.logFile.empty()) std::fprintf(stderr, "%s\n", bot_->failure().c_str());
         status = kAutoplayGaveUp;
     }
-    if (!prefs.Save() && status == 0) status = 1;
-    if (!options.screenshot.empty() && !SaveScreenshot(engine, hooks, options.screenshot, error)) {
+    if (!prefs_->Save() && status == 0) status = 1;
+    if (!options.screenshot.empty() && !SaveScreenshot(engine, hooks_, options.screenshot, error)) {
         std::cerr << "match3: cannot write the screenshot " << options.screenshot << ": " << error << "\n";
         status = 1;
     }
@@ -227,6 +245,19 @@ int RunGame(const Options& options) {
         status = 1;
     }
     return status;
+}
+
+bool GameSession::SavePreferences() { return prefs_->Save(); }
+
+Engine& GameSession::engine() { return runtime_->engine(); }
+
+int RunGame(const Options& options) {
+    GameSession session(options);
+    int status = session.Open();
+    if (status >= 0) return status;
+    while (session.Step()) {
+    }
+    return session.Finish();
 }
 
 }  // namespace App

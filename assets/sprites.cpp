@@ -108,7 +108,7 @@ void JewelSprite(const JewelLook& look, int w, int h, std::vector<std::uint32_t>
     Rgb dark = Mix(look.base, {0, 0, 0}, 0.45f);
     Rgb light = Mix(look.base, {1, 1, 1}, 0.55f);
     float edge = 3.0f / static_cast<float>(std::min(w, h));
-    Paint(w, h, out, look.shape, [&, edge](float x, float y, float depth) {
+    Paint(w, h, out, look.shape, [&](float x, float y, float depth) {
         if (depth < 0.07f) return dark;  // outline
         // light from the top left, a bright facet highlight
         float shade = std::clamp(0.5f + 0.45f * (y - x) * 0.5f, 0.0f, 1.0f);

@@ -37,6 +37,8 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CommandLi
     serve->add_option("--config", out.config, configHelp);
     serve->add_option("--threads", out.threads, "network threads")->check(CLI::Range(1, 256))->capture_default_str();
     serve->add_flag("--quiet", out.quiet, "leave the access lines (one per request) out of the log");
+    serve->add_option("--web", out.web, "serve the files of DIR (the web game, build-web/site) at / beside the API (GET and HEAD)")
+        ->check(CLI::ExistingDirectory);
 
     auto* admin = app.add_subcommand("admin", "the operator's tools: redemptions to pay, paying and rejecting, backups");
     admin->require_subcommand(1);

@@ -13,6 +13,7 @@ struct CommandLine {
     std::string listen;  // serve: HOST:PORT
     int threads = 2;     // serve: network threads
     bool quiet = false;  // serve: no access lines
+    std::string web;     // serve: the web game's folder, served at / beside the API; empty: none
     std::string db;      // "sqlite:PATH" or "postgresql://..."
     std::string config;  // empty: the first settings file found (see InstallPaths)
     Format format = Format::Table;  // admin pending

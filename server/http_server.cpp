@@ -148,6 +148,11 @@ private:
             contentType_ = "text/plain";
             return Send(200, 0, "ok", keepAlive_);
         }
+        const StaticFiles* web = server_->options.web;
+        bool read = req.method() == http::verb::get || req.method() == http::verb::head;
+        bool ops = target == "/readyz" || target == "/metrics";
+        if (web && read && !ops && endpoint_ == "unknown" && target.rfind(server_->options.apiPath, 0) != 0)
+            return SendFile(*web, req);
         if ((target == "/readyz" || target == "/metrics") && req.method() == http::verb::get && server_->options.ops) {
             endpoint_ = target == "/readyz" ? "readyz" : "metrics";
             return server_->options.ops(target, [self = shared_from_this()](int status, std::string type, std::string body) {
@@ -234,6 +239,42 @@ private:
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - self->started_).count();
             self->server_->log.Access(self->endpoint_, status, code, ms, self->requestId_);
             ProcessMetrics().Request(self->endpoint_, status, code, ms / 1000.0);
+            if (ec || !keepAlive) return self->Close();
+            self->Read();
+        });
+    }
+
+    void SendFile(const StaticFiles& web, const http::request<http::string_body>& req) {
+        endpoint_ = "web";
+        bool gzip = false;
+        for (auto it = req.find(http::field::accept_encoding); it != req.end() && it->name() == http::field::accept_encoding; ++it)
+            gzip = gzip || it->value().find("gzip") != beast::string_view::npos;
+        std::string ifNoneMatch(req[http::field::if_none_match]);
+        StaticReply file = web.Get(std::string(req.target()), gzip, ifNoneMatch);
+        auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(file.status), 11);
+        res->set(http::field::content_type, file.status == 200 ? file.contentType : "text/plain; charset=utf-8");
+        res->set("X-Content-Type-Options", "nosniff");
+        res->set("X-Request-Id", requestId_);
+        if (!file.etag.empty()) {
+            res->set(http::field::etag, file.etag);
+            res->set(http::field::cache_control, "no-cache");  // the names stay, so always ask
+            res->set(http::field::vary, "Accept-Encoding");
+        }
+        if (!file.contentEncoding.empty()) res->set(http::field::content_encoding, file.contentEncoding);
+        res->keep_alive(keepAlive_);
+        if (req.method() == http::verb::head) {
+            res->content_length(file.body.size());  // the length of what a GET would send
+        } else {
+            res->body() = std::move(file.body);
+            res->prepare_payload();
+        }
+        int status = file.status;
+        bool keepAlive = keepAlive_;
+        stream_.expires_after(std::chrono::seconds(60));
+        http::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive, status](beast::error_code ec, std::size_t) {
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - self->started_).count();
+            self->server_->log.Access(self->endpoint_, status, 0, ms, self->requestId_);
+            ProcessMetrics().Request(self->endpoint_, status, 0, ms / 1000.0);
             if (ec || !keepAlive) return self->Close();
             self->Read();
         });

@@ -1,5 +1,6 @@
 #pragma once
-// HTTP/1.1 with keep-alive on Boost.Beast: POST only, headers and trailers up to 8 KiB (431
+// HTTP/1.1 with keep-alive on Boost.Beast: POST only (and GET or HEAD of the web game's files when
+// they are served), headers and trailers up to 8 KiB (431
 // beyond), bodies up to 4 KiB (413 beyond), every request handed to the Api. GET or POST
 // "/healthz" answers "ok" without touching the store; GET "/readyz" and "/metrics" go to the
 // `ops` handler. Every answer carries an X-Request-Id (the client's, when it sent a plain one). Connections are capped: past the cap the
@@ -13,6 +14,7 @@
 
 #include "server/access_log.hpp"
 #include "server/api.hpp"
+#include "server/static_files.hpp"
 
 namespace Server {
 
@@ -23,6 +25,8 @@ struct HttpOptions {
     /// Answers GET /readyz and /metrics: calls `reply(status, contentType, body)` once, from any thread.
     using OpsReply = std::function<void(int status, std::string contentType, std::string body)>;
     std::function<void(std::string_view target, OpsReply reply)> ops;
+    const StaticFiles* web = nullptr;  // not owned: GET and HEAD outside the API get its files
+    std::string apiPath = "/api/";     // the API's prefix, never answered from the files
 };
 
 class HttpServer {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -149,7 +150,10 @@ int main(int argc, char** argv) {
         auto store = Server::OpenStore(db, storeOptions);
         Server::HashPool hashing(settings.passwordHashQueue);
         Server::Api api(settings, *store, hashing);
-        Server::HttpOptions http{maxConnections, settings.idleSeconds, settings.trustedProxyHeader, {}};
+        std::unique_ptr<Server::StaticFiles> webFiles;
+        if (!cl.web.empty()) webFiles = std::make_unique<Server::StaticFiles>(cl.web);  // throws naming the folder
+        Server::HttpOptions http{maxConnections, settings.idleSeconds, settings.trustedProxyHeader, {}, webFiles.get(),
+                                 settings.basePath};
         Server::HttpServer* running = nullptr;
         Server::OpsEndpoints ops(io, *store, [&running] { return running ? running->connections() : 0; });
         http.ops = [&ops](std::string_view target, Server::HttpOptions::OpsReply reply) { ops.Handle(target, std::move(reply)); };
@@ -208,6 +212,7 @@ int main(int argc, char** argv) {
               << threads << ", hashing threads " << hashing.threads() << "; settings " << config;
         if (const Server::ReplayKeys* keys = store->replayKeys())
             start << "; replay keys in memory " << keys->entries() << " (" << (keys->bytes() + 524288) / 1048576 << " MiB)";
+        if (webFiles) start << "; web game from " << webFiles->root().string();
         if (maxConnections < settings.maxConnections)
             start << "\nmatch3-server: warning: maxConnections lowered from " << settings.maxConnections
                   << " to fit the fd limit; raise it with ulimit -n";

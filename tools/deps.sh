@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
-# Safe to run again; uses sudo when not root.
+# Safe to run again; uses sudo when not root. Usage: tools/deps.sh [--test | --web]
 set -euo pipefail
 
 packages=(
@@ -11,8 +11,17 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   fonts-noto-core fonts-dejavu-core
 )
-if [ "${1:-}" = "--test" ]; then
-  packages+=(postgresql xvfb xauth wrk systemd dpkg-dev)
+# The web game (tools/web.sh): emscripten, apt's source tools, node for emscripten's own tools.
+web=(emscripten dpkg-dev)
+case "${1:-}" in
+  --test) packages+=(postgresql xvfb xauth wrk systemd chromium "${web[@]}") ;;
+  --web) packages+=("${web[@]}") ;;
+esac
+# Node and npm may come from elsewhere than Debian (a newer node bundles npm); only missing ones
+# are installed.
+if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--web" ]; then
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()

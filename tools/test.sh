@@ -20,6 +20,10 @@ fi
 cd "$root/build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
 
+# The web game in headless Chromium, served by the service (the C libraries come from the cache
+# outside the checkout; the first run on a machine builds them).
+"$root/tests/web/run.sh"
+
 # The ads SDK raises its events on a worker thread: its tests once more under ThreadSanitizer,
 # which must report nothing (a report fails the run).
 tsan="$root/build-tsan"

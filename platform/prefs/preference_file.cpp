@@ -1,10 +1,15 @@
 #include "platform/prefs/preference_file.hpp"
 
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
+#include <type_traits>
 
 #include "platform/system/utf8.hpp"
 
@@ -41,11 +46,43 @@ void AppendString(std::string& out, std::string_view s) {
     out += '"';
 }
 
+// The libc++ of the web build (13) has no floating-point to_chars or from_chars; there doubles
+// are written with 17 significant digits (which read back exactly) and read with strtod.
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+#define M3_NO_FLOAT_CHARCONV 1
+#endif
+
 template <class T>
 void AppendNumber(std::string& out, T v) {
     char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, ec == std::errc() ? p : buf);
+#ifdef M3_NO_FLOAT_CHARCONV
+    if constexpr (std::is_floating_point_v<T>) {
+        int n = std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(v));
+        out.append(buf, n > 0 && n < static_cast<int>(sizeof buf) ? static_cast<std::size_t>(n) : 0);
+    } else
+#endif
+    {
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        out.append(buf, ec == std::errc() ? p : buf);
+    }
+}
+
+// A JSON number's text as a double: the whole text, nothing before or after it.
+bool ReadDouble(std::string_view raw, double& v) {
+#ifdef M3_NO_FLOAT_CHARCONV
+    // strtod also takes spaces, a "+", hexadecimal, "inf" and "nan", which from_chars refuses.
+    if (raw.empty() || !(raw[0] == '-' || (raw[0] >= '0' && raw[0] <= '9'))) return false;
+    for (char c : raw)
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E')) return false;
+    std::string text(raw);
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && errno != ERANGE;
+#else
+    auto [p, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), v);
+    return ec == std::errc() && p == raw.data() + raw.size();
+#endif
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -178,8 +215,7 @@ std::optional<Value> Interpret(std::string_view kind, bool quoted, std::string_v
     }
     if (kind == "float" && !quoted) {
         double v = 0;
-        auto [p, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), v);
-        if (ec != std::errc() || p != raw.data() + raw.size()) return std::nullopt;
+        if (!ReadDouble(raw, v)) return std::nullopt;
         if (std::isfinite(v) && std::fabs(v) > static_cast<double>(FLT_MAX)) return std::nullopt;
         return Value(static_cast<float>(v));  // written as the double of the float: exact
     }

@@ -42,7 +42,7 @@ bool SdlWindow::Open(const std::string& title, Engine& engine, RenderHooks hooks
         w = static_cast<int>(h * canvas.x / canvas.y);
     }
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | (highDensity_ ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
     if (!window_) {
         error = SDL_GetError();
         return false;

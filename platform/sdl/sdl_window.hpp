@@ -17,7 +17,9 @@ class Engine;
 
 class SdlWindow : public PlatformBackend {
 public:
-    SdlWindow() = default;
+    /// `highDensity`: draw at the screen's own pixels where they are smaller than the window's
+    /// points (a Retina display). The browser's canvas takes the picture at its points instead.
+    explicit SdlWindow(bool highDensity = true) : highDensity_(highDensity) {}
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -44,6 +46,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<UiRenderer> ui_;
     std::chrono::steady_clock::time_point firstFrameTime_{};
+    bool highDensity_ = true;
     bool textInput_ = false;
     bool presented_ = false;
     std::uint64_t last_ = 0, next_ = 0;

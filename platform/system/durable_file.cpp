@@ -11,6 +11,8 @@
 namespace DurableFile {
 
 namespace {
+void (*g_afterChange)() = nullptr;
+
 bool WriteAll(int fd, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -65,6 +67,7 @@ bool WriteImpl(const std::filesystem::path& file, const std::string& data, const
     if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
     if (ok) {
         SyncFolder(file);
+        if (g_afterChange) g_afterChange();
         return true;
     }
     error = std::strerror(errno);
@@ -107,8 +110,11 @@ bool Remove(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::remove(file, ec)) return false;
     SyncFolder(file);
+    if (g_afterChange) g_afterChange();
     return true;
 }
+
+void SetAfterChange(void (*hook)()) { g_afterChange = hook; }
 
 std::string Timestamp() {
     std::time_t t = std::time(nullptr);

@@ -18,6 +18,9 @@ bool WriteKeepingPrevious(const std::filesystem::path& file, const std::string& 
 int RemoveAbandonedTemporaries(const std::filesystem::path& file);
 /// Removes the file and flushes its folder. True if it was there.
 bool Remove(const std::filesystem::path& file);
+/// Called after every write or removal that reached the disk (main thread; nullptr: none).
+/// Where the disk is a copy in memory of a browser's storage, this copies it back.
+void SetAfterChange(void (*hook)());
 /// The current UTC time as "20261223-114500", for names of files set aside.
 std::string Timestamp();
 }  // namespace DurableFile

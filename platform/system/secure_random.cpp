@@ -11,7 +11,13 @@ namespace SecureRandom {
 void Fill(void* data, std::size_t size) {
     auto* p = static_cast<unsigned char*>(data);
     while (size > 0) {
+#ifdef __EMSCRIPTEN__
+        // The browser's crypto.getRandomValues, at most 256 bytes a call.
+        std::size_t chunk = size < 256 ? size : 256;
+        ssize_t n = getentropy(p, chunk) == 0 ? static_cast<ssize_t>(chunk) : -1;
+#else
         ssize_t n = getrandom(p, size, 0);
+#endif
         if (n < 0) {
             if (errno == EINTR) continue;
             std::perror("getrandom");  // no safe fallback exists for secrets

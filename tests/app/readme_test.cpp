@@ -33,18 +33,20 @@ namespace {
 const fs::path kSource = MATCH3_SOURCE_DIR;
 const fs::path kBuild = fs::path(MATCH3_BINARY).parent_path();
 
-// The README's code blocks, each as its lines without their comments.
+// The README's code blocks, each as its lines without their comments. A block fenced with the
+// name of another language (```nginx) is a file's text, not commands, and is left out.
 std::vector<std::vector<std::string>> ReadmeBlocks() {
     std::ifstream in(kSource / "README.md");
     std::vector<std::vector<std::string>> out;
-    bool inBlock = false;
+    bool inBlock = false, other = false;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("```", 0) == 0) {
             inBlock = !inBlock;
-            if (inBlock) out.emplace_back();
+            other = inBlock && line.size() > 3 && line.substr(3) != "sh";
+            if (inBlock && !other) out.emplace_back();
             continue;
         }
-        if (!inBlock) continue;
+        if (!inBlock || other) continue;
         if (auto hash = line.find(" #"); hash != std::string::npos) line.erase(hash);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         if (!line.empty()) out.back().push_back(line);
@@ -71,6 +73,7 @@ std::vector<std::string> ReadmeCommands() {
 // What the tests below run; each entry is a README line, character for character.
 const char* const kPlay = "tools/play.sh";
 const char* const kTest = "tools/test.sh";
+const char* const kWeb = "tools/web.sh";
 const char* const kPlayBoard = "tools/play.sh --scene Match3";
 const char* const kAutoplay = "tools/play.sh --headless --autoplay --games 3";
 const char* const kScreenshot = "tools/play.sh --headless --autoplay --frames 2400 --screenshot board.png";
@@ -83,7 +86,7 @@ const char* const kBench = "tools/build.sh --target match3_bench && build/match3
 const char* const kServerBench = "bench/server_bench.sh 10";
 
 TEST(Readme, EveryExampleCommandHasATest) {
-    std::set<std::string> tested = {kPlay, kTest, kPlayBoard, kAutoplay, kScreenshot, kHelp,
+    std::set<std::string> tested = {kPlay, kTest, kWeb, kPlayBoard, kAutoplay, kScreenshot, kHelp,
                                     kServe, kPending, kPay, kReject, kBench, kServerBench};
     std::vector<std::string> commands = ReadmeCommands();
     ASSERT_FALSE(commands.empty());
@@ -179,12 +182,15 @@ TEST(Readme, PlayOpensTheGameInAWindowAtHomeOrOnTheBoardAndEndsInOrderOnASignal)
     }
 }
 
-TEST(Readme, TheTestCommandIsAScriptBashReads) {
-    // It is the command that runs this test; here it is only read.
+TEST(Readme, TheTestAndWebCommandsAreScriptsBashReads) {
+    // The test command runs this test, and runs the web command's build (tests/web/run.sh) and
+    // the page it serves in Chromium; here both are only read.
     Sandbox box;
-    auto r = box.Run(std::string("bash -n ") + kTest);
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(access((kSource / kTest).c_str(), X_OK), 0);
+    for (const char* command : {kTest, kWeb}) {
+        auto r = box.Run(std::string("bash -n ") + command);
+        EXPECT_EQ(r.status, 0) << command << ": " << r.output;
+        EXPECT_EQ(access((kSource / command).c_str(), X_OK), 0) << command;
+    }
 }
 
 TEST(Readme, HeadlessAutoplayEndsByItselfAndLeavesTheDataFolderAlone) {

@@ -30,7 +30,7 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 }
 
 // What each folder may include, besides itself. "platform/*" is any folder of platform/ except
-// its backends sdl/ and headless/. A folder of platform/ not named here follows "platform/*".
+// its backends sdl/, headless/ and web/. A folder of platform/ not named here follows "platform/*".
 const std::map<std::string, std::vector<std::string>>& Allowed() {
     static const std::map<std::string, std::vector<std::string>> rules = {
         {"platform/system", {}},
@@ -42,6 +42,7 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
         {"platform/*", kPlatformCore},
         {"platform/headless", kPlatformCore},
         {"platform/sdl", kPlatformCore},
+        {"platform/web", Join({kPlatformCore, {"platform/sdl"}})},  // the page's window is SDL's canvas
         {"protocol", {}},
         {"shell", Join({kPlatformCore, {kProtocol}})},
         {"texts", Join({kPlatformCore, {kProtocol, "shell"}})},  // texts/ reads shell/'s preference keys
@@ -51,7 +52,7 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
         {"blockpuzzle", Join({kPlatformCore, {kProtocol}, kLayer2})},
         {"assets", Join({kPlatformCore, {kProtocol}, kLayer2, kLayer3})},
         {"scenes", Join({kPlatformCore, {kProtocol}, kLayer2, kLayer3, {"assets"}})},
-        {"app", Join({kPlatformCore, {kProtocol}, kLayer2, kLayer3, {"assets", "scenes", "platform/sdl", "platform/headless"}})},
+        {"app", Join({kPlatformCore, {kProtocol}, kLayer2, kLayer3, {"assets", "scenes", "platform/sdl", "platform/headless", "platform/web"}})},
         {"server", {kProtocol, "platform/system"}},
     };
     return rules;
@@ -69,6 +70,7 @@ const std::vector<Library>& Libraries() {
         {std::regex(R"(^openssl/)"), {"protocol", "server"}},
         {std::regex(R"(^sqlite3\.h$|^libpq-fe\.h$|^sodium(\.h|/)|^boost/)"), {"server"}},
         {std::regex(R"(^box2d/)"), {"platform/physics2d"}},
+        {std::regex(R"(^emscripten[/.])"), {"platform/web", "app"}},
     };
     return libs;
 }
@@ -92,7 +94,8 @@ std::string FolderOf(const std::string& relative) {
 
 bool Matches(const std::string& pattern, const std::string& folder) {
     if (pattern == "platform/*")
-        return folder.rfind("platform/", 0) == 0 && folder != "platform/sdl" && folder != "platform/headless";
+        return folder.rfind("platform/", 0) == 0 && folder != "platform/sdl" && folder != "platform/headless" &&
+               folder != "platform/web";
     return pattern == folder;
 }
 

@@ -198,6 +198,10 @@ void ServerProcess::Start() {
     std::vector<std::string> args = {"match3-server", "serve", "--listen", "127.0.0.1:0", "--db", dbUrl_, "--config", config_,
                                      "--threads", std::to_string(options_.threads)};
     if (options_.quiet) args.push_back("--quiet");
+    if (!options_.webDir.empty()) {
+        args.push_back("--web");
+        args.push_back(options_.webDir);
+    }
     pid_ = fork();
     if (pid_ == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test

@@ -60,6 +60,7 @@ struct ServerOptions {
     std::string sharedDbUrl;   // run on this database instead of a fresh one (a second process)
     std::vector<int> cpus;     // CPUs the process may run on; empty: all
     int threads = 4;           // --threads
+    std::string webDir;        // --web DIR; empty: none
 };
 
 class ServerProcess {
