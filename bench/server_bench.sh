@@ -4,14 +4,19 @@
 # 1,000 accounts, the same with an Idempotency-Key on each and with a credit stream on each, the
 # lists empty and with 20 rows, /healthz while addpoint runs, the file growth per credit and the
 # largest size of the WAL. The server runs on two cores (taskset 0,1), wrk on others; 64
-# keep-alive connections.
-# Usage: bench/server_bench.sh [seconds per run, default 10] [sqlite|postgresql|both, default both]
+# keep-alive connections. First, the HTTP layer's own rate: /healthz in 5 runs, each on a fresh
+# process, with the spread (lowest, median, highest).
+# Usage: bench/server_bench.sh [seconds per run, default 10] [sqlite|postgresql|both|healthz, default both]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 secs=${1:-10}
 which_store=${2:-both}
 command -v wrk >/dev/null || { echo "wrk is needed: apt-get install wrk"; exit 1; }
-"$root/tools/build.sh" --target match3-server >/dev/null
+# SERVER_BIN picks another build of the service (to compare two versions the same way).
+server_bin=${SERVER_BIN:-$root/build/match3-server}
+# SERVER_CPUS and WRK_CPUS move the two off cores that other work holds.
+server_cpus=${SERVER_CPUS:-0,1} wrk_cpus=${WRK_CPUS:-2-7}
+[ -n "${SERVER_BIN:-}" ] || "$root/tools/build.sh" --target match3-server >/dev/null
 work=$(mktemp -d /tmp/match3-bench.XXXXXX)
 chmod 755 "$work"
 pids=()
@@ -68,7 +73,7 @@ end
 LUA
 
 run() {  # label url  -> prints a line, leaves "rps p50 p99" in $work/last
-  local out; out=$(taskset -c 2-7 wrk -t4 -c64 -d"${secs}s" --latency -s "$work/post.lua" "$2" 2>&1)
+  local out; out=$(taskset -c "$wrk_cpus" wrk -t4 -c64 -d"${secs}s" --latency -s "$work/post.lua" "$2" 2>&1)
   local rps p50 p99 errs
   rps=$(echo "$out" | awk '/Requests\/sec/ {print $2}')
   p50=$(echo "$out" | awk '$1 == "50%" {print $2}')
@@ -102,7 +107,7 @@ spread=1000; [ "$secs" -lt 5 ] && spread=200
 
 bench_store() {  # label db-url
   local store=$1 log="$work/server-$1.log"
-  taskset -c 0,1 "$root/build/match3-server" serve --listen 127.0.0.1:0 --db "$2" --config "$work/config.json" \
+  taskset -c "$server_cpus" "$server_bin" serve --listen 127.0.0.1:0 --db "$2" --config "$work/config.json" \
     --threads 2 --quiet > "$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do grep -q listening "$log" && break; sleep 0.1; done
@@ -153,7 +158,7 @@ PY
   local loadpid=$!
   sleep 1
   local hsecs=$(( secs > 3 ? secs - 2 : 1 ))
-  local out; out=$(taskset -c 2-7 wrk -t1 -c4 -d"${hsecs}s" --latency "$base/healthz" 2>&1)
+  local out; out=$(taskset -c "$wrk_cpus" wrk -t1 -c4 -d"${hsecs}s" --latency "$base/healthz" 2>&1)
   wait "$loadpid"
   printf '| %-10s | %-44s | %9s | %8s | %8s | %7s | %s |\n' "$store" "/healthz while addpoint (spread) runs" \
     "$(echo "$out" | awk '/Requests\/sec/ {print $2}')" "$(echo "$out" | awk '$1 == "50%" {print $2}')" \
@@ -194,6 +199,32 @@ PY
 }
 
 echo "wrk: 64 keep-alive connections, ${secs}s per run; server on 2 cores (taskset 0,1), wrk on 2-7"
+
+healthz_spread() {  # 5 runs of /healthz, each on a fresh server on SQLite
+  local rates=()
+  for i in 1 2 3 4 5; do
+    local log="$work/healthz-$i.log"
+    taskset -c "$server_cpus" "$server_bin" serve --listen 127.0.0.1:0 --db "sqlite:$work/healthz-$i.db" \
+      --config "$work/config.json" --threads 2 --quiet > "$log" 2>&1 &
+    local pid=$!
+    pids+=($pid)
+    for _ in $(seq 100); do grep -q listening "$log" && break; sleep 0.1; done
+    local port; port=$(sed -n 's/^listening on [^:]*:\([0-9]*\)$/\1/p' "$log" | head -n 1)
+    BODY= METHOD=GET IDS= run "" "http://127.0.0.1:$port/healthz"
+    local rps p50 p99; read -r rps p50 p99 _ < "$work/last"
+    printf '/healthz run %d: %9.0f req/s, p50 %s, p99 %s\n' "$i" "$rps" "$p50" "$p99"
+    rates+=("$rps")
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+  done
+  python3 - "${rates[@]}" <<'PY'
+import sys, statistics
+r = sorted(float(x) for x in sys.argv[1:])
+print("/healthz over 5 runs: lowest %.0f, median %.0f, highest %.0f req/s (lowest/highest %.2f)"
+      % (r[0], statistics.median(r), r[-1], r[0] / r[-1]))
+PY
+}
+healthz_spread
+[ "$which_store" = healthz ] && exit 0
 echo "| store      | run                                          |     req/s |      p50 |      p99 | share of /healthz | non-2xx |"
 echo "|---|---|---|---|---|---|---|"
 if [ "$which_store" != postgresql ]; then bench_store sqlite "sqlite:$work/bench.db"; fi

@@ -3,9 +3,9 @@
 #include <sodium.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <atomic>
@@ -36,33 +36,52 @@ const char* const kNotPost = R"({"status":"error","errorCode":4050,"message":"us
 const char* const kBroken = R"({"status":"error","errorCode":5000,"message":"internal error"})";
 
 class Session;
+
+struct IdleEntry {
+    std::weak_ptr<Session> session;
+    std::chrono::steady_clock::time_point since;
+};
+
+// One network thread's share: its io_context and the connections on it. Only that thread
+// touches it on the request path; the mutex is taken by another thread only to evict an idle
+// connection (at the cap or at a stop), so it is never contended while requests flow.
+struct alignas(64) Worker {
+    Worker(net::io_context& c, unsigned i, unsigned n) : io(c), index(i), count(n) {}
+    net::io_context& io;
+    const unsigned index, count;
+    unsigned long long nextId = 0;  // request ids made on this thread: index, index + count, ...
+    std::mutex idleMutex;
+    std::list<IdleEntry> idle;  // connections waiting for a request, oldest first
+};
 }  // namespace
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
-    Impl(net::io_context& io, Api& a, AccessLog& l, HttpOptions o)
-        : acceptor(net::make_strand(io)), retry(acceptor.get_executor()), api(a), log(l), options(std::move(o)), ioc(io) {}
+    Impl(const std::vector<net::io_context*>& contexts, Api& a, AccessLog& l, HttpOptions o)
+        : acceptor(contexts.at(0)->get_executor()), retry(acceptor.get_executor()), api(a), log(l), options(std::move(o)) {
+        for (std::size_t i = 0; i < contexts.size(); ++i)
+            workers.push_back(std::make_unique<Worker>(*contexts[i], static_cast<unsigned>(i), static_cast<unsigned>(contexts.size())));
+    }
     void Accept();
     // Closes the connection idle for longest; false if none is idle.
     bool EvictIdle();
 
-    tcp::acceptor acceptor;
+    tcp::acceptor acceptor;  // on the first context; its handlers run on that one thread
     net::steady_timer retry;
     Api& api;
     AccessLog& log;
     HttpOptions options;
-    net::io_context& ioc;
-    std::atomic<int> open{0};
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::size_t nextWorker = 0;  // the acceptor's own
+    std::atomic<int> open{0};    // changed per connection, read per request
     std::atomic<bool> draining{false};
-    std::mutex idleMutex;
-    std::list<std::weak_ptr<Session>> idle;  // connections waiting for a request, oldest first
 };
 
 namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, std::shared_ptr<HttpServer::Impl> server)
-        : stream_(std::move(socket)), buffer_(kBufferLimit), server_(std::move(server)) {
+    Session(tcp::socket socket, std::shared_ptr<HttpServer::Impl> server, Worker& worker)
+        : stream_(std::move(socket)), buffer_(kBufferLimit), server_(std::move(server)), worker_(worker) {
         beast::error_code ec;
         auto peer = stream_.socket().remote_endpoint(ec);
         if (!ec) peer_ = peer.address().to_string();
@@ -72,13 +91,26 @@ public:
         LeaveIdle();
         --server_->open;
     }
-    // Takes the connection idle for longest out of the idle list (nullptr if none).
+    // Takes the connection idle for longest out of the idle lists (nullptr if none).
     static std::shared_ptr<Session> TakeOldestIdle(HttpServer::Impl& server) {
-        std::lock_guard<std::mutex> lock(server.idleMutex);
-        for (auto it = server.idle.begin(); it != server.idle.end(); ++it) {
+        Worker* oldest = nullptr;
+        std::chrono::steady_clock::time_point since;
+        for (auto& w : server.workers) {
+            std::lock_guard<std::mutex> lock(w->idleMutex);
+            for (const IdleEntry& e : w->idle) {
+                if (e.session.expired()) continue;
+                if (!oldest || e.since < since) oldest = w.get(), since = e.since;
+                break;
+            }
+        }
+        return oldest ? TakeOldestIdle(*oldest) : nullptr;
+    }
+    static std::shared_ptr<Session> TakeOldestIdle(Worker& worker) {
+        std::lock_guard<std::mutex> lock(worker.idleMutex);
+        for (auto it = worker.idle.begin(); it != worker.idle.end(); ++it) {
             // An expired entry belongs to a connection being destroyed; its destructor removes it.
-            if (auto s = it->lock()) {
-                server.idle.erase(it);
+            if (auto s = it->session.lock()) {
+                worker.idle.erase(it);
                 s->inIdle_ = false;
                 return s;
             }
@@ -110,13 +142,19 @@ private:
     }
 
     void EnterIdle() {
-        std::lock_guard<std::mutex> lock(server_->idleMutex);
-        idleAt_ = server_->idle.insert(server_->idle.end(), weak_from_this());
+        std::lock_guard<std::mutex> lock(worker_.idleMutex);
+        if (spare_.empty()) spare_.emplace_back();
+        spare_.front() = IdleEntry{weak_from_this(), std::chrono::steady_clock::now()};
+        idleAt_ = spare_.begin();
+        worker_.idle.splice(worker_.idle.end(), spare_, idleAt_);  // no allocation per request
         inIdle_ = true;
     }
     void LeaveIdle() {
-        std::lock_guard<std::mutex> lock(server_->idleMutex);
-        if (inIdle_) server_->idle.erase(idleAt_);
+        std::lock_guard<std::mutex> lock(worker_.idleMutex);
+        if (inIdle_) {
+            spare_.splice(spare_.end(), worker_.idle, idleAt_);
+            spare_.front().session.reset();
+        }
         inIdle_ = false;
     }
 
@@ -197,15 +235,16 @@ private:
         return true;
     }
     // 16 hex digits: a random prefix of the process and a counter, unique across processes.
+    // Each network thread counts its own residue class, so that no counter is shared.
     void NewRequestId() {
         static const unsigned long long prefix = [] {
             unsigned long long v = 0;
             randombytes_buf(&v, sizeof v);
             return v & 0xFFFFFFFFull;
         }();
-        static std::atomic<unsigned long long> next{0};
+        unsigned long long n = worker_.nextId++ * worker_.count + worker_.index;
         char buf[24];
-        std::snprintf(buf, sizeof buf, "%08llx%08llx", prefix, next.fetch_add(1) & 0xFFFFFFFFull);
+        std::snprintf(buf, sizeof buf, "%08llx%08llx", prefix, n & 0xFFFFFFFFull);
         requestId_ = buf;
     }
 
@@ -290,12 +329,16 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::shared_ptr<HttpServer::Impl> server_;
+    Worker& worker_;
     std::string peer_;
     std::string_view endpoint_ = "-";
     std::string requestId_;
     std::string contentType_ = "application/json; charset=utf-8";
     std::chrono::steady_clock::time_point started_;
-    std::list<std::weak_ptr<Session>>::iterator idleAt_;  // both guarded by the server's idleMutex
+    // The idle list's node of this connection, kept in spare_ while it is busy; guarded by the
+    // worker's idleMutex, as is inIdle_.
+    std::list<IdleEntry> spare_;
+    std::list<IdleEntry>::iterator idleAt_;
     bool inIdle_ = false;
     bool keepAlive_ = true;
 };
@@ -310,7 +353,8 @@ bool HttpServer::Impl::EvictIdle() {
 }
 
 void HttpServer::Impl::Accept() {
-    acceptor.async_accept(net::make_strand(ioc), [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
+    Worker& next = *workers[nextWorker];
+    acceptor.async_accept(next.io, [self = shared_from_this(), &next](beast::error_code ec, tcp::socket s) {
         if (ec == net::error::operation_aborted || !self->acceptor.is_open()) return;
         if (ec) {
             // Out of file descriptors (or a similar shortage): accepting again at once would
@@ -326,15 +370,16 @@ void HttpServer::Impl::Accept() {
         } else {
             beast::error_code ignored;
             s.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<Session>(std::move(s), self)->Start();
+            std::make_shared<Session>(std::move(s), self, next)->Start();
+            self->nextWorker = (self->nextWorker + 1) % self->workers.size();
         }
         self->Accept();
     });
 }
 
-HttpServer::HttpServer(net::io_context& io, Api& api, AccessLog& log, const std::string& host, unsigned short port,
-                       HttpOptions options)
-    : impl_(std::make_shared<Impl>(io, api, log, std::move(options))) {
+HttpServer::HttpServer(const std::vector<net::io_context*>& contexts, Api& api, AccessLog& log, const std::string& host,
+                       unsigned short port, HttpOptions options)
+    : impl_(std::make_shared<Impl>(contexts, api, log, std::move(options))) {
     tcp::endpoint ep(net::ip::make_address(host), port);
     impl_->acceptor.open(ep.protocol());
     impl_->acceptor.set_option(net::socket_base::reuse_address(true));

@@ -5,12 +5,18 @@
 // "/healthz" answers "ok" without touching the store; GET "/readyz" and "/metrics" go to the
 // `ops` handler. Every answer carries an X-Request-Id (the client's, when it sent a plain one). Connections are capped: past the cap the
 // longest-idle one is closed, and idle ones time out sooner once three quarters are in use. No
-// error of one connection ends the others. Runs on the threads that run the io_context.
+// error of one connection ends the others.
+//
+// Threads: each io_context given is run by exactly one thread. The acceptor lives on the first
+// and hands accepted sockets round-robin to all of them; a connection then stays on its own
+// context for its whole life, so that the request path takes no lock and touches no counter
+// another network thread writes (the idle lists and request ids are per context).
 #include <boost/asio/io_context.hpp>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/access_log.hpp"
 #include "server/api.hpp"
@@ -32,8 +38,9 @@ struct HttpOptions {
 class HttpServer {
 public:
     /// Listens at once; throws boost::system::system_error when the address cannot be bound.
-    HttpServer(boost::asio::io_context& io, Api& api, AccessLog& log, const std::string& host, unsigned short port,
-               HttpOptions options);
+    /// `contexts` is not empty; each is run by one thread of its own.
+    HttpServer(const std::vector<boost::asio::io_context*>& contexts, Api& api, AccessLog& log, const std::string& host,
+               unsigned short port, HttpOptions options);
     unsigned short port() const { return port_; }
     /// Open client connections now.
     int connections() const;

@@ -2,11 +2,13 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -139,13 +141,32 @@ int main(int argc, char** argv) {
         long reserve = 64 + settings.postgresPoolSize;
         int maxConnections = static_cast<int>(std::min<long>(settings.maxConnections, std::max<long>(16, fds - reserve)));
 
-        // The io_context outlives everything that posts answers into it: at the end the hashing
-        // pool and the store finish their last jobs while it still exists.
-        boost::asio::io_context io(threads);
+        // One io_context per network thread, each run by that thread alone (so they need no
+        // locks of their own); the first also runs the timers, the signals and the acceptor. They
+        // outlive everything that posts answers into them: at the end the hashing pool and the
+        // store finish their last jobs while they still exist.
+        std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
+        std::vector<boost::asio::io_context*> contextPointers;
+        for (int i = 0; i < threads; ++i) {
+            contexts.push_back(std::make_unique<boost::asio::io_context>(1));
+            contextPointers.push_back(contexts.back().get());
+        }
+        boost::asio::io_context& io = *contexts.front();
+        // A context with no connection yet must not return from run().
+        std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> keepRunning;
+        for (auto& c : contexts) keepRunning.push_back(boost::asio::make_work_guard(*c));
+        auto stopAll = [&] {
+            for (auto& c : contexts) c->stop();
+        };
         Server::AccessLog log(!quiet);
         Server::StoreOptions storeOptions = StoreOptionsOf(settings);
-        // A batch's answers go to the network threads in one part each.
-        storeOptions.handOut = [&io](std::function<void()> part) { boost::asio::post(io, std::move(part)); };
+        // A batch's answers go to the network threads in one part each (each answer then goes on
+        // to its connection's own thread).
+        auto handOutNext = std::make_shared<std::atomic<std::size_t>>(0);
+        storeOptions.handOut = [&contextPointers, handOutNext](std::function<void()> part) {
+            std::size_t i = handOutNext->fetch_add(1, std::memory_order_relaxed) % contextPointers.size();
+            boost::asio::post(*contextPointers[i], std::move(part));
+        };
         storeOptions.handOutParts = threads;
         auto store = Server::OpenStore(db, storeOptions);
         Server::HashPool hashing(settings.passwordHashQueue);
@@ -157,7 +178,7 @@ int main(int argc, char** argv) {
         Server::HttpServer* running = nullptr;
         Server::OpsEndpoints ops(io, *store, [&running] { return running ? running->connections() : 0; });
         http.ops = [&ops](std::string_view target, Server::HttpOptions::OpsReply reply) { ops.Handle(target, std::move(reply)); };
-        Server::HttpServer server(io, api, log, host, static_cast<unsigned short>(port), http);
+        Server::HttpServer server(contextPointers, api, log, host, static_cast<unsigned short>(port), http);
         running = &server;
 
         // Expired replay keys and old rate-limit counters are deleted once a minute (sooner for
@@ -185,7 +206,7 @@ int main(int argc, char** argv) {
                 if (server.connections() > 0)
                     log.Line("match3-server: " + std::to_string(server.connections()) + " connections still open after " +
                              std::to_string(settings.shutdownSeconds) + " s; closing them");
-                io.stop();
+                stopAll();
                 return;
             }
             drain.expires_after(std::chrono::milliseconds(10));
@@ -218,10 +239,10 @@ int main(int argc, char** argv) {
                   << " to fit the fd limit; raise it with ulimit -n";
         log.Line(start.str());
 
-        auto run = [&] {
+        auto run = [&](boost::asio::io_context& context) {
             for (;;) {
                 try {
-                    io.run();
+                    context.run();
                     return;
                 } catch (const std::exception& e) {
                     // A handler's exception ends its own connection only; the loop goes on.
@@ -230,8 +251,8 @@ int main(int argc, char** argv) {
             }
         };
         std::vector<std::thread> pool;
-        for (int i = 1; i < threads; ++i) pool.emplace_back(run);
-        run();
+        for (int i = 1; i < threads; ++i) pool.emplace_back([&run, &contexts, i] { run(*contexts[i]); });
+        run(io);
         for (auto& t : pool) t.join();
         log.Line("match3-server: stopped");
     } catch (const std::exception& e) {

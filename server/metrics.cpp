@@ -4,14 +4,21 @@
 
 namespace Server {
 
+Metrics::Shard& Metrics::MyShard() {
+    static std::atomic<std::size_t> threads{0};
+    thread_local const std::size_t index = threads.fetch_add(1, std::memory_order_relaxed) % kShards;
+    return shards_[index];
+}
+
 void Metrics::Request(std::string_view route, int http, int code, double seconds) {
     if (code == 5000) storeErrors_.fetch_add(1, std::memory_order_relaxed);
     if (code == 5030) storeBusy_.fetch_add(1, std::memory_order_relaxed);
     std::size_t bucket = 0;
     while (bucket < kBuckets.size() && seconds > kBuckets[bucket]) ++bucket;
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = routes_.find(route);
-    if (it == routes_.end()) it = routes_.emplace(std::string(route), Route{}).first;
+    Shard& shard = MyShard();
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    auto it = shard.routes.find(route);
+    if (it == shard.routes.end()) it = shard.routes.emplace(std::string(route), Route{}).first;
     Route& r = it->second;
     ++r.byStatus[http];
     ++r.buckets[bucket];
@@ -20,8 +27,10 @@ void Metrics::Request(std::string_view route, int http, int code, double seconds
 }
 
 void Metrics::Credited(long long hundredths) {
-    credits_.fetch_add(1, std::memory_order_relaxed);
-    hundredths_.fetch_add(static_cast<unsigned long long>(hundredths), std::memory_order_relaxed);
+    Shard& shard = MyShard();
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    ++shard.credits;
+    shard.hundredths += static_cast<unsigned long long>(hundredths);
 }
 
 std::string Metrics::Render(const Gauges& g) {
@@ -36,9 +45,22 @@ std::string Metrics::Render(const Gauges& g) {
     std::string latency =
         "# HELP match3_request_duration_seconds Time from a request's last byte read to its answer written.\n"
         "# TYPE match3_request_duration_seconds histogram\n";
+    std::map<std::string, Route, std::less<>> routes;
+    unsigned long long credits = 0, hundredths = 0;
+    for (Shard& shard : shards_) {
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        credits += shard.credits;
+        hundredths += shard.hundredths;
+        for (const auto& [name, r] : shard.routes) {
+            Route& sum = routes[name];
+            for (const auto& [status, n] : r.byStatus) sum.byStatus[status] += n;
+            for (std::size_t i = 0; i < r.buckets.size(); ++i) sum.buckets[i] += r.buckets[i];
+            sum.seconds += r.seconds;
+            sum.count += r.count;
+        }
+    }
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& [route, r] : routes_) {
+        for (const auto& [route, r] : routes) {
             for (const auto& [status, n] : r.byStatus)
                 line("match3_requests_total{route=\"%s\",status=\"%d\"} %llu\n", route.c_str(), status, n);
             unsigned long long cumulative = 0;
@@ -59,10 +81,9 @@ std::string Metrics::Render(const Gauges& g) {
         }
     }
     out += latency;
-    unsigned long long hundredths = hundredths_.load();
     line("# HELP match3_credits_total Credits of beans made (replays not counted).\n"
          "# TYPE match3_credits_total counter\nmatch3_credits_total %llu\n",
-         credits_.load());
+         credits);
     line("# HELP match3_beans_credited_total Beans those credits added.\n"
          "# TYPE match3_beans_credited_total counter\nmatch3_beans_credited_total %llu.%02llu\n",
          hundredths / 100, hundredths % 100);

@@ -39,9 +39,17 @@ private:
         double seconds = 0;
         unsigned long long count = 0;
     };
-    std::mutex mutex_;
-    std::map<std::string, Route, std::less<>> routes_;
-    std::atomic<unsigned long long> credits_{0}, hundredths_{0}, storeErrors_{0}, storeBusy_{0};
+    // Each thread counts into a shard of its own (threads past kShards share), so that the
+    // network threads never wait for each other; a scrape adds the shards up.
+    struct alignas(64) Shard {
+        std::mutex mutex;
+        std::map<std::string, Route, std::less<>> routes;
+        unsigned long long credits = 0, hundredths = 0;
+    };
+    static constexpr std::size_t kShards = 32;
+    Shard& MyShard();
+    std::array<Shard, kShards> shards_;
+    std::atomic<unsigned long long> storeErrors_{0}, storeBusy_{0};
 };
 
 Metrics& ProcessMetrics();
