@@ -198,7 +198,7 @@ PY
   kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
 }
 
-echo "wrk: 64 keep-alive connections, ${secs}s per run; server on 2 cores (taskset 0,1), wrk on 2-7"
+echo "wrk: 64 keep-alive connections, ${secs}s per run; server on cores $server_cpus, wrk on $wrk_cpus"
 
 healthz_spread() {  # 5 runs of /healthz, each on a fresh server on SQLite
   local rates=()

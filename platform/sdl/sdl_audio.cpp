@@ -1,11 +1,11 @@
 #include "platform/sdl/sdl_audio.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/engine/log.hpp"
 
 namespace {
-constexpr int kChannels = 16;
 // A real device never runs ahead of the clock by more than its buffer (well under a second).
 constexpr double kRunawaySeconds = 2.0;
 }  // namespace
@@ -27,158 +27,190 @@ bool SdlAudio::Open() {
     return true;
 }
 
+void SdlAudio::Lock() const {
+    if (device_) SDL_LockAudioDevice(device_);
+}
+void SdlAudio::Unlock() const {
+    if (device_) SDL_UnlockAudioDevice(device_);
+}
+
 bool SdlAudio::OpenDevice() {
-    if (deviceOpen_) return true;
+    if (device_) return true;
     if (!ready_ || unusable_) return false;
-    if (Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024) != 0) {
+    // While it was closed the running voices went on by the clock.
+    if (closedAt_ != Clock::time_point{})
+        Advance(static_cast<std::size_t>(std::chrono::duration<double>(Clock::now() - closedAt_).count() * kRate));
+    SDL_AudioSpec want{}, have{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = &SdlAudio::Mix;
+    want.userdata = this;
+    // No changes allowed: SDL converts to what the hardware takes, the mixing stays at the clips' rate.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) {
         Log::Warning(std::string("No sound device could be opened (") + SDL_GetError() +
                      "); the game goes on without sound");
         unusable_ = true;
         return false;
     }
-    Mix_AllocateChannels(kChannels);
-    owner_.assign(kChannels, 0);
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&freq, &format, &channels);
-    bytesPerSecond_ = static_cast<long long>(freq) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    bytesPerSecond_ = static_cast<long long>(kRate) * 2;
     bytesTaken_ = 0;
     runaway_ = false;
     openedAt_ = lastSound_ = Clock::now();
-    Mix_SetPostMix(&SdlAudio::PostMix, this);
-    deviceOpen_ = true;
+    SDL_PauseAudioDevice(device_, 0);
     Log::Info("sound device opened");
     return true;
 }
 
 void SdlAudio::CloseDevice() {
-    if (!deviceOpen_) return;
-    // Paused voices lose their channel with the device; they start again when resumed.
-    for (auto& [voice, channel] : channels_)
-        if (owner_[static_cast<std::size_t>(channel)] == voice && Mix_Paused(channel) && Mix_Playing(channel))
-            for (auto& [key, entry] : chunks_)
-                if (entry.second == Mix_GetChunk(channel)) {
-                    parked_[voice] = {entry.first, static_cast<float>(Mix_Volume(channel, -1)) / MIX_MAX_VOLUME,
-                                      loops_.count(voice) > 0};
-                }
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_HaltChannel(-1);
-    for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.second);
-    chunks_.clear();
-    channels_.clear();
-    loops_.clear();
-    Mix_CloseAudio();
-    deviceOpen_ = false;
+    if (!device_) return;
+    SDL_CloseAudioDevice(device_);  // waits for the audio thread: the channels are ours again
+    device_ = 0;
+    closedAt_ = Clock::now();
     Log::Info("sound device closed");
 }
 
-void SdlAudio::PostMix(void* self, Uint8*, int len) {
-    // Audio thread: only counts. A device that never blocks asks for buffers as fast as they can be
-    // mixed, and the count runs far ahead of the clock.
+void SdlAudio::Advance(std::size_t samples) {
+    for (Channel& c : channels_) {
+        if (!c.voice || c.paused || !c.clip) continue;
+        std::size_t size = c.clip->samples.size();
+        if (c.loop && size > 0) {
+            c.position = (c.position + samples) % size;
+        } else if ((c.position += samples) >= size) {
+            c = Channel{};
+        }
+    }
+}
+
+void SdlAudio::Mix(void* self, Uint8* stream, int len) {
+    // Audio thread, under the device's lock.
     auto* audio = static_cast<SdlAudio*>(self);
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    std::size_t frames = static_cast<std::size_t>(len) / sizeof(std::int16_t);
+    std::fill(out, out + frames, std::int16_t{0});
+    for (Channel& c : audio->channels_) {
+        if (!c.voice || c.paused || !c.clip || c.clip->samples.empty()) continue;
+        const std::vector<std::int16_t>& s = c.clip->samples;
+        for (std::size_t i = 0; i < frames; ++i) {
+            if (c.position >= s.size()) {
+                if (!c.loop) {
+                    c = Channel{};
+                    break;
+                }
+                c.position = 0;
+            }
+            int v = out[i] + (s[c.position++] * c.volume >> 8);
+            out[i] = static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
+        }
+    }
+    // A device that never blocks asks for buffers as fast as they can be mixed, and the count runs
+    // far ahead of the clock.
     long long taken = audio->bytesTaken_ += len;
-    if (audio->bytesPerSecond_ <= 0 || audio->runaway_.load(std::memory_order_relaxed)) return;
+    if (audio->runaway_.load(std::memory_order_relaxed)) return;
     double played = static_cast<double>(taken) / static_cast<double>(audio->bytesPerSecond_);
     double elapsed = std::chrono::duration<double>(Clock::now() - audio->openedAt_).count();
     if (played - elapsed > kRunawaySeconds) audio->runaway_ = true;
 }
 
-Mix_Chunk* SdlAudio::Chunk(const std::shared_ptr<const AudioClip>& clip) {
-    auto it = chunks_.find(clip.get());
-    if (it != chunks_.end()) return it->second.second;
-    // The device runs at the clips' own format, so the samples are used as they are (the clip is
-    // kept alive with the chunk).
-    Mix_Chunk* chunk = Mix_QuickLoad_RAW(
-        reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(clip->samples.data())),
-        static_cast<Uint32>(clip->samples.size() * sizeof(std::int16_t)));
-    chunks_[clip.get()] = {clip, chunk};
-    return chunk;
+SdlAudio::Channel* SdlAudio::Find(VoiceId voice) {
+    if (voice == 0) return nullptr;
+    for (Channel& c : channels_)
+        if (c.voice == voice) return &c;
+    return nullptr;
 }
-
-int SdlAudio::StartChannel(const std::shared_ptr<const AudioClip>& clip, float volume, bool loop) {
-    if (!OpenDevice()) return -1;
-    Mix_Chunk* chunk = Chunk(clip);
-    int channel = chunk ? Mix_PlayChannel(-1, chunk, loop ? -1 : 0) : -1;
-    if (channel < 0 || channel >= kChannels) return -1;
-    Mix_Volume(channel, static_cast<int>(volume * MIX_MAX_VOLUME));
-    lastSound_ = Clock::now();
-    return channel;
-}
+const SdlAudio::Channel* SdlAudio::Find(VoiceId voice) const { return const_cast<SdlAudio*>(this)->Find(voice); }
 
 VoiceId SdlAudio::Play(std::shared_ptr<const AudioClip> clip, float volume, float, bool loop) {
     if (!clip || clip->samples.empty()) return 0;
-    int channel = StartChannel(clip, volume, loop);
-    if (channel < 0) return 0;
-    VoiceId id = next_++;
-    owner_[static_cast<std::size_t>(channel)] = id;
-    channels_[id] = channel;
-    if (loop) loops_.insert(id);
+    int level = static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * 256.0f);
+    // A voice nobody can hear needs no device, but it still runs (and ends) by the clock.
+    if (!ready_ || unusable_ || (level > 0 && !OpenDevice())) return 0;
+    Lock();
+    Channel* free = nullptr;
+    for (Channel& c : channels_)
+        if (!c.voice) {
+            free = &c;
+            break;
+        }
+    VoiceId id = 0;
+    if (free) {
+        id = next_++;
+        *free = Channel{id, std::move(clip), 0, level, loop, false};
+    }
+    Unlock();
+    if (id && level > 0) lastSound_ = Clock::now();
     return id;
 }
 
-int SdlAudio::ChannelOf(VoiceId voice) const {
-    auto it = channels_.find(voice);
-    if (it == channels_.end() || owner_[static_cast<std::size_t>(it->second)] != voice) return -1;
-    return it->second;
-}
-
 void SdlAudio::Pause(VoiceId voice) {
-    if (int c = ChannelOf(voice); c >= 0) Mix_Pause(c);
+    Lock();
+    if (Channel* c = Find(voice)) c->paused = true;
+    Unlock();
 }
 void SdlAudio::Resume(VoiceId voice) {
-    if (auto it = parked_.find(voice); it != parked_.end()) {
-        Parked p = it->second;
-        parked_.erase(it);
-        int channel = StartChannel(p.clip, p.volume, p.loop);
-        if (channel < 0) return;
-        owner_[static_cast<std::size_t>(channel)] = voice;
-        channels_[voice] = channel;
-        if (p.loop) loops_.insert(voice);
-        return;
-    }
-    if (int c = ChannelOf(voice); c >= 0) {
-        Mix_Resume(c);
-        lastSound_ = Clock::now();
-    }
+    Lock();
+    Channel* c = Find(voice);
+    bool audible = c && c->paused && c->volume > 0;
+    Unlock();
+    if (!c) return;
+    if (audible && !OpenDevice()) return;
+    Lock();
+    if ((c = Find(voice))) c->paused = false;
+    Unlock();
+    lastSound_ = Clock::now();
 }
 void SdlAudio::Stop(VoiceId voice) {
-    parked_.erase(voice);
-    if (int c = ChannelOf(voice); c >= 0) Mix_HaltChannel(c);
-    channels_.erase(voice);
-    loops_.erase(voice);
+    Lock();
+    if (Channel* c = Find(voice)) *c = Channel{};
+    Unlock();
 }
-// Mix_Playing is 1 for a paused channel too, so paused is tested apart.
 bool SdlAudio::IsPlaying(VoiceId voice) const {
-    int c = ChannelOf(voice);
-    return c >= 0 && Mix_Playing(c) && !Mix_Paused(c);
+    Lock();
+    const Channel* c = Find(voice);
+    bool playing = c && !c->paused;
+    Unlock();
+    return playing;
 }
 bool SdlAudio::IsPaused(VoiceId voice) const {
-    if (parked_.count(voice)) return true;
-    int c = ChannelOf(voice);
-    return c >= 0 && Mix_Playing(c) && Mix_Paused(c);
+    Lock();
+    const Channel* c = Find(voice);
+    bool paused = c && c->paused;
+    Unlock();
+    return paused;
 }
 
-bool SdlAudio::AnyChannelSounding() const {
-    for (int c = 0; c < kChannels; ++c)
-        if (Mix_Playing(c) && !Mix_Paused(c)) return true;
+bool SdlAudio::AnyAudible() const {
+    for (const Channel& c : channels_)
+        if (c.voice && !c.paused && c.volume > 0) return true;
     return false;
 }
 
 void SdlAudio::Update() {
-    if (!deviceOpen_) return;
+    Clock::time_point now = Clock::now();
+    if (!device_) {
+        // Running voices that nobody hears go on by the clock.
+        if (closedAt_ == Clock::time_point{}) closedAt_ = now;
+        Advance(static_cast<std::size_t>(std::chrono::duration<double>(now - closedAt_).count() * kRate));
+        closedAt_ = now;
+        return;
+    }
     if (runaway_) {
         Log::Warning("The sound device takes audio faster than it can play it (a null sink?); it is closed "
                      "and the game goes on without sound");
         CloseDevice();
-        parked_.clear();
+        channels_.fill(Channel{});
         unusable_ = true;
         // The subsystem too: some drivers keep a thread of their own (device hot-plug polling).
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ready_ = false;
         return;
     }
-    Clock::time_point now = Clock::now();
-    if (AnyChannelSounding()) {
+    Lock();
+    bool audible = AnyAudible();
+    Unlock();
+    if (audible) {
         lastSound_ = now;
         return;
     }

@@ -1,18 +1,17 @@
 #pragma once
-// Audio through SDL_mixer: each voice is a mixer channel. The sound device is opened at the first
-// sound and closed again after `idleSeconds` without any (a paused voice is parked and starts
-// again when resumed), so an idle game keeps no audio thread busy. A device that takes audio far
-// faster than it can play it (a null sink) is closed for good: nobody hears it, and feeding it
-// would spin a core. Without a device every call is silent; main thread only.
+// Audio through SDL's own audio device, mixed here: the clips are raw mono samples at the device's
+// rate, so no codec library is needed. Each voice is one of 16 channels. The sound device is opened
+// when a voice can be heard and closed again after `idleSeconds` with none (paused or silent voices
+// keep their place, and a running one goes on by the clock while the device is closed), so an idle
+// game keeps no audio thread awake. A device that takes audio far faster than it can play it (a
+// null sink) is closed for good: nobody hears it, and feeding it would spin a core. Without a device
+// every call is silent; main thread only (the mixing runs on SDL's audio thread, under its lock).
 #include <SDL.h>
-#include <SDL_mixer.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <memory>
-#include <set>
-#include <vector>
 
 #include "platform/audio/audio_backend.hpp"
 
@@ -23,7 +22,7 @@ public:
     /// Readies the audio subsystem; the device itself opens at the first sound. False: no sound.
     bool Open();
     /// Whether the sound device is open now.
-    bool deviceOpen() const { return deviceOpen_; }
+    bool deviceOpen() const { return device_ != 0; }
 
     VoiceId Play(std::shared_ptr<const AudioClip> clip, float volume, float pitch, bool loop) override;
     void Pause(VoiceId voice) override;
@@ -38,28 +37,32 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    struct Parked {  // a paused voice whose channel went with the closed device
+    static constexpr int kChannels = 16;
+    static constexpr int kRate = 22050;
+    struct Channel {
+        VoiceId voice = 0;  // 0: free
         std::shared_ptr<const AudioClip> clip;
-        float volume;
-        bool loop;
+        std::size_t position = 0;  // next sample
+        int volume = 0;            // 0..256
+        bool loop = false;
+        bool paused = false;
     };
     bool OpenDevice();
     void CloseDevice();
-    bool AnyChannelSounding() const;
-    int ChannelOf(VoiceId voice) const;  // -1 when the voice no longer owns a channel
-    int StartChannel(const std::shared_ptr<const AudioClip>& clip, float volume, bool loop);
-    Mix_Chunk* Chunk(const std::shared_ptr<const AudioClip>& clip);
-    static void PostMix(void* self, Uint8* stream, int len);
+    bool AnyAudible() const;
+    void Lock() const;
+    void Unlock() const;
+    Channel* Find(VoiceId voice);
+    const Channel* Find(VoiceId voice) const;
+    // Moves every running voice on by `samples` (while no device plays them); ends finished ones.
+    void Advance(std::size_t samples);
+    static void Mix(void* self, Uint8* stream, int len);
 
-    bool ready_ = false;       // the audio subsystem is initialised
-    bool deviceOpen_ = false;
-    bool unusable_ = false;    // the device failed to open or is a null sink: silent from now on
-    Clock::time_point lastSound_;
-    std::map<const AudioClip*, std::pair<std::shared_ptr<const AudioClip>, Mix_Chunk*>> chunks_;
-    std::map<VoiceId, int> channels_;
-    std::map<VoiceId, Parked> parked_;
-    std::set<VoiceId> loops_;  // voices that loop
-    std::vector<VoiceId> owner_;  // voice that last started on each channel
+    bool ready_ = false;     // the audio subsystem is initialised
+    bool unusable_ = false;  // the device failed to open or is a null sink: silent from now on
+    SDL_AudioDeviceID device_ = 0;
+    Clock::time_point lastSound_, closedAt_;
+    std::array<Channel, kChannels> channels_{};  // under the device's lock while it is open
     VoiceId next_ = 1;
 
     // Written by the audio thread: how much audio the device took since it opened.

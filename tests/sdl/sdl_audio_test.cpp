@@ -51,6 +51,35 @@ TEST(SdlAudio, TheDeviceOpensAtTheFirstSoundAndClosesAfterSilenceAndAPausedLoopC
     EXPECT_FALSE(audio.IsPaused(m));
 }
 
+TEST(SdlAudio, AVoiceNobodyCanHearKeepsNoDeviceOpenAndStillEndsByTheClock) {
+    SdlAudio audio;
+    audio.idleSeconds = 0.2;
+    ASSERT_TRUE(audio.Open());
+    auto blip = Assets::SoundClip("match");
+    VoiceId v = audio.Play(blip, 0.0f, 1.0f, false);
+    ASSERT_NE(v, 0u);
+    EXPECT_FALSE(audio.deviceOpen()) << "silence needs no audio thread";
+    EXPECT_TRUE(audio.IsPlaying(v));
+    audio.Update();
+    Sleep(blip->seconds() + 0.1);
+    audio.Update();
+    EXPECT_FALSE(audio.IsPlaying(v)) << "it ended as if it had played";
+    EXPECT_FALSE(audio.deviceOpen());
+
+    // An audible sound beside a silent loop opens the device; once it ends, the loop alone does
+    // not keep it open, and the loop is still there.
+    VoiceId loop = audio.Play(Assets::SoundClip("bg_music"), 0.0f, 1.0f, true);
+    VoiceId s = audio.Play(blip, 1.0f, 1.0f, false);
+    EXPECT_TRUE(audio.deviceOpen());
+    Sleep(blip->seconds() + 0.2);
+    audio.Update();
+    EXPECT_FALSE(audio.IsPlaying(s));
+    Sleep(0.25);
+    audio.Update();
+    EXPECT_FALSE(audio.deviceOpen());
+    EXPECT_TRUE(audio.IsPlaying(loop));
+}
+
 TEST(SdlAudio, ADeviceThatNeverBlocksIsClosedAndTheGameGoesOnSilently) {
     // SDL's file driver without its delay takes audio as fast as it is mixed, like a null sink.
     TempDir dir;
