@@ -30,6 +30,8 @@ public:
 
     void LoadAd(const MobileAds::AdRequest& request) override {
         sdk_.loads_.push_back({unitId_, request, sdk_.Now()});
+        ++sdk_.loadCount_;
+        if (sdk_.loads_.size() > kKeptLoads) sdk_.loads_.pop_front();
         if (!sdk_.initialized_) {
             // As a phone SDK: nothing loads until Initialize has called back.
             RaiseLater(&RewardedAd::OnAdFailedToLoad,

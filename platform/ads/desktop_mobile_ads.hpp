@@ -5,6 +5,7 @@
 // events and the initialisation callback are raised on a worker thread (AdWorker), as a phone
 // SDK's may be; RunOnMainThread goes through the engine's main-loop executor.
 // Main thread only, except what the worker runs; the SDK must outlive the frames that tick it.
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -45,7 +46,11 @@ public:
     // For tests and tools.
     ScriptedOutcomes& outcomes() { return outcomes_; }
     AdBehaviour& behaviour() { return behaviour_; }
-    const std::vector<LoadRecord>& loads() const { return loads_; }
+    /// The latest loads, oldest first: at most kKeptLoads (a long session makes thousands).
+    const std::deque<LoadRecord>& loads() const { return loads_; }
+    static constexpr std::size_t kKeptLoads = 64;
+    /// Every load made since the start.
+    std::uint64_t loadCount() const { return loadCount_; }
     bool pauseOnBackground() const { return pauseOnBackground_; }
     const MobileAds::RequestConfiguration& requestConfiguration() const { return configuration_; }
     int initializeCalls() const { return initializeCalls_; }
@@ -72,7 +77,8 @@ private:
     ScriptedOutcomes outcomes_;
     std::vector<Due> due_;
     std::uint64_t order_ = 0;
-    std::vector<LoadRecord> loads_;
+    std::deque<LoadRecord> loads_;
+    std::uint64_t loadCount_ = 0;
     MobileAds::RequestConfiguration configuration_;
     bool pauseOnBackground_ = false;
     int initializeCalls_ = 0;

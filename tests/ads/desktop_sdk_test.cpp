@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ads/desktop_mobile_ads.hpp"
 #include "platform/ads/mobile_ads.hpp"
 #include "tests/ads/ads_rig.hpp"
 
@@ -150,6 +151,20 @@ TEST(AdBehaviourSettings, ReadsTheAdsBlockAndNamesABadField) {
     weighted.networks = {{"Admob", 1}, {"Vungle", 0}};
     std::mt19937_64 rng(1);
     for (int i = 0; i < 200; ++i) EXPECT_EQ(weighted.Draw(rng).network, "Admob");
+}
+
+// A long session loads an ad after every video: the SDK's record of loads must not grow with it.
+TEST(DesktopSdk, KeepsOnlyTheLatestLoadsAndCountsThemAll) {
+    Rig rig;
+    auto ad = rig.sdk().CreateRewardedAd("unit");
+    const std::size_t made = DesktopMobileAds::kKeptLoads * 3 + 5;
+    for (std::size_t i = 0; i < made; ++i) {
+        ad->LoadAd(AdRequestBuilder().AddExtra("n", std::to_string(i)).Build());
+    }
+    EXPECT_EQ(rig.sdk().loadCount(), made);
+    ASSERT_EQ(rig.sdk().loads().size(), DesktopMobileAds::kKeptLoads);
+    EXPECT_EQ(rig.sdk().loads().back().request.Extra("n"), std::to_string(made - 1));
+    EXPECT_EQ(rig.sdk().loads().front().request.Extra("n"), std::to_string(made - DesktopMobileAds::kKeptLoads));
 }
 
 }  // namespace
