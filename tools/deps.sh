@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libsodium-dev libboost-dev
+  nlohmann-json3-dev libssl-dev libsodium-dev libboost-dev
   libsqlite3-dev libpq-dev libbox2d-dev libcli11-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   fonts-noto-core fonts-dejavu-core

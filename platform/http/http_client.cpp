@@ -1,121 +1,222 @@
 #include "platform/http/http_client.hpp"
 
-#include <curl/curl.h>
-
+// HTTP/1.1 on Boost.Beast over Asio, TLS through OpenSSL: a client that loads no library beyond
+// libssl and libcrypto (libcurl brought some two dozen, for protocols the game never speaks).
+// One io_context on the main thread; Poll() runs what is ready without blocking.
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <chrono>
 #include <map>
+#include <optional>
+#include <regex>
 
 #include "platform/engine/log.hpp"
 
-struct HttpClient::Impl {
-    struct Transfer {
-        CURL* easy;
-        curl_slist* headers;
-        std::string response;
-        Promise<HttpAnswer> promise;
-    };
-    CURLM* multi = nullptr;
-    std::map<CURL*, std::unique_ptr<Transfer>> transfers;
-};
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
 
 namespace {
-// Appends to the answer; an answer past the limit ends the transfer as a failure (curl reports a
-// write error), so a broken or hostile server cannot fill the memory.
-size_t Collect(char* data, size_t size, size_t count, void* user) {
-    auto* response = static_cast<std::string*>(user);
-    if (response->size() + size * count > HttpClient::kMaxAnswerBytes) return 0;
-    response->append(data, size * count);
-    return size * count;
+
+struct Url {
+    bool tls = false;
+    std::string host, port, target;
+};
+
+// http://host[:port]/path or https://...; an IPv6 host in brackets. Anything else: nullopt.
+std::optional<Url> ParseUrl(const std::string& url) {
+    static const std::regex form(R"(^(https?)://(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.\-]+)(?::([0-9]{1,5}))?(/[^\s#]*)?$)",
+                                 std::regex::icase);
+    std::smatch m;
+    if (!std::regex_match(url, m, form)) return std::nullopt;
+    Url u;
+    std::string scheme = m[1].str();
+    u.tls = scheme.size() == 5;
+    u.host = m[2].str();
+    if (u.host.front() == '[') u.host = u.host.substr(1, u.host.size() - 2);
+    u.port = m[3].matched ? m[3].str() : (u.tls ? "443" : "80");
+    u.target = m[4].matched ? m[4].str() : "/";
+    return u;
 }
+
 }  // namespace
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    impl_->multi = curl_multi_init();
+struct HttpClient::Impl {
+    struct Transfer : std::enable_shared_from_this<Transfer> {
+        Transfer(Impl& impl, Url u) : owner(impl), url(std::move(u)), resolver(impl.io), deadline(impl.io) {}
+        Impl& owner;
+        Url url;
+        tcp::resolver resolver;
+        net::steady_timer deadline;
+        std::optional<beast::tcp_stream> plain;
+        std::optional<beast::ssl_stream<beast::tcp_stream>> secure;
+        http::request<http::string_body> request;
+        beast::flat_buffer buffer;
+        std::optional<http::response_parser<http::string_body>> parser;
+        Promise<HttpAnswer> promise;
+        bool done = false;
+
+        // Reads the answer piece by piece; the size is checked after every piece (the parser's
+        // own body limit is not applied by this Beast's async_read), so an answer past the limit
+        // ends the transfer before it can fill the memory.
+        void ReadSome() {
+            auto self = shared_from_this();
+            auto onRead = [self](beast::error_code ec, std::size_t) {
+                if (self->done) return;
+                // A cut-off, over-long or broken answer answers nothing.
+                if (ec) return self->Finish({}, "no complete answer", ec);
+                auto& p = *self->parser;
+                bool over = p.get().body().size() > HttpClient::kMaxAnswerBytes ||
+                            (p.is_header_done() && p.content_length() && *p.content_length() > HttpClient::kMaxAnswerBytes);
+                if (over) return self->Finish({}, "the answer is too long");
+                if (!p.is_done()) return self->ReadSome();
+                auto& res = p.get();
+                self->Finish({static_cast<int>(res.result_int()), std::move(res.body())});
+            };
+            if (secure) http::async_read_some(*secure, buffer, *parser, onRead);
+            else http::async_read_some(*plain, buffer, *parser, onRead);
+        }
+        beast::tcp_stream& lowest() { return secure ? beast::get_lowest_layer(*secure) : *plain; }
+        void Start(double timeoutSeconds);
+        void Finish(HttpAnswer answer, const char* failure = nullptr, const beast::error_code& ec = {});
+    };
+
+    net::io_context io{1};
+    ssl::context tls{ssl::context::tls_client};
+    bool tlsReady = false;
+    std::map<Transfer*, std::shared_ptr<Transfer>> transfers;
+    int* running = nullptr;
+
+    ssl::context& Tls() {
+        if (!tlsReady) {
+            tlsReady = true;
+            tls.set_default_verify_paths();
+            tls.set_verify_mode(ssl::verify_peer);
+            tls.set_options(ssl::context::no_sslv2 | ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+        }
+        return tls;
+    }
+};
+
+void HttpClient::Impl::Transfer::Finish(HttpAnswer answer, const char* failure, const beast::error_code& ec) {
+    if (done) return;
+    done = true;
+    if (failure) Log::Info(std::string("HTTP request failed: ") + failure + (ec ? " (" + ec.message() + ")" : std::string()));
+    deadline.cancel();
+    resolver.cancel();
+    beast::error_code ignored;
+    if (plain || secure) lowest().socket().close(ignored);
+    auto self = shared_from_this();  // the map's reference goes below
+    owner.transfers.erase(this);
+    *owner.running = static_cast<int>(owner.transfers.size());
+    Promise<HttpAnswer> p = promise;
+    p.Set(std::move(answer));
 }
 
+void HttpClient::Impl::Transfer::Start(double timeoutSeconds) {
+    auto self = shared_from_this();
+    // The whole request, connection to the last byte, has one deadline.
+    deadline.expires_after(std::chrono::milliseconds(static_cast<long long>(timeoutSeconds * 1000)));
+    deadline.async_wait([self](beast::error_code ec) {
+        if (!ec) self->Finish({}, "timed out");
+    });
+    if (url.tls) {
+        secure.emplace(owner.io, owner.Tls());
+        // The name for SNI, and the one the certificate must carry.
+        if (!SSL_set_tlsext_host_name(secure->native_handle(), url.host.c_str()))
+            return Finish({}, "the host name cannot be sent");
+        secure->set_verify_callback(ssl::host_name_verification(url.host));
+    } else {
+        plain.emplace(owner.io);
+    }
+    resolver.async_resolve(url.host, url.port, [self](beast::error_code ec, tcp::resolver::results_type results) {
+        if (self->done) return;
+        if (ec) return self->Finish({}, "the host was not found", ec);
+        self->lowest().async_connect(results, [self](beast::error_code ec, const tcp::endpoint&) {
+            if (self->done) return;
+            if (ec) return self->Finish({}, "no connection", ec);
+            beast::error_code ignored;
+            self->lowest().socket().set_option(tcp::no_delay(true), ignored);
+            auto send = [self] {
+                auto onWritten = [self](beast::error_code ec, std::size_t) {
+                    if (self->done) return;
+                    if (ec) return self->Finish({}, "the request could not be sent", ec);
+                    self->parser.emplace();
+                    self->parser->body_limit(HttpClient::kMaxAnswerBytes);
+                    self->parser->header_limit(64 * 1024);
+                    self->ReadSome();
+                };
+                if (self->secure) http::async_write(*self->secure, self->request, onWritten);
+                else http::async_write(*self->plain, self->request, onWritten);
+            };
+            if (!self->secure) return send();
+            self->secure->async_handshake(ssl::stream_base::client, [self, send](beast::error_code ec) {
+                if (self->done) return;
+                if (ec) return self->Finish({}, "the TLS handshake failed", ec);
+                send();
+            });
+        });
+    });
+}
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) { impl_->running = &running_; }
 
 void HttpClient::WaitForActivity(int maxMilliseconds) {
     if (impl_->transfers.empty() || maxMilliseconds <= 0) return;
-    curl_multi_poll(impl_->multi, nullptr, 0, maxMilliseconds, nullptr);
+    // Runs the handlers that become ready in that time (the first completion ends the wait).
+    impl_->io.restart();
+    impl_->io.run_one_for(std::chrono::milliseconds(maxMilliseconds));
 }
 
 HttpClient::~HttpClient() {
-    auto& transfers_ = impl_->transfers;
-    CURLM* multi_ = impl_->multi;
-    for (auto& [easy, t] : transfers_) {
-        curl_multi_remove_handle(multi_, easy);
-        curl_easy_cleanup(easy);
-        curl_slist_free_all(t->headers);
-        t->promise.Set(HttpAnswer{});
-    }
-    curl_multi_cleanup(multi_);
+    // Every request still running answers nothing.
+    while (!impl_->transfers.empty()) impl_->transfers.begin()->second->Finish({});
+    impl_->io.restart();
+    impl_->io.poll();
 }
 
 Future<HttpAnswer> HttpClient::Post(const std::string& url, const std::string& body, const Headers& headers,
                                      double timeoutSeconds) {
-    auto& transfers_ = impl_->transfers;
-    CURLM* multi_ = impl_->multi;
-    auto t = std::make_unique<Impl::Transfer>();
-    Future<HttpAnswer> future = t->promise.GetFuture();
-    t->easy = curl_easy_init();
-    t->headers = nullptr;
-    if (!t->easy) {
-        t->promise.Set(HttpAnswer{});
-        return future;
+    std::optional<Url> parsed = ParseUrl(url);
+    if (!parsed) {
+        Log::Info("HTTP request failed: not an http or https address");
+        Promise<HttpAnswer> p;
+        Future<HttpAnswer> f = p.GetFuture();
+        p.Set(HttpAnswer{});
+        return f;
     }
-    for (const auto& [name, value] : headers) t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
-    // An empty value removes a header libcurl would add by itself.
-    t->headers = curl_slist_append(t->headers, "Accept:");
-    t->headers = curl_slist_append(t->headers, "Expect:");
-    CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body.c_str());  // POSTFIELDS would not be copied
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->response);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    auto t = std::make_shared<Impl::Transfer>(*impl_, *parsed);
+    Future<HttpAnswer> future = t->promise.GetFuture();
+    auto& req = t->request;
+    req.method(http::verb::post);
+    req.target(parsed->target);
+    req.version(11);
+    bool defaultPort = parsed->port == (parsed->tls ? "443" : "80");
+    std::string host = parsed->host.find(':') != std::string::npos ? "[" + parsed->host + "]" : parsed->host;
+    req.set(http::field::host, defaultPort ? host : host + ":" + parsed->port);
+    // In the given order, after Host; Content-Length comes last. Nothing else is added.
+    for (const auto& [name, value] : headers) req.insert(name, value);
+    req.body() = body;
+    req.prepare_payload();
+    req.keep_alive(true);
     // A request always ends: a time-out that is not a sensible number falls back to the default.
     if (!(timeoutSeconds > 0 && timeoutSeconds <= kMaxTimeoutSeconds)) timeoutSeconds = kDefaultTimeoutSeconds;
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
-    curl_multi_add_handle(multi_, e);
-    transfers_[e] = std::move(t);
-    running_ = static_cast<int>(transfers_.size());
+    impl_->transfers[t.get()] = t;
+    running_ = static_cast<int>(impl_->transfers.size());
+    t->Start(timeoutSeconds);
     Poll();
     return future;
 }
 
 void HttpClient::Advance() {
-    auto& transfers_ = impl_->transfers;
-    CURLM* multi_ = impl_->multi;
-    int still = 0;
-    curl_multi_perform(multi_, &still);
-    int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
-        if (m->msg != CURLMSG_DONE) continue;
-        auto it = transfers_.find(m->easy_handle);
-        if (it == transfers_.end()) continue;
-        Impl::Transfer& t = *it->second;
-        // A transport error or a time-out answers nothing, whatever part of a body had come.
-        HttpAnswer answer;
-        if (m->data.result == CURLE_OK) {
-            long status = 0;
-            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-            answer.status = static_cast<int>(status);
-            answer.body = std::move(t.response);
-        } else {
-            Log::Info(std::string("HTTP request failed: ") + curl_easy_strerror(m->data.result));
-        }
-        curl_multi_remove_handle(multi_, t.easy);
-        curl_easy_cleanup(t.easy);
-        curl_slist_free_all(t.headers);
-        Promise<HttpAnswer> p = t.promise;
-        transfers_.erase(it);
-        running_ = static_cast<int>(transfers_.size());
-        p.Set(std::move(answer));
-    }
+    impl_->io.restart();
+    impl_->io.poll();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// HTTP POST through libcurl's multi interface, driven from the frame loop: Post() starts a
+// HTTP POST on Boost.Beast (TLS through OpenSSL), driven from the frame loop: Post() starts a
 // transfer and returns a future that a routine awaits; Poll() (once a frame) moves transfers on
-// without blocking. Headers go out in the given order, and libcurl adds no Accept or Expect
-// header of its own. TLS certificates are verified. The answer is the HTTP status with the body:
+// without blocking. Headers go out in the given order after Host, Content-Length last; nothing
+// else is added. TLS certificates are verified. The answer is the HTTP status with the body:
 // a failed connection, an error or a time-out give status 0 and the empty text. Main thread only.
 #include <memory>
 #include <string>
@@ -44,7 +44,7 @@ public:
 private:
     void Advance();
 
-    struct Impl;  // the libcurl handles stay out of this header
+    struct Impl;  // the sockets and the TLS context stay out of this header
     std::unique_ptr<Impl> impl_;
     int running_ = 0;  // transfers under way (the size of impl_'s map)
 };

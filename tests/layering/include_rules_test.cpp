@@ -1,6 +1,6 @@
 // The folder rules of the layer table (docs/layout.md), checked on every #include of the source tree: a
 // folder includes only from lower layers and from the pairs listed here, and the libraries of
-// SDL, curl, OpenSSL, SQLite, libpq, libsodium, Boost and Box2D are included only where they are
+// SDL, OpenSSL, SQLite, libpq, libsodium, Boost and Box2D are included only where they are
 // wrapped.
 #include <gtest/gtest.h>
 
@@ -66,9 +66,9 @@ struct Library {
 const std::vector<Library>& Libraries() {
     static const std::vector<Library> libs = {
         {std::regex(R"(^SDL[^/]*\.h$|^SDL2/)"), {"platform/sdl"}},
-        {std::regex(R"(^curl/)"), {"platform/http"}},
-        {std::regex(R"(^openssl/)"), {"protocol", "server"}},
-        {std::regex(R"(^sqlite3\.h$|^libpq-fe\.h$|^sodium(\.h|/)|^boost/)"), {"server"}},
+        {std::regex(R"(^openssl/)"), {"platform/http", "protocol", "server"}},
+        {std::regex(R"(^sqlite3\.h$|^libpq-fe\.h$|^sodium(\.h|/))"), {"server"}},
+        {std::regex(R"(^boost/)"), {"platform/http", "server"}},
         {std::regex(R"(^box2d/)"), {"platform/physics2d"}},
         {std::regex(R"(^emscripten[/.])"), {"platform/web", "app"}},
     };
@@ -183,7 +183,7 @@ TEST(IncludeRules, CatchUpwardIncludesWrappedLibrariesAndCycles) {
         {{"platform/ui/widgets.cpp", 1, "platform/sdl/sdl_window.hpp", false}, "may not include platform/sdl/"},
         {{"shell/manager.cpp", 1, "account/api.hpp", false}, "shell/ may not include account/"},
         {{"match3/main_grid.cpp", 1, "scenes/ui_factory.hpp", false}, "match3/ may not include scenes/"},
-        {{"shell/manager.cpp", 1, "openssl/evp.h", true}, "only protocol/, server/ may include"},
+        {{"shell/manager.cpp", 1, "openssl/evp.h", true}, "protocol/, server/ may include"},
         {{"match3/main_grid.cpp", 1, "SDL.h", true}, "only platform/sdl/ may include"},
         {{"server/api.cpp", 1, "account/api.hpp", false}, "server/ may not include account/"},
         {{"protocol/records.cpp", 1, "platform/engine/log.hpp", false}, "protocol/ may not include platform/engine/"},
