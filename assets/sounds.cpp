@@ -15,18 +15,24 @@ struct Note {
 };
 
 // Soft bell-like tone: a sine with one overtone and an exponential decay, faded in and out so
-// that notes join without clicks.
+// that notes join without clicks. The sine and the decay are stepped by recurrence (a rotation and
+// a factor a sample) instead of a sin and an exp per sample: the clips are made at start-up.
 void AppendNote(std::vector<std::int16_t>& out, Note n, double volume, double decay) {
     int count = static_cast<int>(n.seconds * kRate);
+    out.reserve(out.size() + static_cast<std::size_t>(count));
+    const double step = 2.0 * std::numbers::pi * n.freq / kRate;
+    const double cosStep = std::cos(step), sinStep = std::sin(step), fall = std::exp(-decay / kRate);
+    double c = 1.0, sn = 0.0, decayed = 1.0;  // cos and sin of w, exp(-decay t)
     for (int i = 0; i < count; ++i) {
         double t = static_cast<double>(i) / kRate;
-        double env = std::exp(-decay * t) * std::min(1.0, t * 200.0) * std::min(1.0, (n.seconds - t) * 200.0);
-        double s = 0.0;
-        if (n.freq > 0.0) {
-            double w = 2.0 * std::numbers::pi * n.freq * t;
-            s = std::sin(w) * 0.8 + std::sin(2.0 * w) * 0.2;
-        }
-        out.push_back(static_cast<std::int16_t>(s * env * volume * 32767.0));
+        double env = decayed * std::min(1.0, t * 200.0) * std::min(1.0, (n.seconds - t) * 200.0);
+        double v = 0.0;
+        if (n.freq > 0.0) v = sn * 0.8 + 2.0 * sn * c * 0.2;  // sin(2w) = 2 sin(w) cos(w)
+        out.push_back(static_cast<std::int16_t>(v * env * volume * 32767.0));
+        double nc = c * cosStep - sn * sinStep;
+        sn = sn * cosStep + c * sinStep;
+        c = nc;
+        decayed *= fall;
     }
 }
 

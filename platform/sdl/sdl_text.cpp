@@ -57,6 +57,9 @@ TTF_Font* SdlText::Font(bool bengali, bool bold, int px) {
         return nullptr;
     }
     if (bengali) TTF_SetFontScriptName(f, "Beng");  // without it Bengali comes out unshaped
+    // Light hinting (vertical only, by FreeType's own hinter): the fonts' TrueType bytecode took a
+    // fifth of the start-up, for a sharpness that anti-aliased text at these sizes does not need.
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     fonts_[key] = f;
     return f;
 }
