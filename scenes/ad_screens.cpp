@@ -142,6 +142,10 @@ void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, But
         Button& more = MakeButton(window, "MoreFreeHeartsButton", "More free hearts +" + std::to_string(settings.freeHeartValue),
                                   {0, -137}, {300, 56}, Color::Rgb(0xE5484D));
         more.AddListener(freeHearts->show);
+        if (Match3::ScreenText* caption = Match3::ShowTranslatedCaption(more.gameObject(), "settings_more_free_hearts")) {
+            caption->numbers = {settings.freeHeartValue};
+            caption->Apply();
+        }
         // Its note lies over the button, inside the window (the board's lies under the screen).
         Image& note = MakePanel(window, "MoreFreeHeartsNotReady", {0, -137}, {420, 70}, Color::Rgb(0xFFE9B8), "panel");
         note.raycastTarget = false;

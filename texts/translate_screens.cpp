@@ -50,6 +50,7 @@ const std::vector<std::pair<std::string, std::string>>& Translate::ScreenEntries
         {"language_name", R"tx(evsjv)tx"},
         {"video_on_its_way", R"tx(wfwWI ˆZwi n‡”Q...)tx"},
         {"reward_popup_video_pays", R"tx(wfwWI ‡`L‡j AviI INT_NUMBER ‡_‡K INT_NUMBER cv‡eb)tx"},
+        {"settings_more_free_hearts", R"tx(AviI wd« nvU© +INT_NUMBER)tx"},
         {"video_not_ready", R"tx(wfwWI GL‡bv ˆZwi nqwb| GKUy c‡i Avevi ‡Póv Kiæb|)tx"},
         {"user_account_payout_number_form", R"tx(weKvk b¤\^i 11 msL¨vi Ges 01 w`‡q ïiæ nq|)tx"},
         {"redeem_confirm_label_taka", R"tx(UvKv:)tx"},
