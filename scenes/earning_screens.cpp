@@ -18,7 +18,6 @@ namespace Scenes {
 
 namespace {
 const Color kInk = Color::Rgb(0x5A3A12);
-const Color kCream = Color::Rgb(0xFFF4DC);
 const Color kGold = Color::Rgb(0xF7C948);
 
 }  // namespace
