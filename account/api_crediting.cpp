@@ -124,7 +124,7 @@ void Api::RecoverPendingCredit() {
 void Api::FinishCredit(PendingCredit credit, float serverBalance, int serveAds) {
     PreferenceStore& prefs = gameObject().engine().prefs();
     float unsent = Beans::UnsentAfterCredit(prefs.GetFloat(PrefKeys::kDiamondPointSaved), credit.amount);
-    float local = serverBalance + unsent;
+    float local = Beans::LocalBalance(serverBalance, unsent);
     // The balances are saved before the key is let go: a stop in between is finished at the
     // next start from the file, never by crediting again.
     credit.credited = true;
@@ -237,7 +237,7 @@ Routine Api::CreditRoutine(CreditPurpose purpose) {
                     Log::Info("Api: a credit whose answer was lost is in the service's balance");
                     FinishCredit(*kept, d.point, d.serveAds);
                 } else {
-                    prefs.SetFloat(PrefKeys::kDiamondPoint, d.point + prefs.GetFloat(PrefKeys::kDiamondPointSaved));
+                    prefs.SetFloat(PrefKeys::kDiamondPoint, Beans::LocalBalance(d.point, prefs.GetFloat(PrefKeys::kDiamondPointSaved)));
                     prefs.SetInt(PrefKeys::kServeAds, d.serveAds);
                     ShowBalance();
                 }

@@ -82,17 +82,24 @@ void AdMobCon::RequestAndLoadRewardedAd() {
         retryTimer_ = 0;
     }
     std::string id = GetAdUnitId("R");
+    loaded_ = false;
     rewardedAd = sdk->CreateRewardedAd(id);  // drops the previous ad and its events
     Ads::SubscribeOnMainLoop(*rewardedAd, *sdk, *this);
     rewardedAd->LoadAd(CreateAdRequest());
 }
 
 void AdMobCon::ShowRewardedAd() {
-    if (rewardedAd) {
+    if (rewardedAd && loaded_) {
         rewardedAd->Show();
         return;
     }
     StartRoutine(ShowLoadingMessage(2));
+    if (rewardedAd) {
+        // Still loading, or waiting to retry a failed load: the SDK would refuse the showing
+        // without a word, so the player is told that the video is on its way.
+        AppendMarker(" #ShowRewardedAd:Rewarded ad is not ready yet# ");
+        return;
+    }
     RequestAndLoadRewardedAd();
     AppendMarker(" #ShowRewardedAd:Rewarded ad is not ready yet# ");
 }
@@ -107,6 +114,7 @@ Routine AdMobCon::ShowLoadingMessage(int waitTime) {
 void AdMobCon::HandleRewardedAdLoaded(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
     Log::Info("HandleRewardedAdLoaded event received");
     retryDelay_ = retryFirstDelay;
+    loaded_ = true;
     AppendMarker(" #HandleRewardedAdLoaded# ");
 }
 
@@ -127,6 +135,7 @@ void AdMobCon::HandleRewardedAdFailedToLoad(MobileAds::RewardedAd*, const Mobile
 void AdMobCon::HandleRewardedAdOpening(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
     Log::Info("HandleRewardedAdOpening event received");
     rewarded = false;
+    loaded_ = false;  // a rewarded ad shows once
     AppendMarker(" #HandleRewardedAdOpening# ");
 }
 
