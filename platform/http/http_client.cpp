@@ -132,7 +132,7 @@ void HttpClient::Impl::Transfer::Start(double timeoutSeconds) {
         secure.emplace(owner.io, owner.Tls());
         // The name for SNI, and the one the certificate must carry.
         if (!SSL_set_tlsext_host_name(secure->native_handle(), url.host.c_str()))
-            return Finish({}, "the host name cannot be sent");
+            return net::post(owner.io, [self] { self->Finish({}, "the host name cannot be sent"); });
         secure->set_verify_callback(ssl::host_name_verification(url.host));
     } else {
         plain.emplace(owner.io);
@@ -185,12 +185,14 @@ HttpClient::~HttpClient() {
 
 Future<HttpAnswer> HttpClient::Post(const std::string& url, const std::string& body, const Headers& headers,
                                      double timeoutSeconds) {
+    // No answer ever comes inside Post: even a failure at once arrives at a later Poll, as any
+    // other answer does (a caller shows that a request is under way in between).
     std::optional<Url> parsed = ParseUrl(url);
     if (!parsed) {
         Log::Info("HTTP request failed: not an http or https address");
         Promise<HttpAnswer> p;
         Future<HttpAnswer> f = p.GetFuture();
-        p.Set(HttpAnswer{});
+        net::post(impl_->io, [p] { p.Set(HttpAnswer{}); });
         return f;
     }
     auto t = std::make_shared<Impl::Transfer>(*impl_, *parsed);
@@ -212,7 +214,6 @@ Future<HttpAnswer> HttpClient::Post(const std::string& url, const std::string& b
     impl_->transfers[t.get()] = t;
     running_ = static_cast<int>(impl_->transfers.size());
     t->Start(timeoutSeconds);
-    Poll();
     return future;
 }
 

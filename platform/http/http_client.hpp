@@ -33,9 +33,7 @@ public:
     Future<HttpAnswer> Post(const std::string& url, const std::string& body, const Headers& headers,
                              double timeoutSeconds);
     /// Moves the running transfers on and completes the finished ones.
-    void Poll() {
-        if (running_ > 0) Advance();  // once a frame, and nearly always with nothing running
-    }
+    void Poll() { Advance(); }  // once a frame; cheap when nothing is under way
     int running() const { return running_; }
     /// Blocks until a running transfer has something to do, for at most maxMilliseconds (at once
     /// when none runs). For loops that have nothing else to do while they wait for an answer.
