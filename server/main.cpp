@@ -145,7 +145,13 @@ int main(int argc, char** argv) {
         // locks of their own); the first also runs the timers, the signals and the acceptor. They
         // outlive everything that posts answers into them: at the end the hashing pool and the
         // store finish their last jobs while they still exist.
-        std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
+        // Destroyed last to first: the acceptor lives on the first, and a connection destroyed
+        // with another context's queue may be the last owner of the server's state.
+        struct Contexts : std::vector<std::unique_ptr<boost::asio::io_context>> {
+            ~Contexts() {
+                while (!empty()) pop_back();
+            }
+        } contexts;
         std::vector<boost::asio::io_context*> contextPointers;
         for (int i = 0; i < threads; ++i) {
             contexts.push_back(std::make_unique<boost::asio::io_context>(1));
