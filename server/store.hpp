@@ -119,7 +119,4 @@ struct StoreOptions {
     int handOutParts = 1;                  // into how many parts a batch is cut (one per network thread)
 };
 
-/// Opens "sqlite:PATH" or "postgresql://..." (creating or migrating the tables); throws DbError.
-std::unique_ptr<Store> OpenStore(const std::string& url, const StoreOptions& options = {});
-
 }  // namespace Server
