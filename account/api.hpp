@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "account/account_client.hpp"
 #include "account/bean_notice.hpp"
 #include "account/pending_credit_file.hpp"
 #include "protocol/records.hpp"
@@ -137,6 +138,10 @@ private:
     bool ValidateForm();
     Routine RegisterRoutine();
     Routine LoginRoutine();
+    /// Registration and login: the form checked, the request sent, the answer stored, the panels.
+    Routine SignInRoutine(AccountClient::SignIn kind);
+    /// The service client of the current settings.
+    AccountClient Client();
     /// The facade's completion callback, on the main loop, once per video.
     void CompleteMethod(bool completed, const std::string& advertiser);
     /// What a run of the crediting routine is for.
