@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/rewarded_video_cycle.hpp"
 #include "platform/ads/mobile_ads.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/ui/widgets.hpp"
@@ -16,8 +17,6 @@ class AdMob : public Component {
 public:
     /// Listeners wired in the scene; raised on the main loop.
     std::vector<std::function<void()>> CompleteReawrdEvent;
-private:
-    std::unique_ptr<MobileAds::RewardedAd> rewardedAd;
 public:
     bool testAd = false;
     std::string testAndroidAppId = "ca-app-pub-3940256099942544~3347511713";
@@ -25,9 +24,6 @@ public:
     std::string liveAndroidAppId = "ca-app-pub-3940256099942544~3347511713";
     std::string liveAndroidRewardedAdUnitId = "ca-app-pub-3940256099942544/5224354917AA";
     Ref<Button> rewardedAdVideoButton;
-private:
-    bool rewarded = false;
-public:
     void Start() override;
     /// The SDK's initialisation callback (any thread, so it holds a checkable handle, not the
     /// component): queues the first load on the main loop; the status is not examined.
@@ -47,5 +43,8 @@ public:
     void HandleUserEarnedReward(MobileAds::RewardedAd* sender, const MobileAds::Reward& args);
     void HandleRewardedAdClosed(MobileAds::RewardedAd* sender, const MobileAds::EventArgs& args);
 
-    bool HasAd() const { return rewardedAd != nullptr; }
+    bool HasAd() const { return video_.HasAd(); }
+
+private:
+    Ads::RewardedVideoCycle video_;  // the ad and the reward flag of its showing
 };
