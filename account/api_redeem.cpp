@@ -5,13 +5,13 @@
 // a definite answer, so a request repeated on the way, or confirmed again, is paid once.
 #include "account/api.hpp"
 
+#include "account/bean_bookkeeping.hpp"
 #include "account/service_answer.hpp"
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/system/app_info.hpp"
-#include "platform/system/secure_random.hpp"
 #include "platform/system/utf8.hpp"
 #include "protocol/endpoints.hpp"
 #include "protocol/headers.hpp"
@@ -26,18 +26,6 @@ struct ClearOnExit {
     bool& flag;
     ~ClearOnExit() { flag = false; }
 };
-
-std::string NewIdempotencyKey() {
-    unsigned char bytes[16];
-    SecureRandom::Fill(bytes, sizeof bytes);
-    static const char kHex[] = "0123456789abcdef";
-    std::string key;
-    for (unsigned char b : bytes) {
-        key += kHex[b >> 4];
-        key += kHex[b & 0xF];
-    }
-    return key;
-}
 
 std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -84,7 +72,7 @@ void Api::Redeem() {
     }
     // The same amount confirmed again after an unknown outcome is the same request.
     if (redeemKey_.empty() || redeemKeyPoint_ != confirmedRedeemPoint_) {
-        redeemKey_ = NewIdempotencyKey();
+        redeemKey_ = PendingCreditFile::NewKey();
         redeemKeyPoint_ = confirmedRedeemPoint_;
     }
     StartRoutine(RedeemRoutine(redeemKey_));
@@ -108,7 +96,7 @@ Routine Api::RedeemRoutine(std::string idempotencyKey) {
     if (answer.outcome != Protocol::Outcome::Unknown && redeemKey_ == idempotencyKey) redeemKey_.clear();
     if (answer.outcome == Protocol::Outcome::Success) {
         // The service's balance after the payout request, and what is still on its way to it.
-        prefs.SetFloat(PrefKeys::kDiamondPoint, answer.login.data.point + prefs.GetFloat(PrefKeys::kDiamondPointSaved));
+        prefs.SetFloat(PrefKeys::kDiamondPoint, Beans::LocalBalance(answer.login.data.point, prefs.GetFloat(PrefKeys::kDiamondPointSaved)));
         ShowBalance();
         prefs.SetInt(PrefKeys::kServeAds, answer.login.data.serveAds);
         redeeming_ = false;  // the request is answered; what follows is only the message

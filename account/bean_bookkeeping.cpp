@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "protocol/money.hpp"
+
 namespace Match3::Beans {
 
 int RewardPointFor(const std::string& advertiser, int current, const std::string& engineNetwork) {
@@ -25,10 +27,17 @@ float AfterVideo(float balance, int rewardPoint) {
 }
 
 float CreditAmount(float unsent, int capPerRequest) {
-    if (capPerRequest <= 0) return unsent;
-    return std::min(unsent, static_cast<float>(capPerRequest));
+    Protocol::Hundredths all = Protocol::FromBeans(unsent);
+    if (capPerRequest > 0) all = std::min(all, Protocol::FromBeans(capPerRequest));
+    return Protocol::ToBeansFloat(all);
 }
 
-float UnsentAfterCredit(float unsent, float credited) { return std::max(0.0f, unsent - credited); }
+float UnsentAfterCredit(float unsent, float credited) {
+    return Protocol::ToBeansFloat(std::max<Protocol::Hundredths>(0, Protocol::FromBeans(unsent) - Protocol::FromBeans(credited)));
+}
+
+float LocalBalance(float serverBalance, float unsent) {
+    return Protocol::ToBeansFloat(Protocol::FromBeans(serverBalance) + Protocol::FromBeans(unsent));
+}
 
 }  // namespace Match3::Beans

@@ -1,7 +1,9 @@
 #pragma once
 // The arithmetic of the two choco-bean balances (local and unsent), kept apart from the Api
 // component so that the crediting rule can be checked over long runs without a scene.
-// All balances are single-precision floats, as stored.
+// The balances are single-precision floats, as stored; what a video adds follows the stored
+// floats' own sum, and everything a credit moves is counted in whole hundredths, as the service
+// counts it, so that no sum drifts.
 #include <string>
 
 namespace Match3::Beans {
@@ -28,7 +30,10 @@ float AfterVideo(float balance, int rewardPoint);
 float CreditAmount(float unsent, int capPerRequest);
 
 /// The unsent balance once `credited` is on the server: what was earned meanwhile stays, never
-/// below 0.
+/// below 0 (in hundredths).
 float UnsentAfterCredit(float unsent, float credited);
+
+/// The local balance to show: the service's balance and what is still unsent (in hundredths).
+float LocalBalance(float serverBalance, float unsent);
 
 }  // namespace Match3::Beans

@@ -58,7 +58,7 @@ std::optional<PendingCredit> CreditBook::NextCredit(const std::string& username,
 
 void CreditBook::Finish(PendingCredit credit, float serverBalance, int serveAds) {
     float unsent = Beans::UnsentAfterCredit(prefs_.GetFloat(PrefKeys::kDiamondPointSaved), credit.amount);
-    float local = serverBalance + unsent;
+    float local = Beans::LocalBalance(serverBalance, unsent);
     // The balances are saved before the key is let go: a stop in between is finished at the
     // next start from the file, never by crediting again.
     credit.credited = true;
@@ -79,7 +79,7 @@ bool CreditBook::ApplyBalance(const Protocol::DataInLoginResponse& d, const std:
         Finish(*kept, d.point, d.serveAds);
         return true;
     }
-    prefs_.SetFloat(PrefKeys::kDiamondPoint, d.point + prefs_.GetFloat(PrefKeys::kDiamondPointSaved));
+    prefs_.SetFloat(PrefKeys::kDiamondPoint, Beans::LocalBalance(d.point, prefs_.GetFloat(PrefKeys::kDiamondPointSaved)));
     prefs_.SetInt(PrefKeys::kServeAds, d.serveAds);
     return false;
 }

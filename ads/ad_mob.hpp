@@ -1,7 +1,7 @@
 #pragma once
 // AdMob: a general rewarded-video controller on the mobile ads SDK
 // (engine.Service<MobileAds::MobileAdsSdk>()). It initialises the SDK itself, keeps its button not
-// interactable until an ad has loaded, and raises CompleteReawrdEvent once after each showing in
+// interactable until an ad has loaded (a failed load is tried again after a back-off), and raises CompleteReawrdEvent once after each showing in
 // which the player earned the reward. SDK events take effect on the main loop.
 #include <functional>
 #include <memory>
@@ -24,6 +24,14 @@ public:
     std::string liveAndroidAppId = "ca-app-pub-3940256099942544~3347511713";
     std::string liveAndroidRewardedAdUnitId = "ca-app-pub-3940256099942544/5224354917AA";
     Ref<Button> rewardedAdVideoButton;
+    // A failed load is tried again after retryFirstDelay seconds, doubling up to retryMaxDelay; a
+    // successful load starts the count again.
+    double retryFirstDelay = 2.0;
+    double retryMaxDelay = 64.0;
+private:
+    double retryDelay_ = 0;
+    TimerId retryTimer_ = 0;
+public:
     void Start() override;
     /// The SDK's initialisation callback (any thread, so it holds a checkable handle, not the
     /// component): queues the first load on the main loop; the status is not examined.

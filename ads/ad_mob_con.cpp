@@ -78,12 +78,19 @@ void AdMobCon::RequestAndLoadRewardedAd() {
         retryTimer_ = 0;
     }
     std::string id = GetAdUnitId("R");
+    loaded_ = false;
     video_.Load(*sdk, id, CreateAdRequest(), *this);  // drops the previous ad and its events
 }
 
 void AdMobCon::ShowRewardedAd() {
-    if (video_.Show()) return;
+    if (loaded_ && video_.Show()) return;
     StartRoutine(ShowLoadingMessage(2));
+    if (video_.HasAd()) {
+        // Still loading, or waiting to retry a failed load: the SDK would refuse the showing
+        // without a word, so the player is told that the video is on its way.
+        AppendMarker(" #ShowRewardedAd:Rewarded ad is not ready yet# ");
+        return;
+    }
     RequestAndLoadRewardedAd();
     AppendMarker(" #ShowRewardedAd:Rewarded ad is not ready yet# ");
 }
@@ -98,6 +105,7 @@ Routine AdMobCon::ShowLoadingMessage(int waitTime) {
 void AdMobCon::HandleRewardedAdLoaded(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
     Log::Info("HandleRewardedAdLoaded event received");
     retryDelay_ = retryFirstDelay;
+    loaded_ = true;
     AppendMarker(" #HandleRewardedAdLoaded# ");
 }
 
@@ -118,6 +126,7 @@ void AdMobCon::HandleRewardedAdFailedToLoad(MobileAds::RewardedAd*, const Mobile
 void AdMobCon::HandleRewardedAdOpening(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
     Log::Info("HandleRewardedAdOpening event received");
     video_.Opened();
+    loaded_ = false;  // a rewarded ad shows once
     AppendMarker(" #HandleRewardedAdOpening# ");
 }
 

@@ -59,8 +59,11 @@ public:
     void HandleInitComplete();
 
     bool HasAd() const { return video_.HasAd(); }
+    /// Whether a press shows a video now: the current ad has loaded and not been shown. Until
+    /// then a press shows the message panel (and starts a load when there is no ad object).
     /// Whether the SDK has reported its initialisation (no load is made before).
     bool sdkReady() const { return sdkReady_; }
+    bool IsReady() const { return video_.HasAd() && loaded_; }
     /// The delay before the next retry after a failed load (seconds).
     double retryDelay() const { return retryDelay_; }
 
@@ -75,6 +78,7 @@ private:
     bool warnedNoSdk_ = false;
     bool sdkReady_ = false;
     bool loadWaiting_ = false;  // a load was asked for before the SDK was initialised
+    bool loaded_ = false;       // the current ad has loaded and not been shown yet
 };
 
 }  // namespace Match3

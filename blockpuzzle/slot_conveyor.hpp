@@ -24,13 +24,19 @@ struct Slots {
     GameObject* right = nullptr;
 };
 
+/// The tag of a block pushed off the conveyor's end, on its way out (it is destroyed on arrival).
+inline constexpr const char* kLeavingTag = "leaving";
+
 /// The canvas point where new blocks appear: 312 left of and 150 below the left slot.
 Vec2 EntryPoint(const Slots& slots);
 
 /// Runs a shift. The new block is made from `prefab` (nullptr or empty: none enters, with an error
 /// line) at the entry point before anything moves; each move tweens to the slot's point and
 /// reparents at once, keeping the world position. A slot that must hand on its block but holds
-/// none hands on nothing, and the rest of the shift goes on. Returns the new block, or nullptr.
+/// none hands on nothing, and the rest of the shift goes on. After a right shift the right slot keeps
+/// its newest block: the older ones slide off to the right (0.6 s) and are then destroyed, so
+/// just after the shift a full conveyor's right slot still holds two. Returns the new block, or
+/// nullptr.
 GameObject* Run(Shift shift, const Slots& slots, const Prefab* prefab);
 
 }  // namespace Conveyor

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "protocol/json_fields.hpp"
+#include "protocol/money.hpp"
 
 namespace Protocol {
 
@@ -22,7 +23,7 @@ std::string ToJson(const RequestParams& p) {
     Json j;
     j["id"] = p.id;
     j["username"] = p.username;
-    j["point"] = p.point;
+    j["point"] = ToBeans(FromBeans(p.point));  // the hundredths it stands for: 1266.05, not 1266.050048828125
     j["email"] = p.email;
     j["paymentMethod"] = p.paymentMethod;
     j["paymentAccount"] = p.paymentAccount;

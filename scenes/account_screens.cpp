@@ -166,7 +166,8 @@ GameObject& AddHelpPanel(GameObject& canvas, Match3::UITranslation& translation,
     GameObject& help = MakeModalPanel(canvas, "HelpPanel", {500, 840});
     GameObject& window = *help.FindChild("Window");
     GameObject* content = nullptr;
-    ScrollView& scroll = MakeScrollView(window, "HelpScroll", {0, 30}, {480, 750}, content);
+    // Inset from the frame by more than its rounded corners reach in, so its square corners stay inside.
+    ScrollView& scroll = MakeScrollView(window, "HelpScroll", {0, 28}, {456, 736}, content);
     scroll.spacing = 4;
     struct Field {
         Ref<Text>* field;
@@ -197,6 +198,11 @@ GameObject& AddHelpPanel(GameObject& canvas, Match3::UITranslation& translation,
         label.bold = f.bold;
         *f.field = &label;
     }
+    // Hearts are collected and never spent: the help says what they are.
+    Text& heartsTitle = MakeLabel(*content, "HeartsTitle", "", {}, {450, 40}, 24, kInk);
+    heartsTitle.bold = true;
+    Match3::ShowTranslated(heartsTitle, "help_hearts_title");
+    Match3::ShowTranslated(MakeLabel(*content, "HeartsAnswer", "", {}, {450, 80}, 19, kInk), "help_hearts_answer");
     Button& close = MakeButton(window, "CloseButton", "Close", {0, -380}, {200, 56}, kPurple);
     Match3::ShowTranslatedCaption(close.gameObject(), "button_close");
     auto& toggler = opener.gameObject().AddComponent<Match3::UIToggler>();
@@ -431,6 +437,8 @@ void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Ap
     auto& contact = aw.FindChild("ContactButton")->AddComponent<Match3::ContactUs>();
     contact.email = settings.supportEmail;
     contact.opener = engine.Service<UrlOpener>();
+    contact.onOpenFailed = MakeLinkNote(aw, "ContactNote", aw.FindChild("ContactButton")->rect.anchoredPosition,
+                                        {460, 96}, settings.supportEmail, contact);
     aw.FindChild("ContactButton")->GetComponent<Button>()->AddListener([&contact] { contact.Contact(); });
 }
 

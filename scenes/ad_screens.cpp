@@ -50,13 +50,16 @@ SecondFreeHearts AddFreeHearts(GameObject& canvas, const AdsSceneSettings& setti
     notReady.gameObject().SetActive(false);
 
     // The SDK road's event trace, shown in test mode only.
-    Text& trace = MakeLabel(canvas, "AdDebugText", "", {0, -404}, {520, 30}, 14, Color::Rgb(0xA89CC8));
+    // Two wrapped lines inside the screen's edges, between the heart row and the banner: the latest
+    // three markers fit.
+    Text& trace = MakeLabel(canvas, "AdDebugText", "", {0, -403}, {500, 34}, 12, Color::Rgb(0xA89CC8));
 
     GameObject& ads = engine.CreateObject("FreeHearts", &canvas);
     auto& con = ads.AddComponent<Match3::AdMobCon>();
     con.liveAndroidAppId = settings.liveAppId;
     con.liveAndroidRewardedAdUnitId = settings.liveRewardedUnitId;
     con.testAd = settings.testAd;
+    con.debugMarkerLimit = 3;
     con.heartScoreText = &hearts;
     con.debugText = &trace;
     con.freeHeartValue = settings.freeHeartValue;
@@ -102,7 +105,7 @@ void AddBonusVideo(GameObject& canvas, const AdsSceneSettings& settings, Vec2 bu
 }
 
 void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, Button* userMenuButton,
-                       Vec2 buttonPosition, const SecondFreeHearts* freeHearts) {
+                       Vec2 buttonPosition, const SecondFreeHearts* freeHearts, const std::string& supportEmail) {
     Engine& engine = canvas.engine();
     Button& opener = MakeButton(canvas, "SettingsButton", "Settings", buttonPosition, {140, 60}, kViolet);
 
@@ -142,6 +145,10 @@ void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, But
         Button& more = MakeButton(window, "MoreFreeHeartsButton", "More free hearts +" + std::to_string(settings.freeHeartValue),
                                   {0, -137}, {300, 56}, Color::Rgb(0xE5484D));
         more.AddListener(freeHearts->show);
+        if (Match3::ScreenText* caption = Match3::ShowTranslatedCaption(more.gameObject(), "settings_more_free_hearts")) {
+            caption->numbers = {settings.freeHeartValue};
+            caption->Apply();
+        }
         // Its note lies over the button, inside the window (the board's lies under the screen).
         Image& note = MakePanel(window, "MoreFreeHeartsNotReady", {0, -137}, {420, 70}, Color::Rgb(0xFFE9B8), "panel");
         note.raycastTarget = false;
@@ -166,6 +173,7 @@ void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, But
     sound.AddListener([&global] { global.OnClickSoundButton(); });
     music.AddListener([&global] { global.OnClickMusicButton(); });
     beans.AddListener([&global] { global.OnClickCollectChocoBeanButton(); });
+    global.onOpenFailed = MakeLinkNote(window, "LinkNote", {0, linksY}, {440, 96}, supportEmail, global);
     rate.AddListener([&global] { global.OnClickRateButton(); });
     privacy.AddListener([&global] { global.OnClickPrivacyButton(); });
 

@@ -5,6 +5,7 @@
 // rewarded controller's bonus button, and the settings screen with its opener button. Settings
 // come from AdsSceneSettings and are copied into the components' fields.
 #include <functional>
+#include <string>
 
 #include "platform/ui/widgets.hpp"
 #include "scenes/ads_settings.hpp"
@@ -32,9 +33,11 @@ void AddBonusVideo(GameObject& canvas, const AdsSceneSettings& settings, Vec2 bu
 /// The settings screen "GlobalPanel" (hidden), the Global component on an always-shown object,
 /// and the "SettingsButton" at `buttonPosition` that opens the screen. `userMenuButton` may be null.
 /// With `freeHearts`, the screen has a "MoreFreeHeartsButton" for that road, with its own "video
-/// not ready" note in the screen's window.
+/// not ready" note in the screen's window. A link that cannot be opened shows a note with
+/// `supportEmail` over the link buttons.
 void AddSettingsScreen(GameObject& canvas, const AdsSceneSettings& settings, Button* userMenuButton,
-                       Vec2 buttonPosition, const SecondFreeHearts* freeHearts = nullptr);
+                       Vec2 buttonPosition, const SecondFreeHearts* freeHearts = nullptr,
+                       const std::string& supportEmail = {});
 /// The back key closes the settings screen as its Close button does.
 void AddSettingsScreenToBackKey(BackKey& back, GameObject& canvas);
 

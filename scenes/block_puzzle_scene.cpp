@@ -92,7 +92,7 @@ void BuildBlockPuzzle(Engine& engine) {
 
     Text& title = MakeLabel(stage, "Title", "Block Puzzle", {0, 790}, {900, 110}, 84, Color::Rgb(0xF7C948));
     title.bold = true;
-    MakeLabel(stage, "Hint", "Drag a block onto a slot", {0, 690}, {900, 60}, 40, Color::Rgb(0xE8D8C0));
+    MakeLabel(stage, "Hint", "Drag a block to another slot, or out onto the board", {0, 690}, {900, 60}, 40, Color::Rgb(0xE8D8C0));
 
     // The wooden board under the grid; the grid centres its cells on its own anchor.
     const Vec2 boardCentre{0.0f, 200.0f};
@@ -131,8 +131,8 @@ void BuildBlockPuzzle(Engine& engine) {
         controllerObject.ref();
 
     // A tray of three small shapes: pressed, one grows to the grid's size; let go, it returns and
-    // feeds the conveyor.
-    MakeLabel(stage, "TrayHint", "Press and hold to try a shape on the grid", {0, -640}, {1000, 50}, 34,
+    // feeds the conveyor. It stays in the tray: the slots do not take it.
+    MakeLabel(stage, "TrayHint", "Hold a shape below to see it at the board's size; it stays here", {0, -640}, {1000, 50}, 34,
               Color::Rgb(0xE8D8C0));
     GameObject& tray = engine.CreateObject("Tray", &stage);
     tray.rect.anchoredPosition = {0.0f, -760.0f};

@@ -18,7 +18,6 @@ namespace Scenes {
 
 namespace {
 const Color kInk = Color::Rgb(0x5A3A12);
-const Color kCream = Color::Rgb(0xFFF4DC);
 const Color kGold = Color::Rgb(0xF7C948);
 
 }  // namespace
@@ -47,18 +46,19 @@ EarningHud AddEarningHud(GameObject& canvas) {
 
 RewardPopup AddRewardPopup(GameObject& canvas) {
     RewardPopup r;
-    GameObject& popup = MakeModalPanel(canvas, "RewardPopup", {440, 420});
+    // Close keeps a margin above the frame's lower edge.
+    GameObject& popup = MakeModalPanel(canvas, "RewardPopup", {440, 460});
     GameObject& window = *popup.FindChild("Window");
-    Match3::ShowTranslated(MakeLabel(window, "Title", "Choco beans!", {0, 160}, {400, 60}, 46, kInk), "reward_popup_title");
-    Match3::ShowTranslated(MakeLabel(window, "Granted", "+0.05 choco beans for you now", {0, 112}, {400, 32}, 22, kInk),
+    Match3::ShowTranslated(MakeLabel(window, "Title", "Choco beans!", {0, 180}, {400, 60}, 46, kInk), "reward_popup_title");
+    Match3::ShowTranslated(MakeLabel(window, "Granted", "+0.05 choco beans for you now", {0, 132}, {400, 32}, 22, kInk),
                            "reward_popup_granted");
-    Text& pays = MakeLabel(window, "VideoPays", "", {0, 80}, {400, 32}, 22, kInk);
-    MakePanel(window, "Bean", {0, 28}, {56, 56}, Color::White(), "jewel_orange");
-    Text& beans = MakeLabel(window, "DiamondPointText", "", {0, -30}, {400, 50}, 40, Color::Rgb(0x7B4A1E));
+    Text& pays = MakeLabel(window, "VideoPays", "", {0, 100}, {400, 32}, 22, kInk);
+    MakePanel(window, "Bean", {0, 46}, {56, 56}, Color::White(), "jewel_orange");
+    Text& beans = MakeLabel(window, "DiamondPointText", "", {0, -12}, {400, 50}, 40, Color::Rgb(0x7B4A1E));
     // Follows the balance like the heads-up display's, so both show the same while it is open.
     beans.gameObject().AddComponent<Match3::DiamondPoint>().diamondPointText = &beans;
-    Button& video = MakeButton(window, "WatchVideoButton", "Watch a video", {0, -105}, {300, 72}, Color::Rgb(0x30A46C));
-    Button& close = MakeButton(window, "CloseButton", "Close", {0, -170}, {200, 52}, Color::Rgb(0x8E5BD6));
+    Button& video = MakeButton(window, "WatchVideoButton", "Watch a video", {0, -92}, {300, 72}, Color::Rgb(0x30A46C));
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, -166}, {200, 52}, Color::Rgb(0x8E5BD6));
     Match3::ShowTranslatedCaption(video.gameObject(), "reward_popup_watch_video");
     Match3::ShowTranslatedCaption(close.gameObject(), "button_close");
     r.popup = &popup;

@@ -86,7 +86,7 @@ void BuildHome(Engine& engine, const GameSettings& settings) {
     Text& version = MakeLabel(canvas, "VersionText", "", {0, -408}, {300, 30}, 22, Color::Rgb(0xA89CC8));
     engine.CreateObject("Version", &canvas).AddComponent<Match3::Version>().appVersionText = &version;
     // The panels come last, so that they are drawn over every button and note of the screen.
-    AddSettingsScreen(canvas, ads, nullptr, {-100, -365});
+    AddSettingsScreen(canvas, ads, nullptr, {-100, -365}, nullptr, settings.supportEmail);
     GameObject& quit = AddQuitPanel(canvas);
     BackKey& back = engine.CreateObject("BackKey", &canvas).AddComponent<BackKey>();
     AddSettingsScreenToBackKey(back, canvas);

@@ -114,7 +114,7 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     const AdsSceneSettings& ads = gameSettings.ads;
     SecondFreeHearts moreHearts = AddFreeHearts(canvas, ads);
     AddHeartScore(canvas);
-    AddSettingsScreen(canvas, ads, earningHud.userMenu, {190, -352}, &moreHearts);
+    AddSettingsScreen(canvas, ads, earningHud.userMenu, {190, -352}, &moreHearts, gameSettings.supportEmail);
     AddBannerKeeper(canvas);
 
     // The no-more-matches notice stays under the game-over panel once shown.

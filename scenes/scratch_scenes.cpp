@@ -99,7 +99,8 @@ void BuildBubbleShooter(Engine& engine) {
 
     // Bubbles falling onto a floor under gravity; box colliders, so they stack like crates.
     GameObject& world = WorldFrame(canvas);
-    Image& floor = MakePanel(world, "Floor", {0.0f, -7.6f}, {10.8f, 0.6f}, Color::Rgb(0x3D4F7A), "panel");
+    // Floor and shooter clear of the banner strip along the bottom edge (the lowest 56 units).
+    Image& floor = MakePanel(world, "Floor", {0.0f, -6.8f}, {10.8f, 0.6f}, Color::Rgb(0x3D4F7A), "panel");
     floor.gameObject().AddComponent<BoxCollider2D>();
     for (float x : {-5.7f, 5.7f}) {  // walls just outside the screen's edges
         GameObject& wall = engine.CreateObject(x < 0 ? "LeftWall" : "RightWall", &world);
@@ -123,7 +124,7 @@ void BuildBubbleShooter(Engine& engine) {
 
     // The shooter bubble: targets along the top bounce it there (the tween demonstration); it
     // reports its own presses, drags and releases.
-    GameObject& shooter = Bubble(canvas, "Shooter", {0, -420}, 60, Color::Rgb(0xFF6FB5));
+    GameObject& shooter = Bubble(canvas, "Shooter", {0, -372}, 60, Color::Rgb(0xFF6FB5));
     shooter.AddComponent<OnMouseTest>();
     float x = -180;
     for (int t = 0; t < 4; ++t, x += 120) {

@@ -1,5 +1,9 @@
 #include "scenes/ui_factory.hpp"
 
+#include <memory>
+
+#include "texts/screen_text.hpp"
+
 #include "shell/modal_shade.hpp"
 
 namespace Scenes {
@@ -67,6 +71,33 @@ InputField& MakeInputField(GameObject& parent, const std::string& name, Vec2 pos
     f.textComponent = &t;
     f.Refresh();
     return f;
+}
+
+std::function<void(const std::string&)> MakeLinkNote(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size,
+                                                     const std::string& supportEmail, Component& timer) {
+    constexpr double kShownSeconds = 6.0;
+    const Color ink = Color::Rgb(0x5A3A12);
+    Image& note = MakePanel(parent, name, pos, size, Color::Rgb(0xFFE9B8), "panel");
+    note.raycastTarget = false;
+    Match3::ShowTranslated(MakeLabel(note.gameObject(), "Text", "", {0, size.y * 0.2f}, {size.x - 20, size.y * 0.45f},
+                                     18, ink),
+                           "link_not_opened");
+    Text& address = MakeLabel(note.gameObject(), "Address", supportEmail, {0, -size.y * 0.25f},
+                              {size.x - 20, size.y * 0.4f}, 22, Color::Rgb(0x1F5FBF));
+    address.bold = true;
+    note.gameObject().SetActive(false);
+    ObjectRef ref = note.gameObject().ref();
+    auto hideTimer = std::make_shared<TimerId>(0);
+    return [ref, &timer, hideTimer](const std::string&) {
+        GameObject* n = ref.Get();
+        if (!n) return;
+        n->SetActive(true);
+        if (*hideTimer) timer.CancelInvoke(*hideTimer);
+        *hideTimer = timer.Invoke(kShownSeconds, [ref, hideTimer] {
+            *hideTimer = 0;
+            if (GameObject* shown = ref.Get()) shown->SetActive(false);
+        });
+    };
 }
 
 }  // namespace Scenes

@@ -1,6 +1,7 @@
 #pragma once
 // Small builders for the widgets that the scenes lay out. Positions are anchored positions in the
 // parent's units (centre anchor and pivot unless said otherwise).
+#include <functional>
 #include <string>
 
 #include "platform/engine/engine.hpp"
@@ -23,6 +24,10 @@ Button& MakeButton(GameObject& parent, const std::string& name, const std::strin
 /// must cover: later objects are drawn, and hit, above it.
 GameObject& MakeModalPanel(GameObject& canvas, const std::string& name, Vec2 size,
                            Color windowColor = Color::Rgb(0xFFF4DC));
+/// A note, hidden, that says a link could not be opened and shows the support address; the returned
+/// function shows it for a few seconds (timed by `timer`, the component that opens the links).
+std::function<void(const std::string&)> MakeLinkNote(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size,
+                                                     const std::string& supportEmail, Component& timer);
 InputField& MakeInputField(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size,
                            const std::string& placeholder, bool password = false);
 

@@ -74,10 +74,9 @@ void Global::OnClickMusicButton() {
 void Global::OnClickCollectChocoBeanButton() { Flip(kCollectChocoBean); }
 
 void Global::Open(const std::string& url) {
-    if (UrlOpener* opener = gameObject().engine().Service<UrlOpener>())
-        opener->Open(url);
-    else
-        Log::Warning("Global: no URL service is provided to the engine; cannot open " + url);
+    UrlOpener* opener = gameObject().engine().Service<UrlOpener>();
+    if (!opener) Log::Warning("Global: no URL service is provided to the engine; cannot open " + url);
+    if ((!opener || !opener->Open(url)) && onOpenFailed) onOpenFailed(url);
 }
 
 void Global::OnClickRateButton() { Open(appUrl); }

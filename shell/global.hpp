@@ -6,6 +6,7 @@
 // button. The interest-based-ads toggle also hands the new consent to the ad mediation facade;
 // the sound and music switches act on what is sounding at once (off is silence now, music on
 // plays it).
+#include <functional>
 #include <string>
 
 #include "platform/engine/component.hpp"
@@ -45,4 +46,8 @@ private:
     /// Reads the flag, logs "<key>: <old value>", writes the flipped value; returns the new one.
     int Flip(const char* key, bool handConsentToFacade = false);
     void Open(const std::string& url);
+public:
+    /// Called on the main loop when a link could not be handed to the system (no browser or mail
+    /// program), with its address; the scene shows the player a note.
+    std::function<void(const std::string& url)> onOpenFailed;
 };

@@ -43,8 +43,9 @@ std::string ContactUs::MailtoUrl() const {
 void ContactUs::Contact() {
     std::string url = MailtoUrl();
     Log::Info("ContactUs: open " + url);
-    if (!opener) return;
-    if (!opener->Open(url)) Log::Warning("ContactUs: the system could not open the mail app");
+    bool opened = opener && opener->Open(url);
+    if (opener && !opened) Log::Warning("ContactUs: the system could not open the mail app");
+    if (!opened && onOpenFailed) onOpenFailed(url);
 }
 
 }  // namespace Match3

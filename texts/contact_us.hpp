@@ -2,6 +2,7 @@
 // Match3::ContactUs: the contact button's feedback mail. Contact opens the system's mail app on
 // a mailto address to `email`, with the subject "Feedback [account number] [version] [system]
 // [device model]" and the body "Message:\r\n", both escaped by MyEscapeURL.
+#include <functional>
 #include <string>
 
 #include "platform/engine/component.hpp"
@@ -14,6 +15,8 @@ class ContactUs : public Component {
 public:
     std::string email = "support@jewelmatch.example";  // the support address; the scene sets it from the settings
     UrlOpener* opener = nullptr;  // scene: the system's opener; nullptr: the address is only logged
+    /// Called when the mail app could not be opened (or there is no opener), with the address.
+    std::function<void(const std::string& url)> onOpenFailed;
 
     /// Opens the feedback mail (button handler).
     void Contact();

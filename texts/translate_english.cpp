@@ -114,6 +114,11 @@ const std::unordered_map<std::string, std::string>& Translate::English() {
         {"language_name", "English"},
         {"video_on_its_way", "A video is on its way..."},
         {"reward_popup_video_pays", "A video earns INT_NUMBER to INT_NUMBER more"},
+        {"settings_more_free_hearts", "More free hearts +INT_NUMBER"},
+        {"link_not_opened", "Could not open it: no browser or mail program here. Write to us at:"},
+        {"help_hearts_title", "What are hearts for?"},
+        {"help_hearts_answer", "Watch a video (\"Free hearts +10\") to get hearts. They are not spent in the game and "
+                               "are not choco beans: they count the videos you have watched."},
         {"video_not_ready", "The video is not ready yet. Try again soon."},
         {"user_account_payout_number_form", "A bKash number has 11 digits and starts with 01"},
         {"redeem_confirm_label_taka", "Taka:"},

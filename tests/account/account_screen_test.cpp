@@ -96,7 +96,7 @@ TEST_F(AccountScreen, TheContactButtonWritesToTheConfiguredSupportAddress) {
         << urls->opened()[0];
 }
 
-TEST_F(AccountScreen, TheHelpPanelHoldsAllFifteenTextsAndScrollsToTheLast) {
+TEST_F(AccountScreen, TheHelpPanelHoldsEveryTextHeartsLastAndScrollsToTheLast) {
     Launch("http://127.0.0.1:9/api/");
     Press("HelpButton");
     Step(0.1);
@@ -108,8 +108,11 @@ TEST_F(AccountScreen, TheHelpPanelHoldsAllFifteenTextsAndScrollsToTheLast) {
                           "help_app_info_can_use_vpn", "help_app_info_can_use_vpn_answer", "help_faq_how_to_contct",
                           "help_faq_how_to_contct_answer", "help_faq_reset_password", "help_faq_reset_password_answer",
                           "help_faq_app_not_working", "help_faq_app_not_working_answer"};
-    ASSERT_EQ(content->children().size(), 15u);
-    for (std::size_t i = 0; i < 15; ++i)
+    // The last two say what hearts are for, in the screens' language.
+    ASSERT_EQ(content->children().size(), std::size(keys) + 2);
+    for (std::size_t i = std::size(keys); i < std::size(keys) + 2; ++i)
+        EXPECT_FALSE(content->children()[i]->GetComponent<::Text>()->text.empty());
+    for (std::size_t i = 0; i < std::size(keys); ++i)
         EXPECT_EQ(content->children()[i]->GetComponent<::Text>()->text, TextOf(keys[i])) << keys[i];
     auto* scroll = engine->Find("HelpScroll")->GetComponent<ScrollView>();
     ASSERT_GT(scroll->MaxScroll(), 0) << "more than fits";

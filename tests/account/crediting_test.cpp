@@ -172,6 +172,19 @@ TEST(RewardTable, EveryNetworkNameIsComparedExactly) {
     EXPECT_EQ(Match3::Beans::RewardPointFor("", 33), 33) << "no engine network: an empty name is just unlisted";
 }
 
+TEST(BeanBookkeeping, WhatACreditMovesIsCountedInWholeHundredths) {
+    // Float sums of the stored balances drift off the hundredths the service counts
+    // (1251.05f + 0.05f is not 1251.1f); the bookkeeping of a credit does not.
+    EXPECT_NE(1251.05f + 0.05f, 1251.1f);
+    EXPECT_EQ(Match3::Beans::LocalBalance(1251.05f, 0.05f), 1251.1f);
+    struct Case {
+        float unsent, credited, left;
+    } cases[] = {{1266.05f, 1266.05f, 0.0f}, {1000.1f, 1000.0f, 0.1f}, {0.05f, 1.0f, 0.0f}, {2650.0f, 1300.0f, 1350.0f}};
+    for (const Case& c : cases) EXPECT_EQ(Match3::Beans::UnsentAfterCredit(c.unsent, c.credited), c.left) << c.unsent;
+    EXPECT_EQ(Match3::Beans::CreditAmount(2650.05f, 1300), 1300.0f);
+    EXPECT_EQ(Match3::Beans::CreditAmount(999.95f, 1300), 999.95f);
+}
+
 TEST_F(Crediting, VideosBelowTheThresholdRaiseBothBalancesByTheRewardAndSendNothing) {
     ScriptedHttpServer silent;
     prefs->SetInt(kLoggedIn, 1);
@@ -404,9 +417,11 @@ TEST_F(Crediting, VideosCompletedWhileACreditWaitsTravelWithTheNextCredit) {
     ASSERT_TRUE(CreditDone());
     EXPECT_EQ(Credits(relay.requests()).size(), 1u) << "one crediting routine at a time";
     EXPECT_EQ(ServerBalance(), 1050.0f);
-    float expected = Match3::Beans::AfterVideo(Match3::Beans::AfterVideo(1050.0f, 50), 50) - 1050.0f;
+    // What was credited leaves the unsent balance in whole hundredths, as the service counts it.
+    float expected = Match3::Beans::UnsentAfterCredit(Match3::Beans::AfterVideo(Match3::Beans::AfterVideo(1050.0f, 50), 50), 1050.0f);
     EXPECT_EQ(Unsent(), expected) << "neither lost nor hidden";
-    EXPECT_EQ(Local(), 1050.0f + expected);
+    EXPECT_EQ(Unsent(), 99.9f);
+    EXPECT_EQ(Local(), 1149.9f);
     EXPECT_FALSE(Shown("BusyPanel"));
 
     prefs->SetFloat(kDiamondPointSaved, Unsent() + 900.0f);  // more play, then a video over the threshold

@@ -192,21 +192,24 @@ TEST(AdMobCon, TheFirstLoadWaitsForTheSdksInitialisationWhenItTakesLongerThanThe
     EXPECT_EQ(AdsTest::CountLines(rig.log, "HandleRewardedAdFailedToLoad"), 0);
 }
 
-TEST(AdMobCon, APressWhileLoadingSendsAShowRequestThatTheSdkRefuses) {
+TEST(AdMobCon, APressWhileLoadingSaysTheVideoIsNotReadyAndAPressOnceLoadedShowsIt) {
     Rig rig;
     Board b = Lay(rig);
     rig.RunUntil(2.5);  // loading since 2 s, ready at 3 s
+    std::size_t loads = rig.sdk().loads().size();
     b.con->ShowRewardedAd();
     rig.RunUntil(2.6);
-    EXPECT_EQ(rig.sdk().showCalls(), 1);
+    EXPECT_EQ(rig.sdk().showCalls(), 0) << "the SDK would refuse it without a word";
+    EXPECT_TRUE(b.message->activeSelf()) << "the player is told";
+    EXPECT_TRUE(Has(b.trace, " #ShowRewardedAd:Rewarded ad is not ready yet# "));
+    EXPECT_EQ(rig.sdk().loads().size(), loads) << "the load under way goes on";
+    EXPECT_FALSE(b.con->IsReady());
+    rig.RunUntil(4.7);
     EXPECT_FALSE(b.message->activeSelf());
-    EXPECT_TRUE(Has(b.trace, " #HandleRewardedAdFailedToShow# "));
-    EXPECT_TRUE(rig.log.Contains("HandleRewardedAdFailedToShow event received with message: The ad has not finished loading",
-                                 LogLevel::Info));
-    // The ad object stays and loads on; no new load was started.
-    rig.RunUntil(3.2);
-    EXPECT_EQ(rig.sdk().loads().size(), 1u);
-    EXPECT_TRUE(Has(b.trace, "#HandleRewardedAdLoaded#"));
+    EXPECT_TRUE(b.con->IsReady());
+    b.con->ShowRewardedAd();
+    rig.RunUntil(4.8);
+    EXPECT_EQ(rig.sdk().showCalls(), 1);
 }
 
 TEST(AdMobCon, OfflineEachFailedLoadWaitsTwiceAsLongUpToTheCapAndTheLabelStaysShort) {

@@ -73,23 +73,21 @@ TEST(AdMob, RaisesTheCompletionEventOncePerRewardedShowingAndNeverForASkippedOne
     EXPECT_EQ(AdsTest::CountLines(rig.log, "Completes Reward on HandleRewardedAdClosed"), 2);
 }
 
-TEST(AdMob, AFailedLoadIsNotRetriedAndTheButtonStaysOff) {
+TEST(AdMob, AFailedLoadIsRetriedAfterABackOffAndTheButtonComesOn) {
     Rig rig;
     AdOutcome none;
     none.fill = false;
     none.error = "No fill";
     rig.sdk().outcomes().Push(none);
+    rig.sdk().outcomes().Push(none);
     Screen s;
     Lay(rig, s);
     rig.RunUntil(30);
-    EXPECT_EQ(rig.sdk().loads().size(), 1u);
-    EXPECT_FALSE(s.button->interactable);
     EXPECT_TRUE(rig.log.Contains("HandleRewardedAdFailedToLoad event received with message: No fill", LogLevel::Info));
-    // A press (by code: the button is off) only sends a show request for the failed ad.
-    s.admob->ShowRewardedAd();
-    rig.RunUntil(30.1);
-    EXPECT_EQ(rig.sdk().showCalls(), 1);
-    EXPECT_EQ(rig.sdk().loads().size(), 1u);
+    EXPECT_EQ(rig.sdk().loads().size(), 3u) << "two failures, each tried again, then a fill";
+    EXPECT_TRUE(rig.log.Contains("AdMob: next load in 2 s", LogLevel::Info));
+    EXPECT_TRUE(rig.log.Contains("AdMob: next load in 4 s", LogLevel::Info));
+    EXPECT_TRUE(s.button->interactable) << "the button comes back with the retried load";
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(Conveyor, ANewBlockAppearsAtTheEntryPointAndSlidesIntoTheLeftSlotInHalfAS
     ExpectAt(block, L());
 }
 
-TEST_F(Conveyor, EachShiftHandsTheFirstBlocksOnAndARightShiftWithThreeFullSlotsDoublesTheRightSlot) {
+TEST_F(Conveyor, EachShiftHandsTheFirstBlocksOnAndARightShiftWithThreeFullSlotsPushesTheOldestOffTheEnd) {
     controller->BlockSpawn("BlockLeft");
     controller->BlockSpawn("BlockMiddle");
     controller->BlockSpawn("BlockRight");
@@ -91,12 +91,17 @@ TEST_F(Conveyor, EachShiftHandsTheFirstBlocksOnAndARightShiftWithThreeFullSlotsD
     EXPECT_EQ(right->children()[0], first);
     EXPECT_EQ(right->children()[1], second);
     ExpectAt(second, R());
-    ExpectAt(first, R());
+    // The old one is pushed off the conveyor's end, over the right edge, and then is gone.
+    EXPECT_EQ(first->tag, "leaving");
+    EXPECT_GT(first->WorldPosition().x, R().x + 300.0f);
     ASSERT_EQ(middle->children().size(), 1u);
     EXPECT_EQ(middle->children().front(), third);
     ExpectAt(third, M());
     ASSERT_EQ(left->children().size(), 1u);
     ExpectAt(left->children().front(), L());
+    engine.StepSeconds(0.1);
+    ASSERT_EQ(right->children().size(), 1u) << "the right slot never piles up";
+    EXPECT_EQ(right->children()[0], second);
 }
 
 TEST_F(Conveyor, AnEmptySlotHandsOnNothingAndTheNewBlockStillEnters) {

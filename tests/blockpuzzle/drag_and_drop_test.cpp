@@ -94,9 +94,9 @@ TEST_F(BlockPuzzleScene, DraggingTheLeftBlockOntoTheMiddleSlotPutsItThereAndANew
     ASSERT_EQ(middle->children().size(), 1u);
     EXPECT_EQ(middle->children().front(), dragged);
     EXPECT_NEAR((dragged->WorldPosition() - middle->WorldPosition()).Length(), 0.0f, 0.01f);
-    ASSERT_EQ(right->children().size(), 2u) << "the middle block moved on to the right slot";
-    EXPECT_EQ(right->children()[0], oldRight);
-    EXPECT_EQ(right->children()[1], oldMiddle);
+    ASSERT_EQ(right->children().size(), 1u) << "the middle block moved on to the right slot, the old one off the end";
+    EXPECT_EQ(right->children()[0], oldMiddle);
+    (void)oldRight;
     ASSERT_EQ(left->children().size(), 1u) << "a new block entered the empty left slot";
     EXPECT_NE(left->children().front(), dragged);
     EXPECT_NEAR((left->children().front()->WorldPosition() - left->WorldPosition()).Length(), 0.0f, 0.01f);
@@ -130,6 +130,7 @@ TEST_F(BlockPuzzleScene, ABlockReleasedWithoutADropTargetStaysLiftedAndEnlarged)
 
 TEST_F(BlockPuzzleScene, ATrayShapeGrowsToTheGridsCellWhilePressedAndGoesBackOnRelease) {
     GameObject* shape = engine.Find("Tray")->children().front();
+    GameObject* middleBefore = middle->children().front();
     Vec2 rest = shape->rect.anchoredPosition;
     Vec2 from = Headless::ScreenCentre(*shape);
     Press(engine, from);
@@ -150,7 +151,9 @@ TEST_F(BlockPuzzleScene, ATrayShapeGrowsToTheGridsCellWhilePressedAndGoesBackOnR
     EXPECT_EQ(shape->rect.scale, Vec2(1.0f, 1.0f));
     EXPECT_EQ(shape->rect.anchoredPosition, rest);
     engine.StepSeconds(0.7);
-    EXPECT_EQ(right->children().size(), 2u) << "the release asked the conveyor for a right shift";
+    ASSERT_EQ(right->children().size(), 1u);
+    EXPECT_EQ(right->children()[0], middleBefore) << "the release asked the conveyor for a right shift";
+    EXPECT_EQ(shape->parent(), engine.Find("Tray")) << "a tray shape stays in the tray";
 }
 
 TEST(DragHandler, DoesNothingWhileABlockIsPlacedOnTheGrid) {

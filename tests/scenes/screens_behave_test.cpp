@@ -217,3 +217,37 @@ dump )" << (dir / "dump.json").string()
 }
 
 }  // namespace
+
+namespace {
+
+// Every corner of the object's rectangle lies at least `margin` inside the window's rectangle.
+::testing::AssertionResult InsideWindow(GameObject& o, GameObject& window, float margin) {
+    Vec2 bl, size, wbl, wsize;
+    o.WorldRect(bl, size);
+    window.WorldRect(wbl, wsize);
+    if (bl.x >= wbl.x + margin && bl.y >= wbl.y + margin && bl.x + size.x <= wbl.x + wsize.x - margin &&
+        bl.y + size.y <= wbl.y + wsize.y - margin)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << o.name << " at (" << bl.x << ", " << bl.y << ") size (" << size.x << ", "
+                                         << size.y << ") is within " << margin << " of its window's edge";
+}
+
+// The help's scroll area clears the frame's rounded corners (radius 28, border 4: a square corner
+// needs 12 from both edges), the reward popup's Close keeps off the frame's edge, and the ads
+// debug label stays on the screen.
+TEST_F(Screens, PanelsKeepTheirContentOffTheFramesEdgeAndTheDebugLabelOnTheScreen) {
+    Launch();
+    GameObject* help = Find("HelpPanel");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(InsideWindow(*Find("HelpScroll"), *help->FindChild("Window"), 12.0f));
+    GameObject* popup = Find("RewardPopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(InsideWindow(*popup->FindDescendant("CloseButton"), *popup->FindChild("Window"), 24.0f));
+    Vec2 bl, size;
+    Find("AdDebugText")->WorldRect(bl, size);
+    EXPECT_GE(bl.x, 10.0f);  // canvas units from the bottom left of the 540 x 960 canvas
+    EXPECT_LE(bl.x + size.x, 540.0f - 10.0f);
+    EXPECT_GT(bl.y, 56.0f) << "above the banner strip";
+}
+
+}  // namespace

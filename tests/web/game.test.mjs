@@ -108,7 +108,7 @@ test("the web game: Home, Play Jewels, Register, a swipe, and a reload keeps the
   s = await waitFor("the typed name", (s) => s.ui.find((o) => o.path.endsWith("UsernameInput"))?.text === username);
   await shot("2-login.png");
 
-  await tap("Register");
+  await tap("RegisterButton");  // by name: its caption is in the language of the screens
   s = await waitFor("the account", (s) => pref(s, "FLAG_MATCH3_API_LOGGED_IN") === 1, 30);
   assert.notEqual(await page.evaluate(() => document.activeElement?.id), "keyboard", "the keyboard goes down");
   assert.equal(pref(s, "MATCH3_API_USER_USERNAME"), username);
