@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "account/account_client.hpp"
 #include "account/bean_notice.hpp"
+#include "account/credit_book.hpp"
 #include "account/pending_credit_file.hpp"
 #include "protocol/records.hpp"
 #include "platform/ads/ad_mediation.hpp"
@@ -137,6 +139,10 @@ private:
     bool ValidateForm();
     Routine RegisterRoutine();
     Routine LoginRoutine();
+    /// Registration and login: the form checked, the request sent, the answer stored, the panels.
+    Routine SignInRoutine(AccountClient::SignIn kind);
+    /// The service client of the current settings.
+    AccountClient Client();
     /// The facade's completion callback, on the main loop, once per video.
     void CompleteMethod(bool completed, const std::string& advertiser);
     /// What a run of the crediting routine is for.
@@ -148,8 +154,8 @@ private:
     /// Sends the unsent balance to "addpoint" (a kept unanswered credit first), once or in parts,
     /// then what `purpose` asks for.
     Routine CreditRoutine(CreditPurpose purpose);
-    /// Stores a credit the service answered: the balances it makes, saved before the key goes.
-    void FinishCredit(PendingCredit credit, float serverBalance, int serveAds);
+    /// The bean balances and the kept credit, without the screens.
+    CreditBook Book();
     /// The message of a credit that failed: what the service refused, or the connection problem.
     void ShowCreditFailure(int refusedCode);
     /// Opens the confirmation with `held`, the service's balance, once it is at least the minimum.

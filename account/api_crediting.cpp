@@ -14,6 +14,7 @@
 
 #include "account/api.hpp"
 #include "account/bean_bookkeeping.hpp"
+#include "account/credit_book.hpp"
 #include "account/service_answer.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -36,9 +37,6 @@ struct ClearOnExit {
     bool& flag;
     ~ClearOnExit() { flag = false; }
 };
-
-// The service takes credits of a hundredth of a bean or more.
-bool Sendable(float beans) { return Protocol::FromBeans(beans) >= 1; }
 }  // namespace
 
 void Api::ShowBalance() {
@@ -88,11 +86,7 @@ void Api::CompleteMethod(bool completed, const std::string& advertiser) {
     rewardPoint = Beans::RewardPointFor(advertiser, rewardPoint, engineAdNetworkName);
     Log::Info("Api: video reward " + std::to_string(rewardPoint));
     if (BeanNotice* notice = beanNotice.Get()) notice->Show(notice->videoRewardFormat, rewardPoint);
-    PreferenceStore& prefs = gameObject().engine().prefs();
-    prefs.SetFloat(PrefKeys::kDiamondPoint, Beans::AfterVideo(prefs.GetFloat(PrefKeys::kDiamondPoint), rewardPoint));
-    prefs.SetFloat(PrefKeys::kDiamondPointSaved,
-                   Beans::AfterVideo(prefs.GetFloat(PrefKeys::kDiamondPointSaved), rewardPoint));
-    bool overThreshold = prefs.GetFloat(PrefKeys::kDiamondPointSaved) >= static_cast<float>(minRewardPointToTransfer);
+    bool overThreshold = Book().AddVideoReward(rewardPoint, minRewardPointToTransfer);
     if (overThreshold && !(crediting_ && creditPurpose_ == CreditPurpose::Redeem)) {
         // The panels stay up until the credit is answered; a credit already waiting takes these
         // beans along when it goes on, or leaves them for the next one; a balance read under way
@@ -109,34 +103,10 @@ void Api::CompleteMethod(bool completed, const std::string& advertiser) {
     ShowBalance();
 }
 
-void Api::RecoverPendingCredit() {
-    std::optional<PendingCredit> kept = pending_.Load();
-    if (!kept || !kept->credited) return;
-    PreferenceStore& prefs = gameObject().engine().prefs();
-    Log::Info("Api: storing the balances of a credit answered just before the game stopped");
-    prefs.SetFloat(PrefKeys::kDiamondPoint, kept->localAfter);
-    prefs.SetFloat(PrefKeys::kDiamondPointSaved, kept->unsentAfter);
-    prefs.Save();
-    pending_.Clear();
-    ShowBalance();
-}
+CreditBook Api::Book() { return CreditBook(gameObject().engine().prefs(), pending_); }
 
-void Api::FinishCredit(PendingCredit credit, float serverBalance, int serveAds) {
-    PreferenceStore& prefs = gameObject().engine().prefs();
-    float unsent = Beans::UnsentAfterCredit(prefs.GetFloat(PrefKeys::kDiamondPointSaved), credit.amount);
-    float local = Beans::LocalBalance(serverBalance, unsent);
-    // The balances are saved before the key is let go: a stop in between is finished at the
-    // next start from the file, never by crediting again.
-    credit.credited = true;
-    credit.unsentAfter = unsent;
-    credit.localAfter = local;
-    pending_.Save(credit);
-    prefs.SetFloat(PrefKeys::kDiamondPoint, local);
-    prefs.SetFloat(PrefKeys::kDiamondPointSaved, unsent);
-    prefs.SetInt(PrefKeys::kServeAds, serveAds);
-    prefs.Save();
-    pending_.Clear();
-    ShowBalance();
+void Api::RecoverPendingCredit() {
+    if (Book().Recover()) ShowBalance();
 }
 
 void Api::ShowCreditFailure(int refusedCode) {
@@ -155,6 +125,7 @@ Routine Api::CreditRoutine(CreditPurpose purpose) {
     crediting_ = true;
     ClearOnExit guard{crediting_};
     PreferenceStore& prefs = gameObject().engine().prefs();
+    CreditBook book = Book();
     for (;;) {
         creditPurpose_ = purpose;
         if (purpose != CreditPurpose::Refresh) Show(loadingUI, true);
@@ -163,27 +134,12 @@ Routine Api::CreditRoutine(CreditPurpose purpose) {
         int refusedCode = 0;  // the code of a definite refusal; 0 with `failed`: the outcome is unknown
         for (int round = 0; round < kMaxCreditsInARow; ++round) {
             user = prefs.GetString(PrefKeys::kUserUsername);
-            std::optional<PendingCredit> credit = pending_.Load();
-            if (credit && credit->username != user) {
-                Log::Warning("Api: an unanswered credit of another account is dropped");
-                pending_.Clear();
-                credit.reset();
-            }
-            if (!credit) {
-                float unsent = prefs.GetFloat(PrefKeys::kDiamondPointSaved);
-                bool wanted = purpose == CreditPurpose::Video    ? unsent >= static_cast<float>(minRewardPointToTransfer)
-                              : purpose == CreditPurpose::Redeem ? Sendable(unsent)
-                                                                 : false;
-                float amount = Beans::CreditAmount(unsent, maxPointPerCredit);
-                if (!wanted || !Sendable(amount)) break;
-                // Written before it is sent: if the answer is lost, the next attempt repeats this one.
-                credit = PendingCredit{PendingCreditFile::NewKey(), amount, user};
-                credit->sequence = pending_.NextSequence();
-                pending_.Save(*credit);
-            } else if (credit->sequence == 0) {
-                credit->sequence = pending_.NextSequence();  // kept by an older version of the game
-                pending_.Save(*credit);
-            }
+            // A kept credit goes first; else the unsent balance, when this purpose sends it.
+            bool wanted = purpose == CreditPurpose::Video    ? book.UnsentReaches(minRewardPointToTransfer)
+                          : purpose == CreditPurpose::Redeem ? book.UnsentSendable()
+                                                             : false;
+            std::optional<PendingCredit> credit = book.NextCredit(user, wanted, maxPointPerCredit);
+            if (!credit) break;
             RequestParams params;
             params.id = prefs.GetString(PrefKeys::kUserId);
             params.username = user;
@@ -205,7 +161,8 @@ Routine Api::CreditRoutine(CreditPurpose purpose) {
                 }
                 break;
             }
-            FinishCredit(*credit, answer.login.data.point, answer.login.data.serveAds);
+            book.Finish(*credit, answer.login.data.point, answer.login.data.serveAds);
+            ShowBalance();
             // More than one credit's worth was waiting (a cap, or beans earned meanwhile): go on.
             if (purpose == CreditPurpose::Refresh) break;
         }
@@ -231,16 +188,8 @@ Routine Api::CreditRoutine(CreditPurpose purpose) {
             Log::Info("Api: user/balance answered HTTP " + std::to_string(http.status));
             bool sameAccount = prefs.GetInt(PrefKeys::kLoggedIn) == 1 && prefs.GetString(PrefKeys::kUserUsername) == user;
             if (answer.outcome == Protocol::Outcome::Success && sameAccount) {
-                const Protocol::DataInLoginResponse& d = answer.login.data;
-                kept = pending_.Load();
-                if (kept && !kept->credited && kept->sequence > 0 && kept->username == user && d.creditSequence >= kept->sequence) {
-                    Log::Info("Api: a credit whose answer was lost is in the service's balance");
-                    FinishCredit(*kept, d.point, d.serveAds);
-                } else {
-                    prefs.SetFloat(PrefKeys::kDiamondPoint, Beans::LocalBalance(d.point, prefs.GetFloat(PrefKeys::kDiamondPointSaved)));
-                    prefs.SetInt(PrefKeys::kServeAds, d.serveAds);
-                    ShowBalance();
-                }
+                book.ApplyBalance(answer.login.data, user);
+                ShowBalance();
                 balanceRefreshed_ = true;
             }
             if (purpose == CreditPurpose::Redeem) {

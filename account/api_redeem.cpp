@@ -35,11 +35,8 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
 }  // namespace
 
 RequestParams Api::AccountParams() const {
-    PreferenceStore& prefs = gameObject().engine().prefs();
-    RequestParams p;
-    p.id = prefs.GetString(PrefKeys::kUserId);
-    p.username = prefs.GetString(PrefKeys::kUserUsername);
-    return p;
+    Engine& engine = gameObject().engine();
+    return AccountClient(engine.http(), engine.prefs(), {}).AccountParams();
 }
 
 void Api::RedeemCheck() {

@@ -14,10 +14,7 @@ void AdMob::Start() {
         Log::Warning("AdMob: no mobile ads SDK is provided to the engine; the video button stays off");
         return;
     }
-    sdk->SetiOSAppPauseOnBackground(true);
-    MobileAds::RequestConfiguration configuration;
-    configuration.tagForChildDirectedTreatment = MobileAds::TagForChildDirectedTreatment::Unspecified;
-    sdk->SetRequestConfiguration(configuration);
+    Ads::RewardedVideoCycle::Configure(*sdk);
     Ref<AdMob> self(this);
     sdk->Initialize([self, sdk](const MobileAds::InitializationStatus& status) {
         HandleInitCompleteAction(self, sdk, status);
@@ -47,13 +44,11 @@ void AdMob::RequestAndLoadRewardedAd() {
         retryTimer_ = 0;
     }
     std::string id = GetAdUnitId("R");
-    rewardedAd = sdk->CreateRewardedAd(id);
-    Ads::SubscribeOnMainLoop(*rewardedAd, *sdk, *this);
-    rewardedAd->LoadAd(CreateAdRequest());
+    video_.Load(*sdk, id, CreateAdRequest(), *this);
 }
 
 void AdMob::ShowRewardedAd() {
-    if (rewardedAd) rewardedAd->Show();
+    video_.Show();
 }
 
 void AdMob::HandleRewardedAdLoaded(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
@@ -78,7 +73,7 @@ void AdMob::HandleRewardedAdFailedToLoad(MobileAds::RewardedAd*, const MobileAds
 
 void AdMob::HandleRewardedAdOpening(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
     Log::Info("AdMob: HandleRewardedAdOpening event received");
-    rewarded = false;
+    video_.Opened();
 }
 
 void AdMob::HandleRewardedAdFailedToShow(MobileAds::RewardedAd*, const MobileAds::AdErrorEventArgs& args) {
@@ -87,20 +82,19 @@ void AdMob::HandleRewardedAdFailedToShow(MobileAds::RewardedAd*, const MobileAds
 
 void AdMob::HandleUserEarnedReward(MobileAds::RewardedAd*, const MobileAds::Reward& args) {
     Log::Info("AdMob: HandleRewardedAdRewarded event received for " + Ads::AmountText(args.amount) + " " + args.type);
-    rewarded = true;
+    video_.Earned();
 }
 
 void AdMob::HandleRewardedAdClosed(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
     Log::Info("AdMob: HandleRewardedAdClosed event received");
     RequestAndLoadRewardedAd();
-    Log::Info(std::string("AdMob: rewarded ") + Ads::BoolText(rewarded));
-    if (rewarded) {
+    Log::Info(std::string("AdMob: rewarded ") + Ads::BoolText(video_.rewarded()));
+    if (video_.TakeReward()) {
         Log::Info("Completes Reward on HandleRewardedAdClosed");
         // A copy: a listener may change the list.
         auto listeners = CompleteReawrdEvent;
         for (auto& l : listeners)
             if (l) l();
-        rewarded = false;
     }
-    Log::Info(std::string("AdMob: rewarded ") + Ads::BoolText(rewarded));
+    Log::Info(std::string("AdMob: rewarded ") + Ads::BoolText(video_.rewarded()));
 }

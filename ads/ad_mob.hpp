@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/rewarded_video_cycle.hpp"
 #include "platform/ads/mobile_ads.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/ui/widgets.hpp"
@@ -16,8 +17,6 @@ class AdMob : public Component {
 public:
     /// Listeners wired in the scene; raised on the main loop.
     std::vector<std::function<void()>> CompleteReawrdEvent;
-private:
-    std::unique_ptr<MobileAds::RewardedAd> rewardedAd;
 public:
     bool testAd = false;
     std::string testAndroidAppId = "ca-app-pub-3940256099942544~3347511713";
@@ -30,7 +29,6 @@ public:
     double retryFirstDelay = 2.0;
     double retryMaxDelay = 64.0;
 private:
-    bool rewarded = false;
     double retryDelay_ = 0;
     TimerId retryTimer_ = 0;
 public:
@@ -53,5 +51,8 @@ public:
     void HandleUserEarnedReward(MobileAds::RewardedAd* sender, const MobileAds::Reward& args);
     void HandleRewardedAdClosed(MobileAds::RewardedAd* sender, const MobileAds::EventArgs& args);
 
-    bool HasAd() const { return rewardedAd != nullptr; }
+    bool HasAd() const { return video_.HasAd(); }
+
+private:
+    Ads::RewardedVideoCycle video_;  // the ad and the reward flag of its showing
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ads/rewarded_ad_wiring.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
@@ -35,10 +34,7 @@ void AdMobCon::Start() {
     // does it, and the first load (by the timer or a press) waits for the callback.
     MobileAds::MobileAdsSdk* sdk = Sdk();
     if (!sdk) return;
-    sdk->SetiOSAppPauseOnBackground(true);
-    MobileAds::RequestConfiguration configuration;
-    configuration.tagForChildDirectedTreatment = MobileAds::TagForChildDirectedTreatment::Unspecified;
-    sdk->SetRequestConfiguration(configuration);
+    Ads::RewardedVideoCycle::Configure(*sdk);
     Ref<AdMobCon> self(this);
     sdk->Initialize([self, sdk](const MobileAds::InitializationStatus&) {
         sdk->RunOnMainThread([self] {
@@ -57,7 +53,7 @@ void AdMobCon::HandleInitComplete() {
 }
 
 void AdMobCon::TriggerAdLoadig() {
-    if (rewardedAd) return;
+    if (video_.HasAd()) return;
     RequestAndLoadRewardedAd();
     AppendMarker(" #TriggerAdLoadig# ");
 }
@@ -83,18 +79,13 @@ void AdMobCon::RequestAndLoadRewardedAd() {
     }
     std::string id = GetAdUnitId("R");
     loaded_ = false;
-    rewardedAd = sdk->CreateRewardedAd(id);  // drops the previous ad and its events
-    Ads::SubscribeOnMainLoop(*rewardedAd, *sdk, *this);
-    rewardedAd->LoadAd(CreateAdRequest());
+    video_.Load(*sdk, id, CreateAdRequest(), *this);  // drops the previous ad and its events
 }
 
 void AdMobCon::ShowRewardedAd() {
-    if (rewardedAd && loaded_) {
-        rewardedAd->Show();
-        return;
-    }
+    if (loaded_ && video_.Show()) return;
     StartRoutine(ShowLoadingMessage(2));
-    if (rewardedAd) {
+    if (video_.HasAd()) {
         // Still loading, or waiting to retry a failed load: the SDK would refuse the showing
         // without a word, so the player is told that the video is on its way.
         AppendMarker(" #ShowRewardedAd:Rewarded ad is not ready yet# ");
@@ -134,7 +125,7 @@ void AdMobCon::HandleRewardedAdFailedToLoad(MobileAds::RewardedAd*, const Mobile
 
 void AdMobCon::HandleRewardedAdOpening(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
     Log::Info("HandleRewardedAdOpening event received");
-    rewarded = false;
+    video_.Opened();
     loaded_ = false;  // a rewarded ad shows once
     AppendMarker(" #HandleRewardedAdOpening# ");
 }
@@ -146,22 +137,21 @@ void AdMobCon::HandleRewardedAdFailedToShow(MobileAds::RewardedAd*, const Mobile
 
 void AdMobCon::HandleUserEarnedReward(MobileAds::RewardedAd*, const MobileAds::Reward& args) {
     Log::Info("HandleRewardedAdRewarded event received for " + Ads::AmountText(args.amount) + " " + args.type);
-    rewarded = true;
+    video_.Earned();
 }
 
 void AdMobCon::HandleRewardedAdClosed(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
     Log::Info("HandleRewardedAdClosed event received");
     RequestAndLoadRewardedAd();
-    if (rewarded) {
+    if (video_.TakeReward()) {
         PreferenceStore& prefs = gameObject().engine().prefs();
         int hearts = prefs.GetInt(kFreeHeartCount);
         Log::Info("previus freeHeartCount: " + std::to_string(hearts));
         prefs.SetInt(kFreeHeartCount, hearts + freeHeartValue);
         if (Text* t = heartScoreText.Get()) t->text = std::to_string(prefs.GetInt(kFreeHeartCount));
-        rewarded = false;
     }
     AppendMarker(" #HandleRewardedAdClosed# ");
-    AppendMarker(std::string(" #rewarded Flag: ") + Ads::BoolText(rewarded) + "# ");
+    AppendMarker(std::string(" #rewarded Flag: ") + Ads::BoolText(video_.rewarded()) + "# ");
 }
 
 void AdMobCon::AppendMarker(const std::string& marker) {

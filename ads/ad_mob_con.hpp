@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/rewarded_video_cycle.hpp"
 #include "platform/ads/mobile_ads.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/routine.hpp"
@@ -23,13 +24,7 @@ public:
     std::string testAndroidRewardedAdUnitId = "ca-app-pub-3940256099942544/5224354917";
     std::string liveAndroidAppId;             // a setting; no operation reads it
     std::string liveAndroidRewardedAdUnitId;  // a setting
-private:
-    std::unique_ptr<MobileAds::RewardedAd> rewardedAd;
-public:
     bool testAd = false;
-private:
-    bool rewarded = false;
-public:
     Ref<Text> heartScoreText;
     Ref<Text> debugText;
     int freeHeartValue = 10;
@@ -63,12 +58,12 @@ public:
     /// The SDK's initialisation callback, on the main loop: a load asked for before it starts now.
     void HandleInitComplete();
 
-    bool HasAd() const { return rewardedAd != nullptr; }
+    bool HasAd() const { return video_.HasAd(); }
     /// Whether a press shows a video now: the current ad has loaded and not been shown. Until
     /// then a press shows the message panel (and starts a load when there is no ad object).
     /// Whether the SDK has reported its initialisation (no load is made before).
     bool sdkReady() const { return sdkReady_; }
-    bool IsReady() const { return rewardedAd != nullptr && loaded_; }
+    bool IsReady() const { return video_.HasAd() && loaded_; }
     /// The delay before the next retry after a failed load (seconds).
     double retryDelay() const { return retryDelay_; }
 
@@ -76,6 +71,7 @@ private:
     void AppendMarker(const std::string& marker);
     MobileAds::MobileAdsSdk* Sdk();
 
+    Ads::RewardedVideoCycle video_;  // the ad and the reward flag of its showing
     std::deque<std::string> markers_;
     double retryDelay_ = 0;
     TimerId retryTimer_ = 0;

@@ -72,111 +72,127 @@ bool AutoPlayer::TapButtonIn(const char* panel, const char* button) {
 
 void AutoPlayer::Update() {
     if (gesture_ != Gesture::None) return StepGesture();
-    Engine& e = gameObject().engine();
-    // A rewarded video covers the screen: watch it to the end, then press its close control.
-    if (videos && videos->Busy()) {
-        if (!videos->Ended()) return;
-        if (!videoCounted_) {
-            videoCounted_ = true;
-            ++videosWatched_;
-            std::printf("video %d: watched to the end\n", videosWatched_);
-            std::fflush(stdout);
-        }
-        if (GameObject* close = videos->CloseControl()) {
-            Vec2 at = Headless::ScreenCentre(*close);
-            BeginGesture(at, at);
-        }
-        return;
-    }
-    videoCounted_ = false;
+    if (WatchVideo()) return;
     GameObject* boardObject = Cached("Board");
     auto* grid = boardObject ? boardObject->GetComponent<Match3::MainGrid>() : nullptr;
-
-    // Every accepted swipe must leave a full board whose records name their cells.
-    if (checkPending_ && grid) {
-        checkPending_ = false;
-        std::string problem = grid->CheckInvariants();
-        if (!problem.empty()) {
-            ++violations_;
-            Log::Error("autoplay: board invariant broken after a move: " + problem);
-        }
-    }
-    // Sign up through the login panel's prefilled fields once per board; if that does not
-    // succeed (no server), go on without an account.
-    if (GameObject* login = ShownChild("LoginPanel")) {
-        if (registeredFor_ != login->ref().generation) {
-            registeredFor_ = login->ref().generation;
-            registerAt_ = e.time().time;
-            if (TapButtonIn("LoginPanel", "RegisterButton")) return;
-        }
-        // Headless, game time runs far ahead of the network: wait for the answer, not the clock.
-        if (ShownChild("BusyPanel")) {
-            CheckProgress(grid, true);
-            return;
-        }
-        if (!CheckProgress(grid, false)) return;
-        if (e.time().time - registerAt_ > 8.0 && TapButtonIn("LoginPanel", "CloseButton")) return;
-        return;
-    }
-    if (!grid) {
-        if (!CheckProgress(grid, false)) return;
-        // Not on the board: "Play Jewels" on Home, the home button anywhere else.
-        if (GameObject* play = ShownChild("Match3")) {
-            Vec2 at = Headless::ScreenCentre(*play);
-            BeginGesture(at, at);
-        } else if (GameObject* home = ShownChild("HomeButton")) {
-            Vec2 at = Headless::ScreenCentre(*home);
-            BeginGesture(at, at);
-        }
-        return;
-    }
+    CheckBoard(grid);
+    if (GameObject* login = ShownChild("LoginPanel")) return SignUp(*login, grid);
+    if (!grid) return GoToBoard();
     // A request or a video is running: wait for it, as a player would.
     if (ShownChild("BusyPanel")) {
         CheckProgress(grid, true);
         return;
     }
     if (!CheckProgress(grid, false)) return;
+    if (AnswerRewardPopup()) return;
+    if (AskForFreeHearts(*boardObject, *grid)) return;
+    if (grid->IsGameOverPopupShown()) return EndGame(*boardObject, *grid);
+    if (grid->IsGameOver() || gameObject().engine().time().time < nextMoveAt_) return;
+    PlayMove(*grid);
+}
+
+bool AutoPlayer::WatchVideo() {
+    // A rewarded video covers the screen: watch it to the end, then press its close control.
+    if (!videos || !videos->Busy()) {
+        videoCounted_ = false;
+        return false;
+    }
+    if (!videos->Ended()) return true;
+    if (!videoCounted_) {
+        videoCounted_ = true;
+        ++videosWatched_;
+        std::printf("video %d: watched to the end\n", videosWatched_);
+        std::fflush(stdout);
+    }
+    if (GameObject* close = videos->CloseControl()) {
+        Vec2 at = Headless::ScreenCentre(*close);
+        BeginGesture(at, at);
+    }
+    return true;
+}
+
+void AutoPlayer::CheckBoard(Match3::MainGrid* grid) {
+    // Every accepted swipe must leave a full board whose records name their cells.
+    if (!checkPending_ || !grid) return;
+    checkPending_ = false;
+    std::string problem = grid->CheckInvariants();
+    if (!problem.empty()) {
+        ++violations_;
+        Log::Error("autoplay: board invariant broken after a move: " + problem);
+    }
+}
+
+void AutoPlayer::SignUp(GameObject& login, Match3::MainGrid* grid) {
+    // Sign up through the login panel's prefilled fields once per board; if that does not
+    // succeed (no server), go on without an account.
+    Engine& e = gameObject().engine();
+    if (registeredFor_ != login.ref().generation) {
+        registeredFor_ = login.ref().generation;
+        registerAt_ = e.time().time;
+        if (TapButtonIn("LoginPanel", "RegisterButton")) return;
+    }
+    // Headless, game time runs far ahead of the network: wait for the answer, not the clock.
+    if (ShownChild("BusyPanel")) {
+        CheckProgress(grid, true);
+        return;
+    }
+    if (!CheckProgress(grid, false)) return;
+    if (e.time().time - registerAt_ > 8.0) TapButtonIn("LoginPanel", "CloseButton");
+}
+
+void AutoPlayer::GoToBoard() {
+    if (!CheckProgress(nullptr, false)) return;
+    // Not on the board: "Play Jewels" on Home, the home button anywhere else.
+    if (GameObject* play = ShownChild("Match3")) {
+        Vec2 at = Headless::ScreenCentre(*play);
+        BeginGesture(at, at);
+    } else if (GameObject* home = ShownChild("HomeButton")) {
+        Vec2 at = Headless::ScreenCentre(*home);
+        BeginGesture(at, at);
+    }
+}
+
+bool AutoPlayer::AnswerRewardPopup() {
     // The reward popup: watch its video to the end; if the popup is still open afterwards (the
     // credit failed, the beans stay unsent), close it and play on.
-    if (ShownChild("RewardPopup")) {
-        const char* button = videoWatched_ ? "CloseButton" : "WatchVideoButton";
-        videoWatched_ = !videoWatched_;
-        if (TapButtonIn("RewardPopup", button)) return;
-    } else {
+    if (!ShownChild("RewardPopup")) {
         videoWatched_ = false;
+        return false;
     }
+    const char* button = videoWatched_ ? "CloseButton" : "WatchVideoButton";
+    videoWatched_ = !videoWatched_;
+    return TapButtonIn("RewardPopup", button);
+}
 
+bool AutoPlayer::AskForFreeHearts(GameObject& board, Match3::MainGrid& grid) {
     // Once a game, a little into it, ask for free hearts.
-    if (heartsBoard_ != boardObject->ref().generation) {
-        heartsBoard_ = boardObject->ref().generation;
-        heartsAt_ = e.time().time + freeHeartsAfter;
+    double now = gameObject().engine().time().time;
+    if (heartsBoard_ != board.ref().generation) {
+        heartsBoard_ = board.ref().generation;
+        heartsAt_ = now + freeHeartsAfter;
     }
-    if (heartsAt_ >= 0 && e.time().time >= heartsAt_ && !grid->IsGameOverPopupShown()) {
-        heartsAt_ = -1.0;
-        if (GameObject* b = ShownChild("FreeHeartsButton")) {
-            Vec2 at = Headless::ScreenCentre(*b);
-            BeginGesture(at, at);
+    if (heartsAt_ < 0 || now < heartsAt_ || grid.IsGameOverPopupShown()) return false;
+    heartsAt_ = -1.0;
+    GameObject* b = ShownChild("FreeHeartsButton");
+    if (!b) return false;
+    Vec2 at = Headless::ScreenCentre(*b);
+    BeginGesture(at, at);
+    return true;
+}
+
+void AutoPlayer::EndGame(GameObject& board, Match3::MainGrid& grid) {
+    if (countedBoard_ != board.ref().generation) {
+        countedBoard_ = board.ref().generation;
+        results_.push_back({grid.Score(), movesThisGame_});
+        std::printf("game %zu: score %d, moves %d\n", results_.size(), grid.Score(), movesThisGame_);
+        std::fflush(stdout);
+        movesThisGame_ = 0;
+        if (games > 0 && static_cast<int>(results_.size()) >= games) {
+            gameObject().engine().Quit();
             return;
         }
     }
-
-    if (grid->IsGameOverPopupShown()) {
-        if (countedBoard_ != boardObject->ref().generation) {
-            countedBoard_ = boardObject->ref().generation;
-            results_.push_back({grid->Score(), movesThisGame_});
-            std::printf("game %zu: score %d, moves %d\n", results_.size(), grid->Score(), movesThisGame_);
-            std::fflush(stdout);
-            movesThisGame_ = 0;
-            if (games > 0 && static_cast<int>(results_.size()) >= games) {
-                e.Quit();
-                return;
-            }
-        }
-        TapButtonIn("GameOverPanel", "ReplayButton");
-        return;
-    }
-    if (grid->IsGameOver() || e.time().time < nextMoveAt_) return;
-    PlayMove(*grid);
+    TapButtonIn("GameOverPanel", "ReplayButton");
 }
 
 bool AutoPlayer::CheckProgress(Match3::MainGrid* grid, bool waitingForNetwork) {

@@ -58,6 +58,14 @@ private:
     GameObject* Cached(const char* name);
     GameObject* ShownChild(const char* name);
     void PlayMove(Match3::MainGrid& grid);
+    // The steps of a frame, in the order Update tries them; a bool says the step took the frame.
+    bool WatchVideo();
+    void CheckBoard(Match3::MainGrid* grid);
+    void SignUp(GameObject& login, Match3::MainGrid* grid);
+    void GoToBoard();
+    bool AnswerRewardPopup();
+    bool AskForFreeHearts(GameObject& board, Match3::MainGrid& grid);
+    void EndGame(GameObject& board, Match3::MainGrid& grid);
     /// Notes what the player is at now and whether that is progress; gives up after `patience`.
     bool CheckProgress(Match3::MainGrid* grid, bool waitingForNetwork);
 

@@ -10,7 +10,7 @@
 
 #include "server/replay_keys.hpp"
 #include "server/sqlite_db.hpp"
-#include "server/store.hpp"
+#include "server/open_store.hpp"
 
 namespace {
 

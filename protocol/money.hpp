@@ -9,6 +9,9 @@ namespace Protocol {
 /// A number of hundredths of a choco bean.
 using Hundredths = std::int64_t;
 
+/// The beans a new account starts with: on the device only, until its first credit sends them.
+inline constexpr int kWelcomeBeans = 1251;
+
 /// `beans` rounded to the nearest hundredth (halves away from zero). Not finite: 0.
 Hundredths FromBeans(double beans);
 /// The beans of `h` as the nearest single-precision value, as the device stores them.

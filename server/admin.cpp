@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "protocol/error_codes.hpp"
-#include "server/api.hpp"
+#include "server/clock.hpp"
 
 namespace Server {
 

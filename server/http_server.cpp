@@ -162,7 +162,6 @@ private:
         LeaveIdle();
         started_ = std::chrono::steady_clock::now();
         endpoint_ = "-";
-        contentType_ = "application/json; charset=utf-8";
         NewRequestId();
         if (ec == http::error::body_limit) return Send(413, 4130, kTooLarge, false);
         if (ec == http::error::header_limit || ec == http::error::buffer_overflow) return Send(431, 4310, kHeadersTooLarge, false);
@@ -182,10 +181,7 @@ private:
         endpoint_ = server_->api.EndpointName(target);
         if (auto it = req.find("x-request-id"); it != req.end() && PlainId(std::string_view(it->value().data(), it->value().size())))
             requestId_ = std::string(it->value());
-        if (target == "/healthz") {
-            contentType_ = "text/plain";
-            return Send(200, 0, "ok", keepAlive_);
-        }
+        if (target == "/healthz") return Send({200, 0, "ok", 0, "text/plain"}, keepAlive_);
         const StaticFiles* web = server_->options.web;
         bool read = req.method() == http::verb::get || req.method() == http::verb::head;
         bool ops = target == "/readyz" || target == "/metrics";
@@ -195,23 +191,19 @@ private:
             endpoint_ = target == "/readyz" ? "readyz" : "metrics";
             return server_->options.ops(target, [self = shared_from_this()](int status, std::string type, std::string body) {
                 net::post(self->stream_.get_executor(), [self, status, type = std::move(type), body = std::move(body)]() mutable {
-                    self->contentType_ = std::move(type);
-                    self->Send(status, status == 200 ? 0 : 5030, std::move(body), self->keepAlive_);
+                    self->Send({status, status == 200 ? 0 : 5030, std::move(body), 0, type}, self->keepAlive_);
                 });
             });
         }
         if (req.method() != http::verb::post) return Send(405, 4050, kNotPost, keepAlive_);
         Request r;
         r.path = std::move(target);
-        // Only the headers the service reads are copied; of a repeated one, the last counts.
-        auto copy = [&](const std::string& name) {
-            auto range = req.equal_range(name);
-            for (auto it = range.first; it != range.second; ++it) r.headers[name] = std::string(it->value());
-        };
-        static const std::string kRead[] = {"x-api-a", "x-api-b", "x-api-c", "x-api-d", "x-api-e", "x-api-f",
-                                            "idempotency-key", "credit-stream", "credit-sequence"};
-        for (const std::string& name : kRead) copy(name);
-        if (!server_->options.trustedProxyHeader.empty()) copy(server_->options.trustedProxyHeader);
+        // Every header, by its lower-case name; of a repeated one, the last counts.
+        for (const auto& field : req) {
+            std::string name(field.name_string());
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            r.headers[std::move(name)] = std::string(field.value());
+        }
         r.source = Source(r);
         r.body = std::move(req.body());
         server_->api.Handle(std::move(r), [self = shared_from_this()](std::function<Reply()> build) {
@@ -222,7 +214,7 @@ private:
                 } catch (const std::exception&) {
                     reply = {500, 5000, kBroken};
                 }
-                self->Send(reply.http, reply.code, std::move(reply.body), self->keepAlive_, reply.retryAfter);
+                self->Send(std::move(reply), self->keepAlive_);
             });
         });
     }
@@ -264,14 +256,18 @@ private:
         return ec ? peer_ : address.to_string();
     }
 
-    void Send(int status, int code, std::string body, bool keepAlive, long long retryAfter = 0) {
+    void Send(int status, int code, std::string body, bool keepAlive) { Send({status, code, std::move(body)}, keepAlive); }
+    // Writes `reply` with the content type it names.
+    void Send(Reply reply, bool keepAlive) {
+        int status = reply.http, code = reply.code;
+        long long retryAfter = reply.retryAfter;
         auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
-        res->set(http::field::content_type, contentType_);
+        res->set(http::field::content_type, beast::string_view(reply.contentType.data(), reply.contentType.size()));
         res->set("X-Request-Id", requestId_);
         if (server_->draining.load()) keepAlive = false;  // an orderly stop: this answer is the last
         if (retryAfter > 0) res->set(http::field::retry_after, std::to_string(retryAfter));
         res->keep_alive(keepAlive);
-        res->body() = std::move(body);
+        res->body() = std::move(reply.body);
         res->prepare_payload();
         stream_.expires_after(std::chrono::seconds(30));  // a client that does not read its answer
         http::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive, status, code](beast::error_code ec, std::size_t) {
@@ -333,7 +329,6 @@ private:
     std::string peer_;
     std::string_view endpoint_ = "-";
     std::string requestId_;
-    std::string contentType_ = "application/json; charset=utf-8";
     std::chrono::steady_clock::time_point started_;
     // The idle list's node of this connection, kept in spare_ while it is busy; guarded by the
     // worker's idleMutex, as is inIdle_.

@@ -27,6 +27,7 @@
 #include "server/hash_pool.hpp"
 #include "server/http_server.hpp"
 #include "server/metrics.hpp"
+#include "server/open_store.hpp"
 #include "server/ops_endpoints.hpp"
 #include "server/passwords.hpp"
 #include "server/replay_keys.hpp"
@@ -77,6 +78,18 @@ Server::StoreOptions StoreOptionsOf(const Server::Settings& s) {
     o.postgresLockTimeoutMs = s.postgresLockTimeoutMs;
     o.postgresStatementTimeoutMs = s.postgresStatementTimeoutMs;
     return o;
+}
+
+Server::LedgerRules LedgerRulesOf(const Server::Settings& s) {
+    Server::LedgerRules r;
+    r.idempotencyRetentionSeconds = s.idempotencyRetentionSeconds;
+    r.registrationsPerAddressPerHour = s.registrationsPerAddressPerHour;
+    r.loginsPerAddressPerMinute = s.loginsPerAddressPerMinute;
+    r.redemptionsPerPayoutNumberPerDay = s.redemptionsPerPayoutNumberPerDay;
+    r.redeemMinimum = s.redeemMinimum;
+    r.lockoutFailures = s.lockoutFailures;
+    r.lockoutSeconds = s.lockoutSeconds;
+    return r;
 }
 
 }  // namespace
@@ -175,8 +188,9 @@ int main(int argc, char** argv) {
         };
         storeOptions.handOutParts = threads;
         auto store = Server::OpenStore(db, storeOptions);
+        auto ledger = Server::OpenLedger(db, *store, LedgerRulesOf(settings));
         Server::HashPool hashing(settings.passwordHashQueue);
-        Server::Api api(settings, *store, hashing);
+        Server::Api api(settings, *ledger, hashing);
         std::unique_ptr<Server::StaticFiles> webFiles;
         if (!cl.web.empty()) webFiles = std::make_unique<Server::StaticFiles>(cl.web);  // throws naming the folder
         Server::HttpOptions http{maxConnections, settings.idleSeconds, settings.trustedProxyHeader, {}, webFiles.get(),

@@ -1,6 +1,6 @@
 #include "server/rate_limit.hpp"
 
-#include "server/api.hpp"
+#include "server/clock.hpp"
 
 namespace Server {
 

@@ -1,7 +1,8 @@
 #include "server/replay_keys.hpp"
 
+#include <sodium.h>
+
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -11,51 +12,22 @@
 namespace Server {
 
 namespace {
-
-std::uint64_t Rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-struct SipState {
-    std::uint64_t v0, v1, v2, v3;
-    void Round() {
-        v0 += v1;
-        v1 = Rotl(v1, 13);
-        v1 ^= v0;
-        v0 = Rotl(v0, 32);
-        v2 += v3;
-        v3 = Rotl(v3, 16);
-        v3 ^= v2;
-        v0 += v3;
-        v3 = Rotl(v3, 21);
-        v3 ^= v0;
-        v2 += v1;
-        v1 = Rotl(v1, 17);
-        v1 ^= v2;
-        v2 = Rotl(v2, 32);
-    }
-};
-
+void PutLittleEndian(std::uint64_t v, unsigned char* out) {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xff);
+}
 }  // namespace
 
+// libsodium's short-input hash is SipHash-2-4: its key is k0 and k1 as little-endian bytes, its
+// output the 64-bit value in little-endian bytes.
 std::uint64_t SipHash24(std::uint64_t k0, std::uint64_t k1, const unsigned char* in, std::size_t length) {
-    SipState s{0x736f6d6570736575ULL ^ k0, 0x646f72616e646f6dULL ^ k1, 0x6c7967656e657261ULL ^ k0, 0x7465646279746573ULL ^ k1};
-    std::size_t whole = length - length % 8;
-    for (std::size_t i = 0; i < whole; i += 8) {
-        std::uint64_t m = 0;
-        for (int b = 7; b >= 0; --b) m = (m << 8) | in[i + static_cast<std::size_t>(b)];
-        s.v3 ^= m;
-        s.Round();
-        s.Round();
-        s.v0 ^= m;
-    }
-    std::uint64_t last = static_cast<std::uint64_t>(length) << 56;
-    for (std::size_t i = whole; i < length; ++i) last |= static_cast<std::uint64_t>(in[i]) << (8 * (i - whole));
-    s.v3 ^= last;
-    s.Round();
-    s.Round();
-    s.v0 ^= last;
-    s.v2 ^= 0xff;
-    for (int i = 0; i < 4; ++i) s.Round();
-    return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+    static_assert(crypto_shorthash_KEYBYTES == 16 && crypto_shorthash_BYTES == 8);
+    unsigned char key[crypto_shorthash_KEYBYTES], out[crypto_shorthash_BYTES];
+    PutLittleEndian(k0, key);
+    PutLittleEndian(k1, key + 8);
+    crypto_shorthash(out, in, length, key);
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | out[i];
+    return v;
 }
 
 namespace {

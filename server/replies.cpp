@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/api.hpp"
+#include "server/masking.hpp"
 
 namespace Server {
 

@@ -52,15 +52,10 @@ struct Reader {
 
 }  // namespace
 
-Settings LoadSettings(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot open the settings file " + path + "; pass --config FILE");
-    std::stringstream buf;
-    buf << in.rdbuf();
-    auto doc = Json::parse(buf.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error(path + " is not a JSON object");
-    Reader r{path};
-    Settings s;
+namespace {
+
+// backend.live and backend.development: the accepted key pairs, and the API's path.
+void ReadBackend(const Json& doc, const Reader& r, Settings& s) {
     if (!doc.contains("backend") || !doc["backend"].is_object()) r.Fail("backend", "must be an object with live and development");
     const Json& backend = doc["backend"];
     for (const char* which : {"live", "development"}) {
@@ -86,7 +81,10 @@ Settings LoadSettings(const std::string& path) {
         }
     }
     if (s.keyPairs.empty()) r.Fail("backend", "has no key pair: add backend.live or backend.development");
+}
 
+// deviceTokens.a to f: six ranges that do not overlap.
+void ReadDeviceTokens(const Json& doc, const Reader& r, Settings& s) {
     if (!doc.contains("deviceTokens") || !doc["deviceTokens"].is_object()) r.Fail("deviceTokens", "must be an object with a to f");
     const char* names[6] = {"a", "b", "c", "d", "e", "f"};
     for (int i = 0; i < 6; ++i) {
@@ -108,50 +106,66 @@ Settings LoadSettings(const std::string& path) {
             if (a.min < b.max && b.min < a.max)
                 r.Fail(std::string("deviceTokens.") + names[i], std::string("overlaps deviceTokens.") + names[j] + "; the six ranges must not overlap");
         }
+}
 
-    if (doc.contains("server")) {
-        const Json& sv = doc["server"];
-        if (!sv.is_object()) r.Fail("server", "must be an object");
-        auto integer = [&](const char* name, auto& out, long long min, long long max) {
-            if (sv.contains(name)) out = static_cast<std::remove_reference_t<decltype(out)>>(r.Integer(sv[name], std::string("server.") + name, min, max));
-        };
-        auto number = [&](const char* name, double& out, double min, double max) {
-            if (sv.contains(name)) out = r.Number(sv[name], std::string("server.") + name, min, max);
-        };
-        integer("redeemMinimum", s.redeemMinimum, 1, static_cast<long long>(kMaxBeans));
-        number("creditCapPerRequest", s.creditCapPerRequest, 0.01, kMaxBeans);
-        number("creditCapPerDay", s.creditCapPerDay, 0.01, kMaxBeans);
-        integer("lockoutFailures", s.lockoutFailures, 1, 1000);
-        integer("lockoutSeconds", s.lockoutSeconds, 1, 30LL * 86400);
-        integer("maxConnections", s.maxConnections, 16, 1000000);
-        integer("idleSeconds", s.idleSeconds, 1, 3600);
-        integer("idempotencyRetentionSeconds", s.idempotencyRetentionSeconds, 1, 90LL * 86400);
-        integer("registrationsPerAddressPerHour", s.registrationsPerAddressPerHour, 0, 1000000);
-        integer("loginsPerAddressPerMinute", s.loginsPerAddressPerMinute, 0, 1000000);
-        integer("redemptionsPerPayoutNumberPerDay", s.redemptionsPerPayoutNumberPerDay, 0, 1000000);
-        integer("passwordHashQueue", s.passwordHashQueue, 1, 100000);
-        integer("postgresPoolSize", s.postgresPoolSize, 1, 64);
-        integer("postgresLockTimeoutMs", s.postgresLockTimeoutMs, 1, 600000);
-        integer("postgresStatementTimeoutMs", s.postgresStatementTimeoutMs, 1, 600000);
-        integer("shutdownSeconds", s.shutdownSeconds, 0, 600);
-        if (sv.contains("trustedProxyHeader")) {
-            s.trustedProxyHeader = r.Text(sv, "server.", "trustedProxyHeader");
-            for (auto& c : s.trustedProxyHeader) {
-                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
-                    r.Fail("server.trustedProxyHeader", "must be a header name such as X-Forwarded-For");
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            }
+// The "server" object: limits, timeouts and the proxy header, each checked against its range.
+void ReadServer(const Json& sv, const Reader& r, Settings& s, const std::string& path) {
+    if (!sv.is_object()) r.Fail("server", "must be an object");
+    auto integer = [&](const char* name, auto& out, long long min, long long max) {
+        if (sv.contains(name)) out = static_cast<std::remove_reference_t<decltype(out)>>(r.Integer(sv[name], std::string("server.") + name, min, max));
+    };
+    auto number = [&](const char* name, double& out, double min, double max) {
+        if (sv.contains(name)) out = r.Number(sv[name], std::string("server.") + name, min, max);
+    };
+    integer("redeemMinimum", s.redeemMinimum, 1, static_cast<long long>(kMaxBeans));
+    number("creditCapPerRequest", s.creditCapPerRequest, 0.01, kMaxBeans);
+    number("creditCapPerDay", s.creditCapPerDay, 0.01, kMaxBeans);
+    integer("lockoutFailures", s.lockoutFailures, 1, 1000);
+    integer("lockoutSeconds", s.lockoutSeconds, 1, 30LL * 86400);
+    integer("maxConnections", s.maxConnections, 16, 1000000);
+    integer("idleSeconds", s.idleSeconds, 1, 3600);
+    integer("idempotencyRetentionSeconds", s.idempotencyRetentionSeconds, 1, 90LL * 86400);
+    integer("registrationsPerAddressPerHour", s.registrationsPerAddressPerHour, 0, 1000000);
+    integer("loginsPerAddressPerMinute", s.loginsPerAddressPerMinute, 0, 1000000);
+    integer("redemptionsPerPayoutNumberPerDay", s.redemptionsPerPayoutNumberPerDay, 0, 1000000);
+    integer("passwordHashQueue", s.passwordHashQueue, 1, 100000);
+    integer("postgresPoolSize", s.postgresPoolSize, 1, 64);
+    integer("postgresLockTimeoutMs", s.postgresLockTimeoutMs, 1, 600000);
+    integer("postgresStatementTimeoutMs", s.postgresStatementTimeoutMs, 1, 600000);
+    integer("shutdownSeconds", s.shutdownSeconds, 0, 600);
+    if (sv.contains("trustedProxyHeader")) {
+        s.trustedProxyHeader = r.Text(sv, "server.", "trustedProxyHeader");
+        for (auto& c : s.trustedProxyHeader) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+                r.Fail("server.trustedProxyHeader", "must be a header name such as X-Forwarded-For");
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
-        static const std::set<std::string> known = {
-            "redeemMinimum", "creditCapPerRequest", "creditCapPerDay", "lockoutFailures", "lockoutSeconds", "maxConnections",
-            "idleSeconds", "idempotencyRetentionSeconds", "registrationsPerAddressPerHour", "loginsPerAddressPerMinute",
-            "redemptionsPerPayoutNumberPerDay", "passwordHashQueue", "postgresPoolSize",
-            "postgresLockTimeoutMs", "postgresStatementTimeoutMs", "shutdownSeconds", "trustedProxyHeader"};
-        for (auto it = sv.begin(); it != sv.end(); ++it)
-            if (!known.count(it.key()) && it.key().rfind('_', 0) != 0)
-                std::cerr << "match3-server: warning: " << path << ": server." << it.key()
-                          << " is not a server setting and is ignored (a typing error?)\n";
     }
+    static const std::set<std::string> known = {
+        "redeemMinimum", "creditCapPerRequest", "creditCapPerDay", "lockoutFailures", "lockoutSeconds", "maxConnections",
+        "idleSeconds", "idempotencyRetentionSeconds", "registrationsPerAddressPerHour", "loginsPerAddressPerMinute",
+        "redemptionsPerPayoutNumberPerDay", "passwordHashQueue", "postgresPoolSize",
+        "postgresLockTimeoutMs", "postgresStatementTimeoutMs", "shutdownSeconds", "trustedProxyHeader"};
+    for (auto it = sv.begin(); it != sv.end(); ++it)
+        if (!known.count(it.key()) && it.key().rfind('_', 0) != 0)
+            std::cerr << "match3-server: warning: " << path << ": server." << it.key()
+                      << " is not a server setting and is ignored (a typing error?)\n";
+}
+
+}  // namespace
+
+Settings LoadSettings(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot open the settings file " + path + "; pass --config FILE");
+    std::stringstream buf;
+    buf << in.rdbuf();
+    auto doc = Json::parse(buf.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error(path + " is not a JSON object");
+    Reader r{path};
+    Settings s;
+    ReadBackend(doc, r, s);
+    ReadDeviceTokens(doc, r, s);
+    if (doc.contains("server")) ReadServer(doc["server"], r, s, path);
     return s;
 }
 

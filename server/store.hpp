@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -17,13 +18,18 @@ namespace Server {
 
 class ReplayKeys;
 
-/// An answer: the HTTP status, the envelope's errorCode (0 on success), the JSON body and, when
-/// above 0, the seconds of its Retry-After header.
+/// The content type of the service's JSON answers.
+inline constexpr std::string_view kJsonContentType = "application/json; charset=utf-8";
+
+/// An answer: the HTTP status, the envelope's errorCode (0 on success), the body, when above 0
+/// the seconds of its Retry-After header, and the body's content type (a view: its text outlives
+/// the answer's writing; the service's own are constants).
 struct Reply {
     int http = 200;
     int code = 0;
     std::string body;
     long long retryAfter = 0;
+    std::string_view contentType = kJsonContentType;
 };
 
 /// Thrown by a unit of work to roll back its changes and answer `reply` instead.
@@ -118,8 +124,5 @@ struct StoreOptions {
     std::function<void(std::function<void()>)> handOut;
     int handOutParts = 1;                  // into how many parts a batch is cut (one per network thread)
 };
-
-/// Opens "sqlite:PATH" or "postgresql://..." (creating or migrating the tables); throws DbError.
-std::unique_ptr<Store> OpenStore(const std::string& url, const StoreOptions& options = {});
 
 }  // namespace Server

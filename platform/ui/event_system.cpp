@@ -7,7 +7,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/input.hpp"
 #include "platform/ui/scroll_view.hpp"
-#include "platform/ui/widgets.hpp"
+#include "platform/ui/focus_events.hpp"
 
 namespace {
 // The first object from `start` upwards with a component of handler type H, with its handlers.
@@ -26,6 +26,15 @@ GameObject* FindHandler(GameObject* start, std::vector<H*>* handlers = nullptr) 
     return nullptr;
 }
 
+// The first component of `o` with interface H, or nullptr.
+template <class H>
+H* FirstOf(GameObject* o) {
+    if (!o) return nullptr;
+    for (const auto& c : o->components())
+        if (auto* h = dynamic_cast<H*>(c.get())) return h;
+    return nullptr;
+}
+
 template <class H, class Fn>
 void Send(GameObject* start, Fn fn) {
     std::vector<H*> handlers;
@@ -39,55 +48,73 @@ GameObject* EventSystem::Raycast(Vec2 screenPixels) const {
     return tree_.Hit(engine_, engine_.ScreenToCanvas(screenPixels));
 }
 
-bool EventSystem::wantsTextInput() const {
-    GameObject* o = selected_.Get();
-    return o && o->GetComponent<InputField>();
-}
+bool EventSystem::wantsTextInput() const { return FirstOf<TextInputHandler>(selected_.Get()) != nullptr; }
 
 void EventSystem::SetSelected(ObjectRef object) {
     if (object == selected_) return;
     ObjectRef old = selected_;
     selected_ = object;
-    if (GameObject* o = old.Get())
-        if (auto* field = o->GetComponent<InputField>()) {
-            field->SetFocused(false);
-            field->EndEdit();
-        }
-    if (GameObject* o = selected_.Get())
-        if (auto* field = o->GetComponent<InputField>()) field->SetFocused(true);
+    if (auto* field = FirstOf<TextInputHandler>(old.Get())) field->OnDeselect();
+    if (auto* field = FirstOf<TextInputHandler>(selected_.Get())) field->OnSelect();
 }
 
+// The events of the frame in the order they came, so that two presses in one frame are two
+// presses, and text typed after a Tab goes to the next field.
 void EventSystem::Route() {
-    Input& in = input_;
-    // A held touch that did not move does nothing.
-    if (in.touchCount() > 0) {
-        const Touch& t = in.GetTouch(0);
-        switch (t.phase) {
-            case TouchPhase::Began: Press(t.position); break;
-            case TouchPhase::Moved: Move(t.position); break;
-            case TouchPhase::Ended: Release(t.position); break;
-            case TouchPhase::Canceled:
-                if (pressed_) {
-                    pressed_ = false;
-                    dragging_ = false;
-                }
-                MarkPressed(false);
+    for (const InputEvent& e : input_.events()) {
+        switch (e.kind) {
+            case InputEvent::TouchEvent: RouteTouch(e); break;
+            case InputEvent::MouseButton:
+                mouse_ = e.position;
+                // The left button is the pointer while no finger is down.
+                if (e.id != 0 || fingersDown_ > 0) break;
+                if (e.down)
+                    Press(e.position);
+                else
+                    Release(e.position);
                 break;
-            case TouchPhase::Stationary: break;
+            case InputEvent::MouseMove:
+                mouse_ = e.position;
+                if (fingersDown_ == 0 && pressed_ && (e.position.x != lastPosition_.x || e.position.y != lastPosition_.y))
+                    Move(e.position);
+                break;
+            case InputEvent::Scroll: {
+                if (e.notches == 0) break;
+                GameObject* hit = Raycast(mouse_);
+                PointerEventData data{mouse_, mouse_, {}, hit, hit, hit, nullptr, e.notches};
+                Send<ScrollHandler>(hit, [&](ScrollHandler& h) { h.OnScroll(data); });
+                break;
+            }
+            case InputEvent::Text:
+            case InputEvent::Key: break;
         }
-    } else {
-        Vec2 pos = in.mousePosition();
-        if (in.GetMouseButtonDown(0)) Press(pos);
-        if (pressed_ && (pos.x != lastPosition_.x || pos.y != lastPosition_.y)) Move(pos);
-        if (in.GetMouseButtonUp(0)) Release(pos);
-    }
-    if (in.scrollDelta() != 0) {
-        Vec2 pos = in.mousePosition();
-        GameObject* hit = Raycast(pos);
-        PointerEventData e{pos, pos, {}, hit, hit, hit, nullptr, in.scrollDelta()};
-        Send<ScrollHandler>(hit, [&](ScrollHandler& h) { h.OnScroll(e); });
     }
     FeedText();
+}
+
+void EventSystem::RouteTouch(const InputEvent& e) {
+    if (e.phase == TouchPhase::Began) {
+        ++fingersDown_;
+        // The first finger down is the pointer until it lifts; a held finger that did not move
+        // does nothing.
+        if (pointerFinger_) return;
+        pointerFinger_ = e.id;
+        return Press(e.position);
+    }
+    bool ends = e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled;
+    if (ends && fingersDown_ > 0) --fingersDown_;
+    if (!pointerFinger_ || *pointerFinger_ != e.id) return;
+    if (ends) pointerFinger_.reset();
+    switch (e.phase) {
+        case TouchPhase::Moved: Move(e.position); break;
+        case TouchPhase::Ended: Release(e.position); break;
+        case TouchPhase::Canceled:
+            pressed_ = false;
+            dragging_ = false;
+            MarkPressed(false);
+            break;
+        default: break;
+    }
 }
 
 void EventSystem::Press(Vec2 position) {
@@ -106,7 +133,7 @@ void EventSystem::Press(Vec2 position) {
     dragTarget_ = drag ? drag->ref() : ObjectRef{};
     PointerEventData e{position, position, {}, hit, hit, target, drag};
     MarkPressed(false);
-    if (Button* b = click ? click->GetComponent<Button>() : nullptr; b && b->interactable) {
+    if (PressFeedback* b = FirstOf<PressFeedback>(click); b && b->ShowsPress()) {
         pressedButton_ = click->ref();
         MarkPressed(true);
     }
@@ -155,34 +182,50 @@ void EventSystem::Release(Vec2 position) {
 }
 
 void EventSystem::MarkPressed(bool over) {
-    GameObject* o = pressedButton_.Get();
-    Button* b = o ? o->GetComponent<Button>() : nullptr;
-    if (b) b->SetPressed(over && b->interactable);
+    if (PressFeedback* b = FirstOf<PressFeedback>(pressedButton_.Get())) b->SetPressed(over && b->ShowsPress());
 }
 
 void EventSystem::FeedText() {
-    Input& in = input_;
-    if (in.text().empty() && in.keys().empty()) return;
+    bool typed = false;
+    for (const InputEvent& e : input_.events()) typed |= e.kind == InputEvent::Text || e.kind == InputEvent::Key;
+    if (!typed) return;
+    // Each run of typed text and backspaces is one change of the field; Tab and Return end it.
     GameObject* o = selected_.Get();
-    InputField* field = o ? o->GetComponent<InputField>() : nullptr;
-    // A field on a panel that was closed keeps no keyboard.
-    if (!field || !field->interactable || !o->activeInHierarchy()) return;
-    std::string value = field->text() + in.text();
-    for (EditKey k : in.keys()) {
-        if (k == EditKey::Backspace) Utf8::PopBack(value);
-    }
-    field->SetText(value);
-    for (EditKey k : in.keys()) {
-        if (k == EditKey::Tab) {
-            GameObject* next = field->nextField.Get();
-            if (next && next->activeInHierarchy()) SetSelected(next->ref());
-            return;
+    TextInputHandler* field = FirstOf<TextInputHandler>(o);
+    std::string value;
+    bool editing = false;
+    auto flush = [&] {
+        if (editing && field) field->OnTextChanged(value);
+        editing = false;
+    };
+    for (const InputEvent& e : input_.events()) {
+        if (e.kind != InputEvent::Text && e.kind != InputEvent::Key) continue;
+        // A field on a panel that was closed keeps no keyboard.
+        if (!field || !field->AcceptsText() || !o->activeInHierarchy()) break;
+        if (!editing) {
+            value = field->CurrentText();
+            editing = true;
         }
-        if (k == EditKey::Return) {
+        if (e.kind == InputEvent::Text) {
+            value += e.text;
+            continue;
+        }
+        if (e.key == EditKey::Backspace) {
+            Utf8::PopBack(value);
+        } else if (e.key == EditKey::Tab) {
+            flush();
+            GameObject* next = field->NextSelectable();
+            if (!next || !next->activeInHierarchy()) continue;
+            SetSelected(next->ref());
+            o = next;
+            field = FirstOf<TextInputHandler>(o);
+        } else if (e.key == EditKey::Return) {
+            flush();
             ObjectRef keep = o->ref();  // a submit listener may destroy the field
             SetSelected({});
-            if (keep.Get()) field->Submit();
+            if (keep.Get()) field->OnSubmit();
             return;
         }
     }
+    flush();
 }

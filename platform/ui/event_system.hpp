@@ -1,6 +1,9 @@
 #pragma once
 // Routes the pointer (the first touch, or the left mouse button when no finger is down) to the
-// UI: press, drag, drop, click; typed text to the selected input field; keeps the selected object.
+// UI: press, drag, drop, click, in the order the events came; typed text to the selected object
+// when it takes text (TextInputHandler); keeps the selected object.
+#include <optional>
+
 #include "platform/engine/object_ref.hpp"
 #include "platform/ui/pointer_events.hpp"
 #include "platform/ui/raycast_tree.hpp"
@@ -33,6 +36,7 @@ public:
 
 private:
     void Route();
+    void RouteTouch(const InputEvent& e);
     void Press(Vec2 position);
     void Move(Vec2 position);
     void Release(Vec2 position);
@@ -44,6 +48,9 @@ private:
     Input& input_;
     ObjectRef selected_;
     bool pressed_ = false;
+    std::optional<int> pointerFinger_;  // the finger that is the pointer while it is down
+    int fingersDown_ = 0;
+    Vec2 mouse_;                        // the mouse's last position
     bool dragging_ = false;
     Vec2 pressPosition_, lastPosition_;
     ObjectRef pressHit_, pressTarget_, clickTarget_, dragTarget_;

@@ -86,6 +86,7 @@ void Input::StartFrame() {
             case Event::Scroll: scroll_ += e.notches; break;
         }
     }
+    events_.swap(queue_);
     queue_.clear();
 }
 

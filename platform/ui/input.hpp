@@ -19,6 +19,18 @@ struct Touch {
 /// phone's back key).
 enum class EditKey { Backspace, Return, Tab, Back };
 
+/// One queued event, as the backend sent it.
+struct InputEvent {
+    enum Kind { MouseButton, MouseMove, TouchEvent, Text, Key, Scroll } kind = MouseMove;
+    int id = 0;  // the mouse button, or the finger
+    bool down = false;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position;
+    std::string text;
+    EditKey key = EditKey::Return;
+    float notches = 0;
+};
+
 class Input {
 public:
     // --- backend side (queued, applied by BeginFrame) ---
@@ -48,21 +60,14 @@ public:
     float scrollDelta() const { return scroll_; }
     bool GetKeyDown(EditKey key) const;
     bool anyEventThisFrame() const { return anyEvent_; }
+    /// This frame's events in the order they came (the state above is what they add up to).
+    const std::vector<InputEvent>& events() const { return events_; }
 
 private:
     void StartFrame();
     static bool Valid(int b) { return b >= 0 && b < 3; }
-    struct Event {
-        enum Kind { MouseButton, MouseMove, TouchEvent, Text, Key, Scroll } kind = MouseMove;
-        int id = 0;
-        bool down = false;
-        TouchPhase phase = TouchPhase::Began;
-        Vec2 position;
-        std::string text;
-        EditKey key = EditKey::Return;
-        float notches = 0;
-    };
-    std::vector<Event> queue_;
+    using Event = InputEvent;
+    std::vector<Event> queue_, events_;
     std::vector<Touch> touches_;
     bool down_[3] = {}, up_[3] = {}, held_[3] = {};
     Vec2 mouse_;

@@ -8,6 +8,7 @@
 #include "platform/engine/component.hpp"
 #include "platform/engine/object_ref.hpp"
 #include "platform/ui/color.hpp"
+#include "platform/ui/focus_events.hpp"
 #include "platform/ui/pointer_events.hpp"
 
 /// Something drawn; a raycast target catches pointer presses over its rectangle.
@@ -42,7 +43,7 @@ public:
 
 /// A clickable control. Clicks run the listeners in order and make the button's object the
 /// selected object; a button that is not interactable ignores clicks.
-class Button : public Component, public PointerClickHandler {
+class Button : public Component, public PointerClickHandler, public PressFeedback {
 public:
     bool interactable = true;
     Ref<Image> image;  // the button's own picture, may be empty
@@ -55,7 +56,8 @@ public:
     /// Whether a press that began on this button is held over it now (drawn pressed). Kept by
     /// the event system.
     bool pressed() const { return pressed_; }
-    void SetPressed(bool pressed) { pressed_ = pressed; }
+    void SetPressed(bool pressed) override { pressed_ = pressed; }
+    bool ShowsPress() const override { return interactable; }
 
 private:
     bool pressed_ = false;
@@ -64,7 +66,7 @@ private:
 /// A single-line text field. Typing goes to the selected field; Return submits and ends the edit,
 /// Tab moves to `nextField`, selecting something else ends the edit. While selected it shows a
 /// caret and its focus highlight; an empty field shows its hint (placeholder) in the hint colour.
-class InputField : public Component, public PointerClickHandler {
+class InputField : public Component, public PointerClickHandler, public TextInputHandler {
 public:
     bool interactable = true;
     bool password = false;    // drawn as dots
@@ -93,6 +95,17 @@ public:
     void SetFocused(bool focused);
     void OnPointerClick(const PointerEventData&) override;
     void Awake() override { Refresh(); }
+    // What the event system calls while the field is selected.
+    bool AcceptsText() const override { return interactable; }
+    void OnSelect() override { SetFocused(true); }
+    void OnDeselect() override {
+        SetFocused(false);
+        EndEdit();
+    }
+    const std::string& CurrentText() const override { return text_; }
+    void OnTextChanged(const std::string& text) override { SetText(text); }
+    GameObject* NextSelectable() const override { return nextField.Get(); }
+    void OnSubmit() override { Submit(); }
     /// Copies what the field shows into textComponent (done on every change).
     void Refresh();
 

@@ -170,6 +170,55 @@ TEST_F(EventSystemTest, TypingGoesToTheSelectedInputFieldUntilReturn) {
     EXPECT_EQ(f.textComponent->text, "******");
 }
 
+TEST_F(EventSystemTest, EventsOfOneFrameArriveInTheirOrder) {
+    Button& button = Scenes::MakeButton(*canvas, "Go", "Go", {0, 0}, {200, 80});
+    int clicks = 0;
+    button.AddListener([&] { ++clicks; });
+    Vec2 at = Px({270, 480}), away = Px({20, 20});
+    struct Case {
+        const char* what;
+        bool touch;
+        int expected;
+    };
+    for (Case c : {Case{"two mouse clicks", false, 2}, Case{"two taps", true, 2}}) {
+        clicks = 0;
+        for (int i = 0; i < 2; ++i) {
+            if (c.touch) {
+                engine.input().QueueTouch(i, TouchPhase::Began, at);
+                engine.input().QueueTouch(i, TouchPhase::Ended, at);
+            } else {
+                engine.input().QueueMouseButton(0, true, at);
+                engine.input().QueueMouseButton(0, false, at);
+            }
+        }
+        engine.Step(1.0 / 60);
+        EXPECT_EQ(clicks, c.expected) << c.what << " in one frame";
+    }
+    // A press that moves off before its release is no click, even within one frame.
+    clicks = 0;
+    engine.input().QueueMouseButton(0, true, at);
+    engine.input().QueueMouseMove(away);
+    engine.input().QueueMouseButton(0, false, away);
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(clicks, 0);
+
+    // Text typed after a Tab goes to the next field; a backspace removes what came before it.
+    InputField& first = Scenes::MakeInputField(*canvas, "First", {0, 200}, {300, 60}, "first");
+    InputField& second = Scenes::MakeInputField(*canvas, "Second", {0, -200}, {300, 60}, "second");
+    first.nextField = second.gameObject().ref();
+    engine.events().SetSelected(first.gameObject().ref());
+    engine.input().QueueText("ab");
+    engine.input().QueueKey(EditKey::Backspace);
+    engine.input().QueueText("c");
+    engine.input().QueueKey(EditKey::Tab);
+    engine.input().QueueText("xy");
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(first.text(), "ac");
+    EXPECT_EQ(second.text(), "xy");
+    EXPECT_TRUE(second.focused());
+    EXPECT_FALSE(first.focused());
+}
+
 TEST(Input, FirstTouchPhasesAndMouseButtonsPerFrame) {
     App::Runtime runtime;
     Engine& engine = runtime.engine();

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "server/admin.hpp"
-#include "server/store.hpp"
+#include "server/open_store.hpp"
 #include "tests/server/raw_http.hpp"
 #include "tests/server/service_case.hpp"
 

@@ -239,6 +239,24 @@ TEST_P(Service, AnIdempotencyKeyMakesReplaysHarmless) {
     EXPECT_EQ(other.json()["errorCode"], 4090) << "the same key with another body";
 }
 
+TEST_P(Service, HeaderNamesCountWhateverTheirCaseAndEachAnswerNamesItsOwnType) {
+    Start();
+    auto account = NewAccount(*client, "HEADERS01");
+    std::string body = Params(account, {{"point", 2.5}}).dump();
+    auto first = client->Post("addpoint", body, {{"IDEMPOTENCY-KEY", "case-1"}, {"X-API-B", "dev-key-id"}});
+    ASSERT_EQ(first.status, 200) << first.body;
+    auto again = client->Post("addpoint", body, {{"idempotency-key", "case-1"}});
+    EXPECT_EQ(again.body, first.body);
+    EXPECT_EQ(BalanceAndLedger(account.first).first, 250) << "one key, however it was spelled";
+    EXPECT_EQ(first.headers["content-type"], "application/json; charset=utf-8");
+    auto refused = client->Post("addpoint", body, {{"X-Api-d", "not-the-secret"}});
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_EQ(refused.headers["content-type"], "application/json; charset=utf-8");
+    auto health = client->Health();
+    EXPECT_EQ(health.body, "ok");
+    EXPECT_EQ(health.headers["content-type"], "text/plain");
+}
+
 TEST_P(Service, TwoServersOnOneDatabaseCreditEachKeyOnce) {
     // Both start before any credit, so that each must learn the other's keys as it goes.
     Start();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "server/store.hpp"
+#include "server/open_store.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
