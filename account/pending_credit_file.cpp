@@ -63,14 +63,19 @@ std::string PendingCreditFile::NewKey() {
 }
 
 PendingCreditFile::State PendingCreditFile::Read() {
-    if (file_.empty()) return memory_;
+    // Only this object writes the file: it is read once, and what is written is kept in memory.
+    if (file_.empty() || loaded_) return memory_;
+    loaded_ = true;
     std::ifstream in(file_, std::ios::binary);
     if (!in) return memory_;  // none yet, or one the folder would not take
     std::stringstream buf;
     buf << in.rdbuf();
     in.close();
     State s;
-    if (Parse(buf.str(), s.stream, s.lastSequence, s.credit)) return s;
+    if (Parse(buf.str(), s.stream, s.lastSequence, s.credit)) {
+        memory_ = s;
+        return memory_;
+    }
     // Keep what is there for support; a credit that cannot be read cannot be replayed. A new
     // stream starts: its sequence numbers are new to the server, whatever the old one had used.
     std::filesystem::path aside = file_;
@@ -85,6 +90,7 @@ PendingCreditFile::State PendingCreditFile::Read() {
 
 bool PendingCreditFile::Write(const State& s) {
     memory_ = s;
+    loaded_ = true;
     if (file_.empty()) return true;
     nlohmann::ordered_json j = {{"format", kFormat}, {"version", 2}, {"stream", s.stream}, {"lastSequence", s.lastSequence}};
     if (s.credit) {

@@ -5,7 +5,8 @@
 // key and sequence number, so a credit the server committed but whose answer was lost is never
 // counted twice, however long ago it was sent. Lives in the data folder beside the preferences;
 // written atomically and durably (temp file, fsync, rename, fsync of the folder) before a credit
-// goes out. Without a file it keeps everything in memory only. Main thread only.
+// goes out. Without a file it keeps everything in memory only. Main thread only; the file is read
+// once per object, so one object per data folder writes it.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -57,7 +58,8 @@ private:
     bool Write(const State& state);
 
     std::filesystem::path file_;
-    State memory_;
+    State memory_;         // the file's state once read or written
+    bool loaded_ = false;  // whether memory_ holds it
 };
 
 }  // namespace Match3

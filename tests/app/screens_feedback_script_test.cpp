@@ -6,26 +6,12 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "tests/support/run_program.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/support/script_run.hpp"
 
 namespace {
 
-struct ScriptRun {
-    TempDir dir;
-    ProgramResult result;
-    nlohmann::json dump;
-
-    void Run(const std::string& script, std::vector<std::string> extra = {}) {
-        std::ofstream(dir / "script.txt") << script;
-        std::vector<std::string> args = {"--script", (dir / "script.txt").string(), "--data-dir", (dir / "data").string(),
-                                         "--seed", "7"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        result = RunProgram(Match3Binary(), args);
-        std::ifstream in(dir / "dump.json");
-        if (in) dump = nlohmann::json::parse(in, nullptr, false);
-    }
-    std::string Path(const std::string& file) const { return (dir / file).string(); }
+// The shared scripted run, with what these cases read of it.
+struct FeedbackRun : ScriptRun {
     int Count(const std::string& path) const {
         int n = 0;
         for (const auto& entry : dump["ui"]) n += entry["path"] == path;
@@ -43,7 +29,7 @@ struct ScriptRun {
 
 // A press while the first video still loads says so, instead of doing nothing.
 TEST(FeedbackScript, FreeHeartsWhileTheVideoLoadsShowsTheNotReadyPanel) {
-    ScriptRun run;
+    FeedbackRun run;
     run.Run(R"(click Play Jewels
 wait 0.5
 click Canvas/LoginPanel/Window/CloseButton
@@ -59,7 +45,7 @@ expect-active AdNotReadyPanel 0
 // A tray shape dropped on a slot stays in the tray and feeds the conveyor once; three drops of
 // slot blocks never pile blocks up in a slot.
 TEST(FeedbackScript, TheBlockPuzzleKeepsItsTrayAndOneBlockASlot) {
-    ScriptRun run;
+    FeedbackRun run;
     run.Run("click Block Puzzle\nwait 3\n"
             "dump " + run.Path("before.json") + "\n"
             "drag Canvas/Stage/Tray/BlockEll MiddleSlot\nwait 1.5\n"
@@ -86,7 +72,7 @@ TEST(FeedbackScript, TheBlockPuzzleKeepsItsTrayAndOneBlockASlot) {
 
 // A slot block let go on the board where another already lies goes back to where it was.
 TEST(FeedbackScript, ABlockLetGoOnAnotherOnTheBoardGoesBack) {
-    ScriptRun run;
+    FeedbackRun run;
     run.Run("click Block Puzzle\nwait 3\n"
             "drag LeftSlot Canvas/Stage/Board\nwait 0.5\n"
             "drag MiddleSlot Canvas/Stage/Board\nwait 0.5\n"
@@ -104,7 +90,7 @@ TEST(FeedbackScript, ABlockLetGoOnAnotherOnTheBoardGoesBack) {
 
 // Rate us and Privacy with no program to open them: a note says so and shows the support address.
 TEST(FeedbackScript, ALinkThatCannotBeOpenedSaysSoWithTheSupportAddress) {
-    ScriptRun run;
+    FeedbackRun run;
     std::string config = run.Config([](nlohmann::json& c) {
         c["links"]["privacyUrl"] = "ftp://nowhere.example/privacy";
         c["support"]["email"] = "help@jewels.example";

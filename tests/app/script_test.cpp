@@ -4,27 +4,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "tests/support/run_program.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/support/script_run.hpp"
 
 namespace {
-
-struct ScriptRun {
-    TempDir dir;
-    ProgramResult result;
-    nlohmann::json dump;
-
-    void Run(const std::string& script, std::vector<std::string> extra = {}) {
-        std::ofstream(dir / "script.txt") << script;
-        std::vector<std::string> args = {"--script", (dir / "script.txt").string(), "--data-dir", (dir / "data").string(),
-                                         "--seed", "7"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        result = RunProgram(Match3Binary(), args);
-        std::ifstream in(dir / "dump.json");
-        if (in) dump = nlohmann::json::parse(in, nullptr, false);
-    }
-    std::string Path(const std::string& file) const { return (dir / file).string(); }
-};
 
 const nlohmann::json* FindUi(const nlohmann::json& dump, const std::string& path) {
     for (const auto& entry : dump["ui"])
