@@ -72,8 +72,24 @@ function request()
 end
 LUA
 
-run() {  # label url  -> prints a line, leaves "rps p50 p99" in $work/last
+# CPU time (in % of one core) of a process and of every PostgreSQL process over SECS seconds,
+# after 1 s: what the service and the database spend while a run goes on.
+cpu_use() {  # pid secs -> "server N%, postgres M%"
+  local tick; tick=$(getconf CLK_TCK)
+  ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+  pg_ticks() { local t=0 p; for p in $(pgrep -x postgres); do t=$((t + $(ticks "$p"))); done; echo "$t"; }
+  sleep 1
+  local a b; a=$(ticks "$1"); b=$(pg_ticks)
+  sleep "$2"
+  echo "server $(( ($(ticks "$1") - a) * 100 / tick / $2 ))%, postgres $(( ($(pg_ticks) - b) * 100 / tick / $2 ))%"
+}
+
+run() {  # label url  -> prints a line, leaves "rps p50 p99" in $work/last; with CPU_OF=pid also
+         # the CPU use of that process and of PostgreSQL, in $work/cpu
+  local sampler=""
+  if [ -n "${CPU_OF:-}" ]; then (cpu_use "$CPU_OF" $(( secs > 3 ? secs - 2 : 1 )) > "$work/cpu") & sampler=$!; fi
   local out; out=$(taskset -c "$wrk_cpus" wrk -t4 -c64 -d"${secs}s" --latency -s "$work/post.lua" "$2" 2>&1)
+  [ -n "$sampler" ] && wait "$sampler"
   local rps p50 p99 errs
   rps=$(echo "$out" | awk '/Requests\/sec/ {print $2}')
   p50=$(echo "$out" | awk '$1 == "50%" {print $2}')
@@ -118,8 +134,10 @@ bench_store() {  # label db-url
   local me="{\"id\":\"$id\",\"username\":\"BENCHUSER1\"}"
   BODY= METHOD=GET IDS= run "" "$base/healthz"; read -r trivial _ < "$work/last"
   METHOD=POST BODY="$me" run "" "$base/api/user/transactions"; report "$store" "user/transactions, empty" "$trivial"
-  BODY="{\"id\":\"$id\",\"username\":\"BENCHUSER1\",\"point\":0.05}" run "" "$base/api/addpoint"
+  local server=${pids[-1]}
+  BODY="{\"id\":\"$id\",\"username\":\"BENCHUSER1\",\"point\":0.05}" CPU_OF=$server run "" "$base/api/addpoint"
   report "$store" "addpoint, one account" "$trivial"
+  echo "$store: CPU during addpoint, one account: $(cat "$work/cpu")" >> "$work/growth"
   api "$base" user/updatepaymentoptions "{\"id\":\"$id\",\"username\":\"BENCHUSER1\",\"paymentMethod\":\"bkash\",\"paymentAccount\":\"01712345678\"}" >/dev/null
   for i in $(seq 20); do
     api "$base" addpoint "{\"id\":\"$id\",\"username\":\"BENCHUSER1\",\"point\":5000}" >/dev/null
@@ -145,8 +163,9 @@ open(out, "w").write("\n".join(lines) + "\n")
 PY
   local file=""; [ "$store" = sqlite ] && file=${2#sqlite:}
   local before=0; [ -n "$file" ] && before=$(db_bytes "$file")
-  local server=${pids[-1]} disk0; disk0=$(disk_bytes "$server")
-  IDS="$work/ids-$store" run "" "$base/api/addpoint"; report "$store" "addpoint, spread over $spread accounts" "$trivial"
+  local disk0; disk0=$(disk_bytes "$server")
+  IDS="$work/ids-$store" CPU_OF=$server run "" "$base/api/addpoint"; report "$store" "addpoint, spread over $spread accounts" "$trivial"
+  echo "$store: CPU during addpoint, spread: $(cat "$work/cpu")" >> "$work/growth"
   local credits; credits=$(python3 -c "print(int(float('$(cut -d' ' -f1 "$work/last")') * $secs))")
   if [ -n "$file" ]; then
     local after; after=$(db_bytes "$file")

@@ -2,12 +2,17 @@
 
 #include "server/clock.hpp"
 #include "server/ledger_rows.hpp"
+#include "server/pg_credit_groups.hpp"
+#include "server/pg_store.hpp"
 
 namespace Server {
 
-PgLedger::PgLedger(Store& store, LedgerRules rules) : SqlLedger(store, rules, true, nullptr) {}
+PgLedger::PgLedger(Store& store, LedgerRules rules) : SqlLedger(store, rules, true, nullptr) {
+    if (auto* pg = dynamic_cast<PgStore*>(&store)) groups_ = pg->creditGroups();
+}
 
 void PgLedger::Credit(const CreditRequest& credit, Done<Account> done) {
+    if (groups_) return groups_->Submit(PgCreditJob{credit, rules_.idempotencyRetentionSeconds, std::move(done)});
     store_.WriteStatement(
         [c = credit, retention = rules_.idempotencyRetentionSeconds](Db& db) {
             long long now = NowSeconds();

@@ -1,8 +1,10 @@
 #include "server/pg_store.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
+#include "server/pg_credit_groups.hpp"
 #include "server/schema.hpp"
 
 namespace Server {
@@ -156,9 +158,14 @@ PgStore::PgStore(std::string url, const StoreOptions& options)
     }
     db.Exec("SELECT pg_advisory_unlock(7342001)");
     for (int i = 0; i < options_.postgresPoolSize; ++i) threads_.emplace_back([this] { RunWorker(); });
+    if (options_.postgresPoolSize > 1)
+        credits_ = std::make_unique<PgCreditGroups>(url_, options_, std::max(1, options_.postgresPoolSize / 4));
 }
 
+std::size_t PgStore::QueueDepth() { return jobs_.size() + (credits_ ? credits_->QueueDepth() : 0); }
+
 PgStore::~PgStore() {
+    credits_.reset();
     jobs_.Stop();
     for (auto& t : threads_) t.join();
 }

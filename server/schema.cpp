@@ -211,6 +211,90 @@ END
 $$;
 )sql";
 
+// Many credits in one statement, in the order given, each as m3_credit makes it, with one row
+// for each: o_state '' when it was made (or counted before), else why it was refused (the same
+// codes), in which case it changed nothing, so the others stand without a savepoint for each (a
+// savepoint that writes costs about as much as the credit itself). Any other error fails the
+// whole statement; the caller then runs the credits one by one.
+const char* const kPgCredits = R"sql(
+CREATE OR REPLACE FUNCTION m3_credits(p_id TEXT[], p_username TEXT[], p_amount BIGINT[], p_day TEXT, p_cap BIGINT[],
+                                      p_now BIGINT, p_key TEXT[], p_hash TEXT[], p_since BIGINT, p_stream TEXT[],
+                                      p_sequence BIGINT[])
+RETURNS TABLE (o_index INTEGER, o_state TEXT, o_key BIGINT, o_id TEXT, o_number TEXT, o_username TEXT, o_email TEXT,
+               o_method TEXT, o_account TEXT, o_balance BIGINT, o_serve_ads INTEGER, o_sequence BIGINT)
+LANGUAGE plpgsql AS $$
+DECLARE
+    a accounts%ROWTYPE;
+    r idempotency%ROWTYPE;
+    v_day BIGINT := p_day::date - DATE '1970-01-01';
+    v_balance BIGINT;
+    v_last BIGINT;
+BEGIN
+    FOR i IN 1 .. coalesce(array_length(p_id, 1), 0) LOOP
+        o_index := i;
+        o_state := '';
+        SELECT * INTO a FROM accounts WHERE id = p_id[i] AND username = p_username[i] FOR UPDATE;
+        IF NOT FOUND THEN
+            o_state := 'M3006';
+            RETURN NEXT;
+            CONTINUE;
+        END IF;
+        o_key := a.account_key; o_id := a.id; o_number := a.account_number; o_username := a.username;
+        o_email := a.email; o_method := a.payment_method; o_account := a.payment_account; o_serve_ads := a.serve_ads;
+        v_last := 0;
+        IF p_stream[i] <> '' THEN
+            SELECT s.last_sequence INTO v_last FROM credit_streams s WHERE s.account_key = a.account_key AND s.stream = p_stream[i];
+            IF NOT FOUND THEN v_last := 0; END IF;
+            IF p_sequence[i] <= v_last THEN
+                SELECT b.balance INTO o_balance FROM balances b WHERE b.account_key = a.account_key;
+                o_sequence := v_last;
+                RETURN NEXT;
+                CONTINUE;
+            END IF;
+        END IF;
+        o_sequence := v_last;
+        IF p_key[i] <> '' THEN
+            SELECT * INTO r FROM idempotency x WHERE x.account_key = a.account_key AND x.endpoint = 'addpoint'
+                AND x.idem_key = p_key[i] AND x.created_at > p_since;
+            IF FOUND THEN
+                IF r.body_hash <> p_hash[i] THEN
+                    o_state := 'M3090';
+                ELSE
+                    o_balance := r.balance;
+                    o_serve_ads := r.serve_ads;
+                END IF;
+                RETURN NEXT;
+                CONTINUE;
+            END IF;
+        END IF;
+        INSERT INTO daily_credits AS d (epoch_day, account_key, total) VALUES (v_day, a.account_key, p_amount[i])
+            ON CONFLICT (epoch_day, account_key) DO UPDATE SET total = d.total + excluded.total
+            WHERE d.total + excluded.total <= p_cap[i];
+        IF NOT FOUND THEN
+            o_state := 'M3052';
+            RETURN NEXT;
+            CONTINUE;
+        END IF;
+        UPDATE balances SET balance = balance + p_amount[i] WHERE account_key = a.account_key RETURNING balance INTO v_balance;
+        INSERT INTO ledger (account_key, kind, amount, day, created_at) VALUES (a.account_key, 'credit', p_amount[i], p_day, p_now);
+        IF p_stream[i] <> '' THEN
+            INSERT INTO credit_streams AS s (account_key, stream, last_sequence) VALUES (a.account_key, p_stream[i], p_sequence[i])
+                ON CONFLICT (account_key, stream) DO UPDATE SET last_sequence = excluded.last_sequence;
+            o_sequence := p_sequence[i];
+        END IF;
+        IF p_key[i] <> '' THEN
+            INSERT INTO idempotency AS x (account_key, endpoint, idem_key, body_hash, balance, serve_ads, created_at)
+                VALUES (a.account_key, 'addpoint', p_key[i], p_hash[i], v_balance, a.serve_ads, p_now)
+                ON CONFLICT (account_key, endpoint, idem_key) DO UPDATE SET body_hash = excluded.body_hash,
+                    balance = excluded.balance, serve_ads = excluded.serve_ads, created_at = excluded.created_at;
+        END IF;
+        o_balance := v_balance;
+        RETURN NEXT;
+    END LOOP;
+END
+$$;
+)sql";
+
 std::string Dialect(const Db& db, std::string sql) {
     auto replace = [&sql](const std::string& from, const std::string& to) {
         for (auto at = sql.find(from); at != std::string::npos; at = sql.find(from, at + to.size())) sql.replace(at, from.size(), to);
@@ -356,7 +440,10 @@ void CreateOrMigrate(Db& db) {
                 CreateTables(db);
             db.Exec("INSERT INTO schema_version (version) VALUES (?)", {static_cast<long long>(kSchemaVersion)});
         }
-        if (db.postgres()) db.Exec(kPgCredit);
+        if (db.postgres()) {
+            db.Exec(kPgCredit);
+            db.Exec(kPgCredits);
+        }
         db.Exec("COMMIT");
     } catch (...) {
         try {

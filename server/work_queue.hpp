@@ -1,5 +1,6 @@
 #pragma once
-// A bounded queue of store jobs shared by a store's threads. Thread-safe.
+// A bounded queue of jobs shared by a store's threads. Thread-safe.
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,25 +16,55 @@ struct StoreJob {
     Store::Finish finish;
 };
 
-class WorkQueue {
+template <class Job>
+class BoundedQueue {
 public:
-    explicit WorkQueue(std::size_t limit) : limit_(limit) {}
+    explicit BoundedQueue(std::size_t limit) : limit_(limit) {}
     /// Queues `job`; false (and `job` untouched) when `limit` jobs are already waiting or the queue stopped.
-    bool Push(StoreJob& job);
+    bool Push(Job& job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_ || jobs_.size() >= limit_) return false;
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+        return true;
+    }
     /// Waits for at least one job and takes up to `max`; empty once Stop was called and nothing waits.
-    std::vector<StoreJob> Take(std::size_t max);
+    std::vector<Job> Take(std::size_t max) {
+        std::vector<Job> out;
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        out.reserve(std::min(max, jobs_.size()));
+        while (!jobs_.empty() && out.size() < max) {
+            out.push_back(std::move(jobs_.front()));
+            jobs_.pop_front();
+        }
+        return out;
+    }
     /// Jobs waiting now (for the metrics).
-    std::size_t size();
+    std::size_t size() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return jobs_.size();
+    }
     /// Wakes every taker; jobs already queued are still handed out.
-    void Stop();
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+    }
 
 private:
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<StoreJob> jobs_;
+    std::deque<Job> jobs_;
     std::size_t limit_;
     bool stopping_ = false;
 };
+
+using WorkQueue = BoundedQueue<StoreJob>;
 
 /// Calls `job.finish`; an exception there (out of memory while answering) is the end of that
 /// answer only, never of the store thread.
