@@ -1,0 +1,174 @@
+// Credits on PostgreSQL share a transaction: a refused or failing credit of a group leaves the
+// others standing, and a group whose commit fails answers every credit "outcome unknown", after
+// which a retry with the same keys counts each once. A group is made on purpose: the test holds
+// one account's row, so that the credit lane waits on it while the next credits queue up behind.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/server/service_case.hpp"
+
+namespace {
+
+using json = nlohmann::json;
+using Account = std::pair<std::string, std::string>;
+
+json Credit(const Account& a, double point) {
+    return {{"id", a.first}, {"username", a.second}, {"point", point}, {"email", ""}, {"paymentMethod", ""},
+            {"paymentAccount", ""}, {"appVersion", "1.0.0"}};
+}
+
+struct Sent {
+    json body;
+    std::string key;
+};
+
+class PgCreditGroups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!ServerProcess::PostgresAvailable()) GTEST_SKIP() << "set MATCH3_TEST_POSTGRES_URL (tools/test.sh does)";
+        // A pool of four has one credit lane; a row lock is waited for as long as the test needs.
+        server = std::make_unique<ServerProcess>(
+            "postgresql", R"({"postgresPoolSize": 4, "postgresLockTimeoutMs": 120000, "creditCapPerDay": 10,
+                              "creditCapPerRequest": 10})");
+        client = std::make_unique<TestClient>(server->port());
+        blocker = NewAccount(*client, "BLOCKER01");
+    }
+
+    long long Number(const std::string& sql, const std::vector<Server::Value>& params = {}) {
+        auto row = server->Database()->QueryOne(sql, params);
+        return row ? Server::AsInt((*row)[0]) : 0;
+    }
+    long long Balance(const Account& a) {
+        return Number("SELECT b.balance FROM balances b JOIN accounts a ON a.account_key = b.account_key WHERE a.id = ?", {a.first});
+    }
+    long long LedgerSum(const Account& a) {
+        return Number("SELECT COALESCE(SUM(l.amount), 0) FROM ledger l JOIN accounts a ON a.account_key = l.account_key WHERE a.id = ?",
+                      {a.first});
+    }
+    long long QueueDepth() {
+        auto body = client->Get("/metrics").body;
+        auto at = body.find("\nmatch3_store_queue_depth ");
+        return at == std::string::npos ? -1 : std::stoll(body.substr(at + 26));
+    }
+
+    // Sends `credits` at once while the lane is held on the blocker's row, so that they run as one
+    // group once it is let go; their answers, in the order given.
+    std::vector<HttpReply> AsOneGroup(const std::vector<Sent>& credits) {
+        auto hold = server->Database();
+        hold->Exec("BEGIN");
+        hold->Exec("SELECT 1 FROM accounts WHERE id = ? FOR UPDATE", {blocker.first});
+        auto first = std::async(std::launch::async, [this] {
+            TestClient c(server->port(), std::chrono::seconds(120));
+            return c.Post("addpoint", Credit(blocker, 1));
+        });
+        while (Number("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()") < 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::vector<std::future<HttpReply>> replies;
+        for (const Sent& s : credits)
+            replies.push_back(std::async(std::launch::async, [this, s] {
+                TestClient c(server->port(), std::chrono::seconds(120));
+                return c.Post("addpoint", s.body, {{"Idempotency-Key", s.key}});
+            }));
+        while (QueueDepth() < static_cast<long long>(credits.size())) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        hold->Exec("COMMIT");
+        EXPECT_EQ(first.get().status, 200);
+        std::vector<HttpReply> out;
+        for (auto& r : replies) out.push_back(r.get());
+        return out;
+    }
+
+    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<TestClient> client;
+    Account blocker;
+};
+
+TEST_F(PgCreditGroups, RefusedCreditsOfAGroupChangeNothingAndTheOthersCommit) {
+    Account paid = NewAccount(*client, "PAIDINGRP"), reused = NewAccount(*client, "REUSEDKEY"), capped = NewAccount(*client, "CAPPEDDAY");
+    ASSERT_EQ(client->Post("addpoint", Credit(reused, 1), {{"Idempotency-Key", "reused-1"}}).status, 200);
+    ASSERT_EQ(client->Post("addpoint", Credit(capped, 9)).status, 200);
+    Account nobody{"0123456789abcdef0123456789abcdef", "NOBODY001"};
+    auto replies = AsOneGroup({
+        {Credit(paid, 1.5), "paid-1"},
+        {Credit(reused, 2), "reused-1"},  // the key of another body
+        {Credit(paid, 1.5), "paid-1"},    // the same credit again, in the same group
+        {Credit(capped, 2), "capped-1"},  // past the day's cap of 10
+        {Credit(nobody, 1), "nobody-1"},
+        {Credit(paid, 2.25), "paid-2"},
+    });
+    std::vector<std::pair<int, int>> expected = {{200, 0}, {422, 4090}, {200, 0}, {422, 4052}, {401, 4006}, {200, 0}};
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(replies[i].status, expected[i].first) << replies[i].body;
+        EXPECT_EQ(replies[i].json().value("errorCode", -1), expected[i].second) << replies[i].body;
+    }
+    // The key sent twice counted once, and both answers are the same bytes.
+    EXPECT_EQ(replies[0].body, replies[2].body);
+    EXPECT_EQ(Balance(paid), 375);
+    EXPECT_EQ(LedgerSum(paid), 375);
+    EXPECT_EQ(Balance(reused), 100);
+    EXPECT_EQ(Balance(capped), 900);
+    EXPECT_EQ(LedgerSum(capped), 900);
+    EXPECT_EQ(Number("SELECT count(*) FROM idempotency WHERE idem_key = 'capped-1'"), 0);  // a refusal keeps no key
+}
+
+// A trigger on the ledger refuses the credit of 7.77 beans: at once, so that its statement fails
+// (the group rolls back and each credit then runs alone), or at the commit, so that the group's
+// commit fails. Either way no credit is counted twice and none is lost: a retry with the same key
+// counts each once, and a second retry replays its answer byte for byte.
+TEST_F(PgCreditGroups, ACreditThatFailsFailsAloneAndAFailedCommitLeavesTheWholeGroupUnknown) {
+    struct Case {
+        const char* name;
+        const char* when;  // how the trigger is made
+        int othersStatus;  // the answer of the group's other credits
+    };
+    const Case cases[] = {
+        {"at once", "CREATE TRIGGER refuse_777 AFTER INSERT ON ledger FOR EACH ROW", 200},
+        {"at the commit", "CREATE CONSTRAINT TRIGGER refuse_777 AFTER INSERT ON ledger DEFERRABLE INITIALLY DEFERRED FOR EACH ROW", 503},
+    };
+    auto db = server->Database();
+    db->Exec("CREATE FUNCTION refuse_777() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.amount = 777 THEN "
+             "RAISE EXCEPTION 'refused'; END IF; RETURN NULL; END $$");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        Account failing = NewAccount(*client, "FAILING0" + std::to_string(n)), other = NewAccount(*client, "OTHERONE" + std::to_string(n));
+        std::string tag = std::to_string(n);
+        std::vector<Sent> group = {{Credit(other, 1), "other-a" + tag}, {Credit(failing, 7.77), "failing" + tag},
+                                   {Credit(other, 2), "other-b" + tag}};
+        db->Exec(std::string(c.when) + " EXECUTE FUNCTION refuse_777()");
+        auto replies = AsOneGroup(group);
+        db->Exec("DROP TRIGGER refuse_777 ON ledger");
+        EXPECT_EQ(replies[1].status, 503) << replies[1].body;
+        EXPECT_EQ(replies[1].json().value("errorCode", -1), 5001) << replies[1].body;
+        for (std::size_t i : {0u, 2u}) {
+            EXPECT_EQ(replies[i].status, c.othersStatus) << replies[i].body;
+            if (c.othersStatus == 503) {
+                EXPECT_EQ(replies[i].json().value("errorCode", -1), 5001) << replies[i].body;
+            }
+        }
+        EXPECT_EQ(Balance(failing), 0);
+        EXPECT_EQ(Balance(other), c.othersStatus == 200 ? 300 : 0);
+
+        std::vector<std::string> retried;
+        for (const Sent& s : group) {
+            auto r = client->Post("addpoint", s.body, {{"Idempotency-Key", s.key}});
+            EXPECT_EQ(r.status, 200) << r.body;
+            retried.push_back(r.body);
+        }
+        for (std::size_t i = 0; i < group.size(); ++i)
+            EXPECT_EQ(client->Post("addpoint", group[i].body, {{"Idempotency-Key", group[i].key}}).body, retried[i]);
+        EXPECT_EQ(Balance(failing), 777);
+        EXPECT_EQ(LedgerSum(failing), 777);
+        EXPECT_EQ(Balance(other), 300);
+        EXPECT_EQ(LedgerSum(other), 300);
+    }
+}
+
+}  // namespace
