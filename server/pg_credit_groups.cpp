@@ -135,7 +135,10 @@ std::vector<std::size_t> GroupOrder(const std::vector<PgCreditJob>& jobs) {
     std::vector<std::size_t> order(jobs.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [&jobs](std::size_t a, std::size_t b) { return jobs[a].credit.account.id < jobs[b].credit.account.id; });
+                     [&jobs](std::size_t a, std::size_t b) {
+                         const AccountRef &x = jobs[a].credit.account, &y = jobs[b].credit.account;
+                         return x.id != y.id ? x.id < y.id : x.username < y.username;
+                     });
     return order;
 }
 

@@ -51,7 +51,7 @@ private:
 };
 
 /// The credits of a group, with `ordered[k]` the index in `jobs` of the k-th to run: in the
-/// order of their account ids, an account's own in the order they came.
+/// order of their account ids (and user names), an account's own in the order they came.
 std::vector<std::size_t> GroupOrder(const std::vector<PgCreditJob>& jobs);
 
 /// `items` as the text of a PostgreSQL array of text, every element quoted.

@@ -26,7 +26,10 @@ json Credit(const Account& a, double point) {
 struct Sent {
     json body;
     std::string key;
+    long long sequence = 0;  // of the test's credit stream; 0: none
 };
+
+const std::string kStream = "0123456789abcdef0123456789abcdef";
 
 class PgCreditGroups : public ::testing::Test {
 protected:
@@ -73,7 +76,12 @@ protected:
         for (const Sent& s : credits)
             replies.push_back(std::async(std::launch::async, [this, s] {
                 TestClient c(server->port(), std::chrono::seconds(120));
-                return c.Post("addpoint", s.body, {{"Idempotency-Key", s.key}});
+                std::vector<std::pair<std::string, std::string>> headers = {{"Idempotency-Key", s.key}};
+                if (s.sequence) {
+                    headers.emplace_back("Credit-Stream", kStream);
+                    headers.emplace_back("Credit-Sequence", std::to_string(s.sequence));
+                }
+                return c.Post("addpoint", s.body, headers);
             }));
         while (QueueDepth() < static_cast<long long>(credits.size())) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         hold->Exec("COMMIT");
@@ -89,7 +97,8 @@ protected:
 };
 
 TEST_F(PgCreditGroups, RefusedCreditsOfAGroupChangeNothingAndTheOthersCommit) {
-    Account paid = NewAccount(*client, "PAIDINGRP"), reused = NewAccount(*client, "REUSEDKEY"), capped = NewAccount(*client, "CAPPEDDAY");
+    Account paid = NewAccount(*client, "PAIDINGRP"), reused = NewAccount(*client, "REUSEDKEY"), capped = NewAccount(*client, "CAPPEDDAY"),
+            streamed = NewAccount(*client, "STREAMED1");
     ASSERT_EQ(client->Post("addpoint", Credit(reused, 1), {{"Idempotency-Key", "reused-1"}}).status, 200);
     ASSERT_EQ(client->Post("addpoint", Credit(capped, 9)).status, 200);
     Account nobody{"0123456789abcdef0123456789abcdef", "NOBODY001"};
@@ -100,8 +109,11 @@ TEST_F(PgCreditGroups, RefusedCreditsOfAGroupChangeNothingAndTheOthersCommit) {
         {Credit(capped, 2), "capped-1"},  // past the day's cap of 10
         {Credit(nobody, 1), "nobody-1"},
         {Credit(paid, 2.25), "paid-2"},
+        {Credit(streamed, 1), "", 1},
+        {Credit(streamed, 1), "", 1},  // the same number of the stream: counted before
     });
-    std::vector<std::pair<int, int>> expected = {{200, 0}, {422, 4090}, {200, 0}, {422, 4052}, {401, 4006}, {200, 0}};
+    std::vector<std::pair<int, int>> expected = {{200, 0}, {422, 4090}, {200, 0}, {422, 4052}, {401, 4006},
+                                                 {200, 0}, {200, 0},    {200, 0}};
     for (std::size_t i = 0; i < replies.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(replies[i].status, expected[i].first) << replies[i].body;
@@ -115,6 +127,10 @@ TEST_F(PgCreditGroups, RefusedCreditsOfAGroupChangeNothingAndTheOthersCommit) {
     EXPECT_EQ(Balance(capped), 900);
     EXPECT_EQ(LedgerSum(capped), 900);
     EXPECT_EQ(Number("SELECT count(*) FROM idempotency WHERE idem_key = 'capped-1'"), 0);  // a refusal keeps no key
+    EXPECT_EQ(replies[6].body, replies[7].body);
+    EXPECT_EQ(Balance(streamed), 100);
+    EXPECT_EQ(LedgerSum(streamed), 100);
+    EXPECT_EQ(Number("SELECT last_sequence FROM credit_streams WHERE stream = ?", {kStream}), 1);
 }
 
 // A trigger on the ledger refuses the credit of 7.77 beans: at once, so that its statement fails
