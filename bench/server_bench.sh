@@ -6,7 +6,11 @@
 # largest size of the WAL. The server runs on two cores (taskset 0,1), wrk on others; 64
 # keep-alive connections. First, the HTTP layer's own rate: /healthz in 5 runs, each on a fresh
 # process, with the spread (lowest, median, highest).
-# Usage: bench/server_bench.sh [seconds per run, default 10] [sqlite|postgresql|both|healthz, default both]
+# With "credits-sqlite" or "credits-postgresql": only the credit rows that have goals, in 5
+# rounds on one process, each round with its own /healthz, and their spread (lowest, median,
+# highest) with the share of that store's median /healthz.
+# Usage: bench/server_bench.sh [seconds per run, default 10]
+#        [sqlite|postgresql|both|healthz|credits-sqlite|credits-postgresql, default both]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 secs=${1:-10}
@@ -77,7 +81,12 @@ LUA
 cpu_use() {  # pid secs -> "server N%, postgres M%"
   local tick; tick=$(getconf CLK_TCK)
   ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
-  pg_ticks() { local t=0 p; for p in $(pgrep -x postgres); do t=$((t + $(ticks "$p"))); done; echo "$t"; }
+  # The bench's own cluster only: its postmaster and every process it started.
+  pg_ticks() {
+    local t=0 p master; master=$(head -n 1 "$work/pg/data/postmaster.pid" 2>/dev/null || true)
+    [ -n "$master" ] || { echo 0; return; }
+    for p in "$master" $(pgrep -P "$master"); do t=$((t + $(ticks "$p"))); done; echo "$t"
+  }
   sleep 1
   local a b; a=$(ticks "$1"); b=$(pg_ticks)
   sleep "$2"
@@ -121,6 +130,25 @@ db_bytes() {  # sqlite file -> bytes of the file after a checkpoint
 # need a replay window to pass.
 spread=1000; [ "$secs" -lt 5 ] && spread=200
 
+register_spread() {  # base out-file -> $spread accounts, "id username" a line
+  python3 - "$1" "$2" "$spread" <<'PY'
+import json, sys, http.client, hashlib, os
+from concurrent.futures import ThreadPoolExecutor
+base, out, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+host, port = base.split("//")[1].split(":")
+md = lambda s: hashlib.md5(s.encode()).hexdigest()
+H = {"Content-Type": "application/json", "X-Api-a": md("Q123"), "X-Api-b": "dev-key-id", "X-Api-c": md("E2500"),
+     "X-Api-d": "dev-key-secret", "X-Api-e": md("T15000"), "X-Api-f": md("Y99999")}
+def reg(i):
+    c = http.client.HTTPConnection(host, int(port), timeout=120)
+    name = "SPREAD%05d" % i
+    c.request("POST", "/api/user/register", json.dumps({"username": name, "password": "BENCHPASS1"}), H)
+    return json.loads(c.getresponse().read())["data"]["id"] + " " + name
+with ThreadPoolExecutor(16) as ex: lines = list(ex.map(reg, range(count)))
+open(out, "w").write("\n".join(lines) + "\n")
+PY
+}
+
 bench_store() {  # label db-url
   local store=$1 log="$work/server-$1.log"
   taskset -c "$server_cpus" "$server_bin" serve --listen 127.0.0.1:0 --db "$2" --config "$work/config.json" \
@@ -145,22 +173,7 @@ bench_store() {  # label db-url
   done
   BODY="$me" run "" "$base/api/user/transactions"; report "$store" "user/transactions, 20 rows" "$trivial"
   BODY="$me" run "" "$base/api/transactions"; report "$store" "transactions (public list), 20 rows" "$trivial"
-  python3 - "$base" "$work/ids-$store" "$spread" <<'PY'
-import json, sys, http.client, hashlib, os
-from concurrent.futures import ThreadPoolExecutor
-base, out, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
-host, port = base.split("//")[1].split(":")
-md = lambda s: hashlib.md5(s.encode()).hexdigest()
-H = {"Content-Type": "application/json", "X-Api-a": md("Q123"), "X-Api-b": "dev-key-id", "X-Api-c": md("E2500"),
-     "X-Api-d": "dev-key-secret", "X-Api-e": md("T15000"), "X-Api-f": md("Y99999")}
-def reg(i):
-    c = http.client.HTTPConnection(host, int(port), timeout=120)
-    name = "SPREAD%05d" % i
-    c.request("POST", "/api/user/register", json.dumps({"username": name, "password": "BENCHPASS1"}), H)
-    return json.loads(c.getresponse().read())["data"]["id"] + " " + name
-with ThreadPoolExecutor(16) as ex: lines = list(ex.map(reg, range(count)))
-open(out, "w").write("\n".join(lines) + "\n")
-PY
+  register_spread "$base" "$work/ids-$store"
   local file=""; [ "$store" = sqlite ] && file=${2#sqlite:}
   local before=0; [ -n "$file" ] && before=$(db_bytes "$file")
   local disk0; disk0=$(disk_bytes "$server")
@@ -242,6 +255,57 @@ print("/healthz over 5 runs: lowest %.0f, median %.0f, highest %.0f req/s (lowes
       % (r[0], statistics.median(r), r[-1], r[0] / r[-1]))
 PY
 }
+# The credit rows with goals, 5 rounds on one server: /healthz, one account, spread, keyed.
+credit_rounds() {  # label db-url
+  local store=$1 log="$work/server-$1.log"
+  taskset -c "$server_cpus" "$server_bin" serve --listen 127.0.0.1:0 --db "$2" --config "$work/config.json" \
+    --threads 2 --quiet > "$log" 2>&1 &
+  pids+=($!)
+  local server=${pids[-1]}
+  for _ in $(seq 100); do grep -q listening "$log" && break; sleep 0.1; done
+  local port; port=$(sed -n 's/^listening on [^:]*:\([0-9]*\)$/\1/p' "$log" | head -n 1)
+  local base="http://127.0.0.1:$port"
+  local id; id=$(api "$base" user/register '{"username":"BENCHUSER1","password":"BENCHPASS1"}' | python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["id"])')
+  register_spread "$base" "$work/ids-$store"
+  : > "$work/rounds"
+  for round in 1 2 3 4 5; do
+    BODY= METHOD=GET IDS= run "" "$base/healthz"; echo "healthz $(cat "$work/last")" >> "$work/rounds"
+    BODY="{\"id\":\"$id\",\"username\":\"BENCHUSER1\",\"point\":0.05}" CPU_OF=$server run "" "$base/api/addpoint"
+    echo "one $(cat "$work/last") $(cat "$work/cpu")" >> "$work/rounds"
+    IDS="$work/ids-$store" CPU_OF=$server run "" "$base/api/addpoint"; echo "spread $(cat "$work/last") $(cat "$work/cpu")" >> "$work/rounds"
+    KEYED=1 IDS="$work/ids-$store" run "" "$base/api/addpoint"; echo "keyed $(cat "$work/last")" >> "$work/rounds"
+  done
+  kill "$server"; wait "$server" 2>/dev/null || true
+  python3 - "$store" "$work/rounds" <<'PY'
+import sys, statistics
+store, rows = sys.argv[1], {}
+for line in open(sys.argv[2]):
+    f = line.split()
+    rows.setdefault(f[0], []).append((float(f[1]), f[3], " ".join(f[5:])))
+ms = lambda t: float(t[:-2]) if t.endswith("ms") else float(t[:-2]) / 1000 if t.endswith("us") else float(t[:-1]) * 1000
+hz = statistics.median(r[0] for r in rows["healthz"])
+names = {"healthz": "/healthz", "one": "addpoint, one account", "spread": "addpoint, spread over accounts", "keyed": "addpoint, spread, Idempotency-Key on each"}
+for key in ("healthz", "one", "spread", "keyed"):
+    r = sorted(x[0] for x in rows[key])
+    p99 = sorted(ms(x[1]) for x in rows[key])
+    print("| %-10s | %-44s | %7.0f | %7.0f | %7.0f | %.2f x | %.2f-%.2f ms |" % (store, names[key], r[0], statistics.median(r), r[-1],
+          statistics.median(r) / hz, p99[0], p99[-1]))
+for key in ("one", "spread"):
+    print("%s: CPU during %s: %s" % (store, names[key], "; ".join(x[2] for x in rows[key])))
+PY
+}
+
+case "$which_store" in
+  credits-*)
+    echo "| store      | run (5 rounds, one process)                  | lowest | median | highest | median share of /healthz | p99 range |"
+    echo "|---|---|---|---|---|---|---|"
+    if [ "$which_store" = credits-sqlite ]; then credit_rounds sqlite "sqlite:$work/bench.db"; exit 0; fi
+    . "$root/tools/throwaway_pg.sh"
+    pgstop="throwaway_pg_stop $work/pg"
+    throwaway_pg_start "$work/pg"
+    credit_rounds postgresql "postgresql://m3@127.0.0.1:$PG_PORT/postgres"
+    exit 0;;
+esac
 healthz_spread
 [ "$which_store" = healthz ] && exit 0
 echo "| store      | run                                          |     req/s |      p50 |      p99 | share of /healthz | non-2xx |"

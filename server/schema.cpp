@@ -275,9 +275,10 @@ BEGIN
         END IF;
         o_sequence := v_last;
         IF p_key[i] <> '' THEN
-            SELECT * INTO r FROM idempotency x WHERE x.account_key = v_key AND x.endpoint = 'addpoint'
-                AND x.idem_key = p_key[i] AND x.created_at > p_since;
-            IF FOUND THEN
+            -- By the whole primary key, and the window checked here: a bound on created_at in the
+            -- query could lead the planner to the index by age, every row of the window.
+            SELECT * INTO r FROM idempotency x WHERE x.account_key = v_key AND x.endpoint = 'addpoint' AND x.idem_key = p_key[i];
+            IF FOUND AND r.created_at > p_since THEN
                 IF r.body_hash <> p_hash[i] THEN
                     o_state := 'M3090';
                 ELSE
