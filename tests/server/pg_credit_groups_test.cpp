@@ -35,9 +35,9 @@ class PgCreditGroups : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!ServerProcess::PostgresAvailable()) GTEST_SKIP() << "set MATCH3_TEST_POSTGRES_URL (tools/test.sh does)";
-        // A pool of four has one credit lane; a row lock is waited for as long as the test needs.
+        // A pool of two has one credit lane; a row lock is waited for as long as the test needs.
         server = std::make_unique<ServerProcess>(
-            "postgresql", R"({"postgresPoolSize": 4, "postgresLockTimeoutMs": 120000, "creditCapPerDay": 10,
+            "postgresql", R"({"postgresPoolSize": 2, "postgresLockTimeoutMs": 120000, "creditCapPerDay": 10,
                               "creditCapPerRequest": 10})");
         client = std::make_unique<TestClient>(server->port());
         blocker = NewAccount(*client, "BLOCKER01");
@@ -60,6 +60,13 @@ protected:
         return at == std::string::npos ? -1 : std::stoll(body.substr(at + 26));
     }
 
+    // Polls `ready`; a state never reached fails the test (after a minute) instead of hanging it.
+    template <class F>
+    void WaitFor(F ready) {
+        for (int i = 0; i < 12000 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(ready()) << "the credit lane never got to the state the test waits for";
+    }
+
     // Sends `credits` at once while the lane is held on the blocker's row, so that they run as one
     // group once it is let go; their answers, in the order given.
     std::vector<HttpReply> AsOneGroup(const std::vector<Sent>& credits) {
@@ -70,8 +77,9 @@ protected:
             TestClient c(server->port(), std::chrono::seconds(120));
             return c.Post("addpoint", Credit(blocker, 1));
         });
-        while (Number("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()") < 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitFor([&] {
+            return Number("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()") >= 1;
+        });
         std::vector<std::future<HttpReply>> replies;
         for (const Sent& s : credits)
             replies.push_back(std::async(std::launch::async, [this, s] {
@@ -83,7 +91,7 @@ protected:
                 }
                 return c.Post("addpoint", s.body, headers);
             }));
-        while (QueueDepth() < static_cast<long long>(credits.size())) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitFor([&] { return QueueDepth() >= static_cast<long long>(credits.size()); });
         hold->Exec("COMMIT");
         EXPECT_EQ(first.get().status, 200);
         std::vector<HttpReply> out;
