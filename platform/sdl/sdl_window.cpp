@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_window.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -16,6 +18,10 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::Open(const std::string& title, Engine& engine, RenderHooks hooks, std::string& error) {
+    // The software renderer scales a large sprite through temporary pictures of a few MB, every
+    // frame. With a fixed threshold they always come from mmap and go back when freed; glibc's
+    // moving threshold would rise past them after the first free and keep them in the heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The window surface of the software renderer is plain memory unless asked otherwise; an
     // accelerated one would load the GL driver (about 100 MB) for nothing.

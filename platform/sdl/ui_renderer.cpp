@@ -170,7 +170,10 @@ void UiRenderer::Render(const std::vector<Item>& items) {
                 if (t.texture) {
                     SDL_SetTextureAlphaMod(t.texture, item.color.a);
                     SDL_Rect dst{x, item.dst.y + (item.dst.h - t.h) / 2, t.w, t.h};
-                    SDL_RenderCopyEx(renderer_, t.texture, nullptr, &dst, item.angle, nullptr, SDL_FLIP_NONE);
+                    // Unturned text is copied straight; the turning path makes a turned copy of the
+                    // picture first, even at 0 degrees.
+                    if (item.angle == 0) SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
+                    else SDL_RenderCopyEx(renderer_, t.texture, nullptr, &dst, item.angle, nullptr, SDL_FLIP_NONE);
                 }
                 if (item.caret) {
                     // A text cursor as tall as the type: before the text (an empty field's hint)
