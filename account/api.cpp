@@ -4,9 +4,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/prefs/preference_store.hpp"
-#include "shell/audio_manager.hpp"
 #include "shell/pref_keys.hpp"
-#include "texts/balance_format.hpp"
 #include "texts/translate.hpp"
 
 namespace Match3 {
@@ -26,29 +24,25 @@ void Api::Start() {
 }
 
 void Api::OnEnable() {
-    Show(messageUI, false);
-    if (bigMessageUI) Show(bigMessageUI, false);
-    Show(loadingUI, false);
+    AccountView& view = View();
+    view.CloseMessage(false);
+    view.CloseBigMessage();
+    view.ShowLoading(false);
 }
 
 void Api::OnDisable() { Log::Info("Api: hidden"); }
 
-void Api::Show(const ObjectRef& panel, bool shown) {
-    if (GameObject* o = panel.Get()) o->SetActive(shown);
+AccountView& Api::View() const {
+    if (AccountView* view = gameObject().GetComponent<AccountView>()) return *view;
+    static AccountView none;
+    return none;
 }
 
 Routine Api::Messege(std::string text, int waitTime, bool hasError) {
     Log::Info("Api: message " + text);
-    Show(messageUI, true);
-    if (Text* t = message.Get()) {
-        t->text = text;
-        // Every message is a text of the table, in the language of the screens.
-        t->legacyBengali = Translate::Current(gameObject().engine().prefs()) == Language::Bengali;
-        if (hasError) t->color = Color{255, 0, 0, 255};
-    }
+    View().OpenMessage(text, hasError);
     co_await Wait(waitTime);
-    if (Text* t = message.Get(); t && hasError) t->color = Color{0, 0, 0, 255};
-    Show(messageUI, false);
+    View().CloseMessage(hasError);
 }
 
 void Api::ShowMessage(const char* key, int seconds, bool error) {
@@ -66,8 +60,7 @@ Future<HttpAnswer> Api::BackendRequest(const std::string& endpoint, const std::s
 }
 
 bool Api::ValidateForm() {
-    const char* key = AccountClient::FormProblem(username ? username->text() : std::string(),
-                                                 password ? password->text() : std::string());
+    const char* key = AccountClient::FormProblem(View().EnteredUsername(), View().EnteredPassword());
     if (!key) return true;
     ShowMessage(key, 3, true);
     return false;
@@ -83,7 +76,7 @@ void Api::Login() {
     StartRoutine(LoginRoutine());
 }
 
-void Api::HideLoginUI() { Show(loginUI, false); }
+void Api::HideLoginUI() { View().CloseLogin(); }
 
 bool Api::SignOut() {
     // A balance read may go on (its answer is for an account no longer here and is left out);
@@ -111,18 +104,18 @@ Routine Api::LoginRoutine() { return SignInRoutine(AccountClient::SignIn::Login)
 
 Routine Api::SignInRoutine(AccountClient::SignIn kind) {
     if (!ValidateForm()) co_return;
-    Show(loadingUI, true);
+    View().ShowLoading(true);
     AccountClient client = Client();
-    std::string request = AccountClient::SignInBody(kind, username->text(), password->text());
+    std::string request = AccountClient::SignInBody(kind, View().EnteredUsername(), View().EnteredPassword());
     std::string body = (co_await client.Post(AccountClient::SignInEndpoint(kind), request)).body;
     if (body.empty()) {
-        Show(loadingUI, false);
+        View().ShowLoading(false);
         ShowMessage("error_unknown", 5, true);
         co_return;
     }
     AccountClient::SignInResult result = client.StoreSignIn(kind, body);
     if (!result.stored) {
-        Show(loadingUI, false);
+        View().ShowLoading(false);
         ShowMessage(result.failureKey, 4, true);
         co_return;
     }
@@ -130,8 +123,8 @@ Routine Api::SignInRoutine(AccountClient::SignIn kind) {
     if (kind == AccountClient::SignIn::Login) ShowBalance();
     co_await Wait(1.0);
     HideLoginUI();
-    Show(loadingUI, false);  // the busy panel lies above every screen, not on the login panel
-    if (Button* b = userMenuButton.Get()) b->gameObject().SetActive(true);
+    View().ShowLoading(false);  // the busy panel lies above every screen, not on the login panel
+    View().ShowSignedIn();
     if (kind == AccountClient::SignIn::Register) {
         // On both balances: the new account's beans exist only on the device until the first credit.
         const float welcome = static_cast<float>(Protocol::kWelcomeBeans);
@@ -139,7 +132,7 @@ Routine Api::SignInRoutine(AccountClient::SignIn kind) {
         prefs.SetFloat(PrefKeys::kDiamondPointSaved, welcome);
         ShowBalance();
         // Said once, when the account is made: where the beans on the label came from.
-        if (BeanNotice* notice = beanNotice.Get()) notice->Show(notice->welcomeGiftFormat, Protocol::kWelcomeBeans);
+        View().ShowBeansEarned(AccountView::Gift::Welcome, Protocol::kWelcomeBeans);
     }
 }
 

@@ -1,21 +1,21 @@
 #pragma once
-// Match3::Api: the one component behind the account screens. It talks to the backend (one POST
-// pipeline with a JSON body and the signing headers), shows messages, and runs registration and
-// login. Its routines run only while its object is shown.
+// Match3::Api: the one component behind the account screens. It runs the account flow:
+// registration and login, crediting, redemption and the lists, its requests through
+// AccountClient and its bean arithmetic through CreditBook. What it shows goes through the
+// AccountView on its own object (none: nothing is shown). Its routines run only while its object
+// is shown.
 #include <filesystem>
 #include <string>
 
 #include "account/account_client.hpp"
-#include "account/bean_notice.hpp"
+#include "account/account_view.hpp"
 #include "account/credit_book.hpp"
 #include "account/pending_credit_file.hpp"
 #include "protocol/records.hpp"
 #include "platform/ads/ad_mediation.hpp"
 #include "platform/engine/component.hpp"
-#include "platform/engine/prefab.hpp"
 #include "platform/engine/routine.hpp"
 #include "platform/http/http_client.hpp"
-#include "platform/ui/widgets.hpp"
 
 namespace Match3 {
 
@@ -39,32 +39,7 @@ public:
     std::string apiHost;
     std::string apiKeyId;
     std::string apiKeySecret;
-    ObjectRef loadingUI;
-    ObjectRef messageUI;
-    Ref<Text> message;
-    ObjectRef loginUI;
-    Ref<InputField> username;  // the login panel's fields: what the player typed
-    Ref<InputField> password;
-    Ref<Button> userMenuButton;
-    Ref<InputField> paymentAccount;
-private:
-    bool paymentAccountFieldChanged = false;
-public:
     int minReeemPoint = 5000;
-    ObjectRef RedeemConfirmUI;
-    Ref<Text> currentRedeemPointText;
-    Ref<Text> diamondPointText;
-    ObjectRef bigMessageUI;
-    Ref<Text> bigMessage;
-    ObjectRef transactionsLoadingUI;
-    ObjectRef transactionsTableBody;
-    Prefab transactionsTableTrPrefab;
-    Prefab transactionsNoEntriesPrefab;
-    ObjectRef userTransactionsLoadingUI;
-    ObjectRef userTransactionsTableBody;
-    Prefab userTransactionsTableTrPrefab;
-    Prefab userTransactionsNoEntriesPrefab;
-    ObjectRef rewardPopupUI;
     int rewardPoint = 50;
     int minRewardPointToTransfer = 1000;
 
@@ -73,7 +48,6 @@ public:
     int maxPointPerCredit = 1500;           // the service's per-request cap; a bigger unsent balance goes in parts
     std::filesystem::path pendingCreditFile;  // device-state file for an unanswered credit; empty: memory only
     std::string engineAdNetworkName;        // the name the engine maker's ad network reports; empty: none
-    Ref<BeanNotice> beanNotice;             // tells the beans a video or a new account earned; may be empty
 
     void Awake() override;
     void Start() override;
@@ -166,10 +140,15 @@ private:
     void RecoverPendingCredit();
     /// Hides the loading panel, the message panel and the reward popup; resumes the music.
     void EndRewardScreen();
+    /// The music again after the reward popup, when the player has it on.
+    void ResumeMusic();
+    /// The stored balance on the screens.
     void ShowBalance();
-    void Show(const ObjectRef& panel, bool shown);
     void ShowMessage(const char* key, int seconds, bool error);
+    /// The screens: the AccountView among this object's components, or one that shows nothing.
+    AccountView& View() const;
 
+    bool paymentAccountFieldChanged = false;  // the player edited the payment account since it was last sent
     bool crediting_ = false;
     CreditPurpose creditPurpose_ = CreditPurpose::Video;
     bool redeeming_ = false;

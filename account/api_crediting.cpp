@@ -25,7 +25,6 @@
 #include "protocol/records.hpp"
 #include "shell/audio_manager.hpp"
 #include "shell/pref_keys.hpp"
-#include "texts/balance_format.hpp"
 
 namespace Match3 {
 
@@ -39,23 +38,25 @@ struct ClearOnExit {
 };
 }  // namespace
 
-void Api::ShowBalance() {
-    if (Text* t = diamondPointText.Get())
-        t->text = BalanceText(gameObject().engine().prefs().GetFloat(PrefKeys::kDiamondPoint));
+void Api::ShowBalance() { View().ShowBalance(gameObject().engine().prefs().GetFloat(PrefKeys::kDiamondPoint)); }
+
+void Api::ResumeMusic() {
+    if (gameObject().engine().prefs().GetInt(PrefKeys::kMusic) == 1 && AudioManager::instance)
+        AudioManager::instance->Play("bg_music");
 }
 
 void Api::EndRewardScreen() {
-    Show(loadingUI, false);
-    Show(messageUI, false);
-    Show(rewardPopupUI, false);
-    if (gameObject().engine().prefs().GetInt(PrefKeys::kMusic) == 1 && AudioManager::instance)
-        AudioManager::instance->Play("bg_music");
+    AccountView& view = View();
+    view.ShowLoading(false);
+    view.CloseMessage(false);
+    view.CloseRewardPopup();
+    ResumeMusic();
 }
 
 void Api::ShowRewardedVideoAd() {
     ShowMessage("rewarded_video_loading", 3, false);
     if (!adMediation || !adMediation->IsRewardedVideoAvailable()) return;
-    Show(loadingUI, true);
+    View().ShowLoading(true);
     // The facade may close the video after this screen is gone: reach the Api through a handle.
     ObjectRef self = objectRef();
     adMediation->ShowRewardedVideo([self](bool completed, const std::string& advertiser) {
@@ -70,10 +71,9 @@ void Api::ShowRewardedVideoAd() {
 }
 
 void Api::CloseRewardPopup() {
-    Show(rewardPopupUI, false);
+    View().CloseRewardPopup();
     ShowBalance();
-    if (gameObject().engine().prefs().GetInt(PrefKeys::kMusic) == 1 && AudioManager::instance)
-        AudioManager::instance->Play("bg_music");
+    ResumeMusic();
 }
 
 void Api::CompleteMethod(bool completed, const std::string& advertiser) {
@@ -85,7 +85,7 @@ void Api::CompleteMethod(bool completed, const std::string& advertiser) {
     }
     rewardPoint = Beans::RewardPointFor(advertiser, rewardPoint, engineAdNetworkName);
     Log::Info("Api: video reward " + std::to_string(rewardPoint));
-    if (BeanNotice* notice = beanNotice.Get()) notice->Show(notice->videoRewardFormat, rewardPoint);
+    View().ShowBeansEarned(AccountView::Gift::Video, rewardPoint);
     bool overThreshold = Book().AddVideoReward(rewardPoint, minRewardPointToTransfer);
     if (overThreshold && !(crediting_ && creditPurpose_ == CreditPurpose::Redeem)) {
         // The panels stay up until the credit is answered; a credit already waiting takes these
@@ -128,7 +128,7 @@ Routine Api::CreditRoutine(CreditPurpose purpose) {
     CreditBook book = Book();
     for (;;) {
         creditPurpose_ = purpose;
-        if (purpose != CreditPurpose::Refresh) Show(loadingUI, true);
+        if (purpose != CreditPurpose::Refresh) View().ShowLoading(true);
         std::string user = prefs.GetString(PrefKeys::kUserUsername);
         bool failed = false;
         int refusedCode = 0;  // the code of a definite refusal; 0 with `failed`: the outcome is unknown
@@ -175,7 +175,7 @@ Routine Api::CreditRoutine(CreditPurpose purpose) {
         } else if (failed && refusedCode == 0) {
             // No way through to the service now: a balance read would fare no better.
             if (purpose == CreditPurpose::Redeem) {
-                Show(loadingUI, false);
+                View().ShowLoading(false);
                 ShowMessage("error_unknown", 5, true);
             }
         } else {
@@ -193,7 +193,7 @@ Routine Api::CreditRoutine(CreditPurpose purpose) {
                 balanceRefreshed_ = true;
             }
             if (purpose == CreditPurpose::Redeem) {
-                Show(loadingUI, false);
+                View().ShowLoading(false);
                 if (answer.outcome == Protocol::Outcome::Refused)
                     ShowCreditFailure(answer.login.errorCode);
                 else if (answer.outcome == Protocol::Outcome::Unknown)
@@ -229,8 +229,7 @@ void Api::OpenRedeemConfirmation(float held, int refusedCode) {
     }
     if (refusedCode != 0) ShowCreditFailure(refusedCode);  // some beans could not go: said, and left out
     confirmedRedeemPoint_ = held;
-    Show(RedeemConfirmUI, true);
-    if (Text* t = currentRedeemPointText.Get()) t->text = BalanceText(held);
+    View().OpenRedeemConfirmation(held);
 }
 
 }  // namespace Match3

@@ -16,7 +16,6 @@
 #include "protocol/endpoints.hpp"
 #include "protocol/headers.hpp"
 #include "shell/pref_keys.hpp"
-#include "texts/balance_format.hpp"
 #include "texts/translate.hpp"
 
 namespace Match3 {
@@ -53,7 +52,7 @@ void Api::RedeemCheck() {
         if (creditPurpose_ == CreditPurpose::Refresh) {
             // The balance read of the screen's opening is under way: the redemption follows it.
             redeemWaiting_ = true;
-            Show(loadingUI, true);
+            View().ShowLoading(true);
         } else {
             Log::Info("Api: redeem pressed while a credit waits for its answer; press again once it is done");
         }
@@ -63,7 +62,7 @@ void Api::RedeemCheck() {
     StartRoutine(CreditRoutine(CreditPurpose::Redeem));
 }
 
-void Api::HideRedeemConfirmUI() { Show(RedeemConfirmUI, false); }
+void Api::HideRedeemConfirmUI() { View().CloseRedeemConfirmation(); }
 
 void Api::Redeem() {
     if (redeeming_) {
@@ -82,8 +81,8 @@ Routine Api::RedeemRoutine(std::string idempotencyKey) {
     redeeming_ = true;
     ClearOnExit done{redeeming_};  // also when hiding the screen ends the routine
     Log::Info("Redeem button clicked ");
-    Show(loadingUI, true);
-    Show(RedeemConfirmUI, false);
+    View().ShowLoading(true);
+    View().CloseRedeemConfirmation();
     PreferenceStore& prefs = gameObject().engine().prefs();
     RequestParams params = AccountParams();
     params.point = redeemKeyPoint_;
@@ -101,18 +100,13 @@ Routine Api::RedeemRoutine(std::string idempotencyKey) {
         prefs.SetInt(PrefKeys::kServeAds, answer.login.data.serveAds);
         redeeming_ = false;  // the request is answered; what follows is only the message
         co_await Wait(1.0);
-        Show(loadingUI, false);
-        if (Text* t = bigMessage.Get()) {
-            Language language = Translate::Current(gameObject().engine().prefs());
-            t->text = Translate::In(language, "redeem_success_messege");
-            t->legacyBengali = language == Language::Bengali;
-        }
-        Show(bigMessageUI, true);
+        View().ShowLoading(false);
+        View().OpenBigMessage("redeem_success_messege");
         co_await Wait(10.0);
-        Show(bigMessageUI, false);
+        View().CloseBigMessage();
         co_return;
     }
-    Show(loadingUI, false);
+    View().ShowLoading(false);
     if (answer.outcome == Protocol::Outcome::Unknown) {
         ShowMessage("error_unknown", http.body.empty() ? 5 : 4, true);
         co_return;
@@ -134,9 +128,9 @@ void Api::UpatePaymentAccount() { StartRoutine(UpdatePaymentAccountRoutine()); }
 Routine Api::UpdatePaymentAccountRoutine() {
     const std::string method = "bkash";
     if (!paymentAccountFieldChanged) co_return;
-    std::string number = paymentAccount ? paymentAccount->text() : std::string();
+    std::string number = View().EnteredPaymentAccount();
     Log::Info("Api: payment account update to " + number);
-    Show(loadingUI, true);
+    View().ShowLoading(true);
     RequestParams params = AccountParams();
     params.paymentMethod = method;
     params.paymentAccount = number;
@@ -149,7 +143,7 @@ Routine Api::UpdatePaymentAccountRoutine() {
     std::string body = (co_await BackendRequest(Protocol::Endpoint::kUpdatePaymentOptions, ToJson(params), extra)).body;
     paymentAccountFieldChanged = false;
     if (body.empty()) {
-        Show(loadingUI, false);
+        View().ShowLoading(false);
         ShowMessage("error_unknown", 5, true);
         co_return;
     }
@@ -158,13 +152,13 @@ Routine Api::UpdatePaymentAccountRoutine() {
     if (answer && answer->status == "success") {
         PreferenceStore& prefs = gameObject().engine().prefs();
         prefs.SetString(PrefKeys::kUserPaymentMethod, method);
-        prefs.SetString(PrefKeys::kUserPaymentAccount, paymentAccount ? paymentAccount->text() : std::string());
+        prefs.SetString(PrefKeys::kUserPaymentAccount, View().EnteredPaymentAccount());
         co_await Wait(1.0);
-        Show(loadingUI, false);
+        View().ShowLoading(false);
         ShowMessage("user_payment_data_changed", 4, false);
         co_return;
     }
-    Show(loadingUI, false);
+    View().ShowLoading(false);
     if (answer && answer->status == "error") ShowMessage("error_unknown", 4, true);
 }
 

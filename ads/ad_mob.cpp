@@ -39,10 +39,6 @@ std::string AdMob::GetAdUnitId(const std::string& AdType) {
 void AdMob::RequestAndLoadRewardedAd() {
     MobileAds::MobileAdsSdk* sdk = gameObject().engine().Service<MobileAds::MobileAdsSdk>();
     if (!sdk) return;
-    if (retryTimer_) {
-        CancelInvoke(retryTimer_);
-        retryTimer_ = 0;
-    }
     std::string id = GetAdUnitId("R");
     video_.Load(*sdk, id, CreateAdRequest(), *this);
 }
@@ -53,21 +49,13 @@ void AdMob::ShowRewardedAd() {
 
 void AdMob::HandleRewardedAdLoaded(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
     Log::Info("AdMob: HandleRewardedAdLoaded event received");
-    retryDelay_ = retryFirstDelay;
+    video_.Loaded();
     if (Button* b = rewardedAdVideoButton.Get()) b->interactable = true;
 }
 
 void AdMob::HandleRewardedAdFailedToLoad(MobileAds::RewardedAd*, const MobileAds::AdErrorEventArgs& args) {
     Log::Info("HandleRewardedAdFailedToLoad event received with message: " + args.message);
-    // Tried again after a back-off, so that the button comes back once the network does.
-    if (retryDelay_ <= 0) retryDelay_ = retryFirstDelay;
-    double delay = retryDelay_;
-    retryDelay_ = std::min(retryMaxDelay, retryDelay_ * 2);
-    if (retryTimer_) CancelInvoke(retryTimer_);
-    retryTimer_ = Invoke(delay, [this] {
-        retryTimer_ = 0;
-        RequestAndLoadRewardedAd();
-    });
+    double delay = video_.RetryLoadLater(*this, retryFirstDelay, retryMaxDelay);
     Log::Info("AdMob: next load in " + Ads::AmountText(delay) + " s");
 }
 

@@ -28,9 +28,6 @@ public:
     // successful load starts the count again.
     double retryFirstDelay = 2.0;
     double retryMaxDelay = 64.0;
-private:
-    double retryDelay_ = 0;
-    TimerId retryTimer_ = 0;
 public:
     void Start() override;
     /// The SDK's initialisation callback (any thread, so it holds a checkable handle, not the

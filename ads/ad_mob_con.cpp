@@ -24,7 +24,6 @@ MobileAds::MobileAdsSdk* AdMobCon::Sdk() {
 
 void AdMobCon::Awake() {
     Log::Info("Manager on Top - AdMobCon");
-    retryDelay_ = retryFirstDelay;
     if (Text* t = debugText.Get()) t->gameObject().SetActive(testAd);
 }
 
@@ -73,10 +72,6 @@ void AdMobCon::RequestAndLoadRewardedAd() {
         loadWaiting_ = true;  // HandleInitComplete loads
         return;
     }
-    if (retryTimer_) {
-        CancelInvoke(retryTimer_);
-        retryTimer_ = 0;
-    }
     std::string id = GetAdUnitId("R");
     loaded_ = false;
     video_.Load(*sdk, id, CreateAdRequest(), *this);  // drops the previous ad and its events
@@ -104,21 +99,14 @@ Routine AdMobCon::ShowLoadingMessage(int waitTime) {
 
 void AdMobCon::HandleRewardedAdLoaded(MobileAds::RewardedAd*, const MobileAds::EventArgs&) {
     Log::Info("HandleRewardedAdLoaded event received");
-    retryDelay_ = retryFirstDelay;
+    video_.Loaded();
     loaded_ = true;
     AppendMarker(" #HandleRewardedAdLoaded# ");
 }
 
 void AdMobCon::HandleRewardedAdFailedToLoad(MobileAds::RewardedAd*, const MobileAds::AdErrorEventArgs& args) {
     Log::Info("HandleRewardedAdFailedToLoad event received with message: " + args.message);
-    // Retried after a back-off, not at once: offline an immediate retry is a request every frame.
-    double delay = retryDelay_;
-    retryDelay_ = std::min(retryMaxDelay, retryDelay_ * 2);
-    if (retryTimer_) CancelInvoke(retryTimer_);
-    retryTimer_ = Invoke(delay, [this] {
-        retryTimer_ = 0;
-        RequestAndLoadRewardedAd();
-    });
+    double delay = video_.RetryLoadLater(*this, retryFirstDelay, retryMaxDelay);
     Log::Info("AdMobCon: next load in " + Ads::AmountText(delay) + " s");
     AppendMarker(" #HandleRewardedAdFailedToLoad# ");
 }

@@ -65,7 +65,7 @@ public:
     bool sdkReady() const { return sdkReady_; }
     bool IsReady() const { return video_.HasAd() && loaded_; }
     /// The delay before the next retry after a failed load (seconds).
-    double retryDelay() const { return retryDelay_; }
+    double retryDelay() const { return video_.NextRetryDelay(retryFirstDelay); }
 
 private:
     void AppendMarker(const std::string& marker);
@@ -73,8 +73,6 @@ private:
 
     Ads::RewardedVideoCycle video_;  // the ad and the reward flag of its showing
     std::deque<std::string> markers_;
-    double retryDelay_ = 0;
-    TimerId retryTimer_ = 0;
     bool warnedNoSdk_ = false;
     bool sdkReady_ = false;
     bool loadWaiting_ = false;  // a load was asked for before the SDK was initialised

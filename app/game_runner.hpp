@@ -1,27 +1,27 @@
 #pragma once
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/options.hpp"
+#include "app/start_clock.hpp"
 #include "platform/sdl/ui_renderer.hpp"
-#include "platform/sdl/sdl_url_opener.hpp"
 
-class AudioBackend;
 class Engine;
-class HeadlessBackend;
-class PlatformBackend;
 class PreferenceStore;
-class SdlAudio;
-class SdlWindow;
+
+namespace Scenes {
+struct GameSettings;
+}
 
 namespace App {
 /// The exit status of an autoplay run that gave up for want of progress.
 inline constexpr int kAutoplayGaveUp = 4;
-/// Called first thing in main(): the moment the process started, for the start-up figure.
-void MarkProcessStart();
 
 class AutoPlayer;
 class FrameLoop;
+class PlatformBundle;
 class Runtime;
 class ScratchDataDir;
 class ScriptPlayer;
@@ -49,21 +49,20 @@ public:
     Engine& engine();
 
 private:
-    static std::unique_ptr<SdlWindow> MakeWindow();
+    // The steps of Open; each returns -1 to go on, or the exit status (the reason printed).
+    int ReadSettings(Scenes::GameSettings& gameSettings, std::string& scene);
+    int ReadScript();
+    int OpenDataDir(std::filesystem::path& dataDir);
+    void MakeRuntime(const Scenes::GameSettings& gameSettings, const std::filesystem::path& dataDir);
 
     // In the order of their making: what is made later goes first.
     Options options_;
     std::unique_ptr<ScriptPlayer> script_;
     RenderHooks hooks_;
-    std::unique_ptr<AudioBackend> audio_;
-    SdlAudio* mixer_ = nullptr;
+    std::unique_ptr<PlatformBundle> platform_;  // chosen once: a window with sound, or headless
     std::unique_ptr<ScratchDataDir> scratch_;
     std::unique_ptr<PreferenceStore> prefs_;
-    SdlUrlOpener desktopUrls_;
     std::unique_ptr<Runtime> runtime_;
-    std::unique_ptr<SdlWindow> window_;
-    std::unique_ptr<HeadlessBackend> headless_;
-    PlatformBackend* backend_ = nullptr;
     AutoPlayer* bot_ = nullptr;
     std::chrono::steady_clock::time_point started_;
     std::unique_ptr<FrameLoop> loop_;

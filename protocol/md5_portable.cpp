@@ -1,6 +1,5 @@
-// MD5 (RFC 1321) in plain C++, for builds without OpenSSL (the browser's). The desktop and the
-// service link md5_openssl.cpp (OpenSSL's EVP) instead; both give the same digests, which the
-// tests check.
+// MD5 (RFC 1321) in plain C++, on every build: the digest of a device token or a request body
+// needs no library (OpenSSL's EVP gives the same digests, which the tests check).
 #include <array>
 #include <cstdint>
 #include <cstring>

@@ -3,15 +3,15 @@
 #include "account/api.hpp"
 #include "protocol/payout_number.hpp"
 #include "account/transactions.hpp"
+#include "scenes/account_presenter.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/system/url_opener.hpp"
 #include "platform/ui/event_system.hpp"
-#include "platform/ui/scroll_view.hpp"
 #include "scenes/earning_screens.hpp"
 #include "scenes/label_mirror.hpp"
+#include "scenes/transaction_list_panels.hpp"
 #include "scenes/ui_factory.hpp"
 #include "shell/back_key.hpp"
-#include "shell/loading.hpp"
 #include "shell/manager.hpp"
 #include "shell/pref_keys.hpp"
 #include "shell/ui_toggler.hpp"
@@ -30,7 +30,6 @@ const Color kCream = Color::Rgb(0xFFF4DC);
 const Color kPurple = Color::Rgb(0x8E5BD6);
 const Color kGreen = Color::Rgb(0x30A46C);
 const Color kBlue = Color::Rgb(0x3D8BFD);
-const Color kClear{0, 0, 0, 0};
 
 Text& Bengali(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size, float fontSize, bool bold = false) {
     Text& t = MakeLabel(parent, name, "", pos, size, fontSize, kInk);
@@ -39,178 +38,7 @@ Text& Bengali(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size, 
     return t;
 }
 
-// A scroll view filling `size` at `pos`, with its content; the viewport catches drags between rows.
-ScrollView& MakeScrollView(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size, GameObject*& content) {
-    Image& viewport = MakePanel(parent, name, pos, size, Color{255, 255, 255, 90}, "");
-    ScrollView& scroll = viewport.gameObject().AddComponent<ScrollView>();
-    GameObject& body = parent.engine().CreateObject(name + "Content", &viewport.gameObject());
-    body.rect.size = {size.x, size.y};
-    scroll.content = body.ref();
-    content = &body;
-    return scroll;
-}
-
-GameObject& Spinner(GameObject& parent, const std::string& name, Vec2 pos) {
-    Image& back = MakePanel(parent, name, pos, {120, 120}, kClear, "");
-    back.raycastTarget = false;
-    Image& spinner = MakePanel(back.gameObject(), "Spinner", {}, {80, 80}, kPurple, "spinner");
-    spinner.raycastTarget = false;
-    spinner.gameObject().AddComponent<Match3::Loading>();
-    back.gameObject().SetActive(false);
-    return back.gameObject();
-}
-
-// The player's list: one row per redemption, a cell per line with its caption on the left and
-// its value in "Right".
-Prefab UserTransactionRow() {
-    return Prefab{"UserTransactionRow", [](GameObject& row) {
-                      row.rect.size = {450, 196};
-                      row.AddComponent<Image>().color = Color::White();
-                      const std::pair<const char*, const char*> cells[] = {
-                          {"TransactionIdPublic", "transaction_row_id"},
-                          {"RedeemPoint", "transaction_row_points"},
-                          {"Amount", "transaction_row_amount"},
-                          {"PaymentAccount", "transaction_row_payment_account"},
-                          {"SenderAccount", "transaction_row_sender"},
-                          {"PaymentStatus", "transaction_row_status"},
-                          {"PaymentCompleteDate", "transaction_row_paid_on"}};
-                      float y = 78;
-                      for (auto [name, caption] : cells) {
-                          GameObject& cell = row.engine().CreateObject(name, &row);
-                          cell.rect.anchoredPosition = {0, y};
-                          cell.rect.size = {430, 26};
-                          Text& left = MakeLabel(cell, "Left", "", {-105, 0}, {210, 26}, 17, Color::Rgb(0x7B6A55));
-                          left.align = TextAlign::Left;
-                          Match3::ShowTranslated(left, caption);
-                          Text& right = MakeLabel(cell, "Right", "-", {105, 0}, {220, 26}, 18, kInk);
-                          right.align = TextAlign::Right;
-                          y -= 26;
-                      }
-                  }};
-}
-
-// The public list: one line per redemption, each column an image-carrying cell with its label.
-Prefab PublicTransactionRow() {
-    return Prefab{"TransactionRow", [](GameObject& row) {
-                      row.rect.size = {450, 40};
-                      row.AddComponent<Image>().color = Color::White();
-                      const struct {
-                          const char* name;
-                          float x, w;
-                      } cells[] = {{"bKash", -150, 150}, {"Point", -20, 100}, {"Amount", 75, 80}, {"Date", 170, 100}};
-                      for (const auto& c : cells) {
-                          Image& cell = MakePanel(row, c.name, {c.x, 0}, {c.w, 36}, kClear, "");
-                          cell.raycastTarget = false;
-                          MakeLabel(cell.gameObject(), "Text", "-", {}, {c.w, 36}, 18, kInk);
-                      }
-                  }};
-}
-
-Prefab NoEntriesRow(const std::string& name) {
-    return Prefab{name, [](GameObject& row) {
-                      row.rect.size = {450, 60};
-                      row.AddComponent<Image>().color = Color{255, 255, 255, 160};
-                      Match3::ShowTranslated(MakeLabel(row, "Text", "", {}, {430, 50}, 22, Color::Rgb(0x7B6A55)),
-                                             "transactions_none_yet");
-                  }};
-}
-
-struct ListPanel {
-    GameObject* panel;
-    GameObject* loading;
-    GameObject* body;
-};
-
-ListPanel MakeListPanel(GameObject& canvas, const std::string& name, Ref<Text>& title, Ref<Text>& intro,
-                        bool columnHeads) {
-    GameObject& panel = MakeModalPanel(canvas, name, {500, 840});
-    GameObject& window = *panel.FindChild("Window");
-    title = &Bengali(window, "Title", {0, 378}, {460, 50}, 30, true);
-    intro = &Bengali(window, "Intro", {0, 320}, {460, 60}, 19);
-    float top = 266;
-    if (columnHeads) {
-        const struct {
-            const char* text;
-            float x, w;
-            const char* key;
-        } heads[] = {{"bKash", -150, 150, "transactions_head_bkash"},
-                     {"Beans", -20, 100, "transactions_head_points"},
-                     {"Taka", 75, 80, "transactions_head_amount"},
-                     {"Date", 170, 100, "transactions_head_date"}};
-        for (const auto& h : heads) {
-            Text& head = MakeLabel(window, std::string("Head") + h.text, h.text, {h.x, top}, {h.w, 30}, 19, kInk);
-            head.bold = true;
-            Match3::ShowTranslated(head, h.key);
-        }
-        top -= 25;
-    }
-    GameObject* body = nullptr;
-    float bottom = -320;
-    MakeScrollView(window, "List", {0, (top + bottom) / 2}, {470, top - bottom}, body);
-    GameObject& loading = Spinner(window, "LoadingIndicator", {0, (top + bottom) / 2});
-    Button& close = MakeButton(window, "CloseButton", "Close", {0, -375}, {200, 56}, kPurple);
-    Match3::ShowTranslatedCaption(close.gameObject(), "button_close");
-    auto& toggler = panel.AddComponent<Match3::UIToggler>();
-    toggler.theUI = panel.ref();
-    toggler.pauseMusic = false;
-    toggler.turnOnMusic = false;
-    close.AddListener([&toggler] { toggler.hide(); });
-    auto& list = panel.AddComponent<Match3::Transactions>();
-    list.loadingUI = loading.ref();
-    list.transactionsTableBody = body->ref();
-    return {&panel, &loading, body};
-}
 }  // namespace
-
-GameObject& AddHelpPanel(GameObject& canvas, Match3::UITranslation& translation, Button& opener) {
-    GameObject& help = MakeModalPanel(canvas, "HelpPanel", {500, 840});
-    GameObject& window = *help.FindChild("Window");
-    GameObject* content = nullptr;
-    // Inset from the frame by more than its rounded corners reach in, so its square corners stay inside.
-    ScrollView& scroll = MakeScrollView(window, "HelpScroll", {0, 28}, {456, 736}, content);
-    scroll.spacing = 4;
-    struct Field {
-        Ref<Text>* field;
-        const char* name;
-        float height, size;
-        bool bold;
-    };
-    Match3::UITranslation& t = translation;
-    const Field fields[] = {
-        {&t.appInfoTitle, "AppInfoTitle", 50, 34, true},
-        {&t.howToPlayTitle, "HowToPlayTitle", 40, 24, true},
-        {&t.howToPlayDesc, "HowToPlayDesc", 150, 19, false},
-        {&t.appInfoHowToEarn, "HowToEarn", 40, 24, true},
-        {&t.appInfoHowToEarnAnswer, "HowToEarnAnswer", 80, 19, false},
-        {&t.appInfoHowToWithdraw, "HowToWithdraw", 40, 24, true},
-        {&t.appInfoHowToWithdrawAnswer, "HowToWithdrawAnswer", 110, 19, false},
-        {&t.appInfohelpCanUseVpn, "CanUseVpn", 40, 24, true},
-        {&t.appInfohelpCanUseVpnAnswer, "CanUseVpnAnswer", 40, 19, false},
-        {&t.faqHowToContct, "HowToContact", 40, 24, true},
-        {&t.faqHowToContctAnswer, "HowToContactAnswer", 80, 19, false},
-        {&t.faqResetPassword, "ResetPassword", 60, 24, true},
-        {&t.faqResetPasswordAnswer, "ResetPasswordAnswer", 60, 19, false},
-        {&t.faqAppNotWorking, "AppNotWorking", 40, 24, true},
-        {&t.faqAppNotWorkingAnswer, "AppNotWorkingAnswer", 110, 19, false},
-    };
-    for (const Field& f : fields) {
-        Text& label = MakeLabel(*content, f.name, "", {}, {450, f.height}, f.size, kInk);
-        label.bold = f.bold;
-        *f.field = &label;
-    }
-    // Hearts are collected and never spent: the help says what they are.
-    Text& heartsTitle = MakeLabel(*content, "HeartsTitle", "", {}, {450, 40}, 24, kInk);
-    heartsTitle.bold = true;
-    Match3::ShowTranslated(heartsTitle, "help_hearts_title");
-    Match3::ShowTranslated(MakeLabel(*content, "HeartsAnswer", "", {}, {450, 80}, 19, kInk), "help_hearts_answer");
-    Button& close = MakeButton(window, "CloseButton", "Close", {0, -380}, {200, 56}, kPurple);
-    Match3::ShowTranslatedCaption(close.gameObject(), "button_close");
-    auto& toggler = opener.gameObject().AddComponent<Match3::UIToggler>();
-    toggler.theUI = help.ref();
-    opener.AddListener([&toggler] { toggler.show(); });
-    close.AddListener([&toggler] { toggler.hide(); });
-    return help;
-}
 
 AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& translation) {
     AccountScreens s;
@@ -363,8 +191,8 @@ void WireSignInAndOut(Engine& engine, Match3::Api& api, Match3::Manager& manager
     });
 }
 
-void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Api& api, const AccountScreens& s,
-                        const EarningHud& hud) {
+void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Api& api, AccountPresenter& screens,
+                        const AccountScreens& s, const EarningHud& hud) {
     GameObject& aw = *s.account->FindChild("Window");
     GameObject& cw = *s.confirm->FindChild("Window");
     // What the account button opens (the account screens, or sign-in for a player who is not
@@ -375,7 +203,7 @@ void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Ap
     // screen's own filling of the field (UserAccountData) happens while the field is not
     // selected, so it marks nothing.
     InputField& number = *aw.FindChild("PaymentAccountInput")->GetComponent<InputField>();
-    api.paymentAccount = &number;
+    screens.paymentAccount = &number;
     EventSystem& events = engine.events();
     number.onValueChanged.push_back([&api, &number, &events](const std::string&) {
         if (events.selected() == number.gameObject().ref()) api.PaymentAccountDataChanged();
@@ -398,10 +226,10 @@ void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Ap
     });
 
     // Redemption.
-    api.RedeemConfirmUI = s.confirm->ref();
-    api.currentRedeemPointText = cw.FindChild("Points")->GetComponent<Text>();
-    api.bigMessageUI = s.bigMessage->ref();
-    api.bigMessage = s.bigMessage->FindChild("Text")->GetComponent<Text>();
+    screens.RedeemConfirmUI = s.confirm->ref();
+    screens.currentRedeemPointText = cw.FindChild("Points")->GetComponent<Text>();
+    screens.bigMessageUI = s.bigMessage->ref();
+    screens.bigMessage = s.bigMessage->FindChild("Text")->GetComponent<Text>();
     aw.FindChild("AccountRedeemButton")->GetComponent<Button>()->AddListener([&api] { api.RedeemCheck(); });
     cw.FindChild("ConfirmButton")->GetComponent<Button>()->AddListener([&api] { api.Redeem(); });
     cw.FindChild("BackButton")->GetComponent<Button>()->AddListener([&api] { api.HideRedeemConfirmUI(); });
@@ -412,15 +240,15 @@ void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Ap
         Prefab row = mine ? UserTransactionRow() : PublicTransactionRow();
         Prefab none = NoEntriesRow(mine ? "UserTransactionsNoEntries" : "TransactionsNoEntries");
         if (mine) {
-            api.userTransactionsLoadingUI = list->loadingUI;
-            api.userTransactionsTableBody = list->transactionsTableBody;
-            api.userTransactionsTableTrPrefab = row;
-            api.userTransactionsNoEntriesPrefab = none;
+            screens.userTransactionsLoadingUI = list->loadingUI;
+            screens.userTransactionsTableBody = list->transactionsTableBody;
+            screens.userTransactionsTableTrPrefab = row;
+            screens.userTransactionsNoEntriesPrefab = none;
         } else {
-            api.transactionsLoadingUI = list->loadingUI;
-            api.transactionsTableBody = list->transactionsTableBody;
-            api.transactionsTableTrPrefab = row;
-            api.transactionsNoEntriesPrefab = none;
+            screens.transactionsLoadingUI = list->loadingUI;
+            screens.transactionsTableBody = list->transactionsTableBody;
+            screens.transactionsTableTrPrefab = row;
+            screens.transactionsNoEntriesPrefab = none;
         }
         aw.FindChild(button)->GetComponent<Button>()->AddListener([&api, panel, mine] {
             panel->SetActive(true);

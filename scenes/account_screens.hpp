@@ -1,8 +1,8 @@
 #pragma once
 // The account screens of the board scene: the account panel (opened by the user menu button), the
-// redeem confirmation panel, the big message panel, the two transaction list panels, and the help
-// panel with all its texts in a scroll view. Built in drawing order by the Match3 scene builder
-// (later is on top), then wired to the Api.
+// redeem confirmation panel, the big message panel and the two transaction list panels. Built in
+// drawing order by the Match3 scene builder (later is on top), then wired to the Api and its
+// AccountPresenter.
 #include "platform/engine/engine.hpp"
 #include "platform/ui/widgets.hpp"
 #include "scenes/game_settings.hpp"
@@ -17,6 +17,7 @@ class BackKey;
 
 namespace Scenes {
 
+class AccountPresenter;
 struct EarningHud;
 
 struct AccountScreens {
@@ -28,12 +29,8 @@ struct AccountScreens {
     GameObject* signOut = nullptr;           // "SignOutPanel", the warning before signing out
 };
 
-/// The help panel ("HelpPanel") with the fifteen help texts in a scroll view, opened by `opener`.
-GameObject& AddHelpPanel(GameObject& canvas, Match3::UITranslation& translation, Button& opener);
 /// The account panels, hidden; their static labels go to `translation`.
 AccountScreens AddAccountScreens(GameObject& canvas, Match3::UITranslation& translation);
-/// Hands the panels to the Api and wires their buttons; the user menu button opens the account
-/// panel. The support address comes from the settings.
 /// The back key closes the account panels, topmost first (the big message is not a panel to close).
 void AddAccountScreensToBackKey(BackKey& back, Match3::Api& api, const AccountScreens& screens);
 /// The account button opens the account panel for a signed-in player and offers an account
@@ -41,7 +38,9 @@ void AddAccountScreensToBackKey(BackKey& back, Match3::Api& api, const AccountSc
 /// and offers an account again. The sign-out warning is closed by the back key.
 void WireSignInAndOut(Engine& engine, Match3::Api& api, Match3::Manager& manager, const AccountScreens& screens,
                       const EarningHud& hud, BackKey& back);
-void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Api& api, const AccountScreens& screens,
-                        const EarningHud& hud);
+/// Hands the panels to the presenter and wires their buttons to the Api. The support address
+/// comes from the settings.
+void WireAccountScreens(Engine& engine, const GameSettings& settings, Match3::Api& api, AccountPresenter& presenter,
+                        const AccountScreens& screens, const EarningHud& hud);
 
 }  // namespace Scenes

@@ -6,6 +6,7 @@
 #include "match3/main_grid.hpp"
 #include "platform/ads/ad_mediation.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "scenes/account_presenter.hpp"
 #include "scenes/ui_factory.hpp"
 #include "shell/loading.hpp"
 #include "texts/diamond_point.hpp"
@@ -96,14 +97,14 @@ void AddHeartScore(GameObject& canvas) {
     label->AddComponent<Match3::HeartScore>().heartScoreText = text;
 }
 
-void WireEarning(Engine& engine, const GameSettings& settings, Match3::Api& api, Match3::MainGrid& grid, const EarningHud& hud,
-                 const RewardPopup& reward, GameObject& busy) {
+void WireEarning(Engine& engine, const GameSettings& settings, Match3::Api& api, AccountPresenter& screens,
+                 Match3::MainGrid& grid, const EarningHud& hud, const RewardPopup& reward, GameObject& busy) {
     grid.rewardPopupUI = reward.popup->ref();
     grid.diamondPointText = reward.beans;
-    api.loadingUI = busy.ref();
-    api.rewardPopupUI = reward.popup->ref();
-    api.userMenuButton = hud.userMenu;
-    api.diamondPointText = hud.beans;
+    screens.loadingUI = busy.ref();
+    screens.rewardPopupUI = reward.popup->ref();
+    screens.userMenuButton = hud.userMenu;
+    screens.diamondPointText = hud.beans;
     api.adMediation = engine.Service<AdMediation>();
     api.maxPointPerCredit = settings.creditCapPerRequest;
     // The unanswered credit is device state: it lives beside the preferences.

@@ -14,6 +14,8 @@ class MainGrid;
 
 namespace Scenes {
 
+class AccountPresenter;
+
 struct EarningHud {
     Text* beans = nullptr;         // "DiamondPointText"
     Button* userMenu = nullptr;    // "UserMenuButton"
@@ -38,9 +40,10 @@ RewardPopup AddRewardPopup(GameObject& canvas);
 GameObject& AddBusyPanel(GameObject& canvas);
 /// The notice of beans just earned ("BeanNotice"), hidden; build it after the busy panel.
 Match3::BeanNotice& AddBeanNotice(GameObject& canvas);
-/// Hands the parts to the board and the Api, with the crediting settings and the engine's ad
-/// mediation facade (none provided: no video is ever available).
-void WireEarning(Engine& engine, const GameSettings& settings, Match3::Api& api, Match3::MainGrid& grid, const EarningHud& hud,
-                 const RewardPopup& reward, GameObject& busy);
+/// Hands the parts to the board and the account screens, the crediting settings and the engine's
+/// ad mediation facade (none provided: no video is ever available) to the Api, and wires the
+/// popup's buttons.
+void WireEarning(Engine& engine, const GameSettings& settings, Match3::Api& api, AccountPresenter& screens,
+                 Match3::MainGrid& grid, const EarningHud& hud, const RewardPopup& reward, GameObject& busy);
 
 }  // namespace Scenes

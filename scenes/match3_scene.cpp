@@ -1,6 +1,7 @@
 #include <string>
 
 #include "account/api.hpp"
+#include "account/bean_notice.hpp"
 #include "account/password_reveal.hpp"
 #include "match3/game_over_script.hpp"
 #include "match3/jewel_burst.hpp"
@@ -10,9 +11,11 @@
 #include "match3/settings.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "scenes/account_presenter.hpp"
 #include "scenes/account_screens.hpp"
 #include "scenes/ad_screens.hpp"
 #include "scenes/earning_screens.hpp"
+#include "scenes/help_panel.hpp"
 #include "scenes/scene_catalog.hpp"
 #include "scenes/ui_factory.hpp"
 #include "shell/back_key.hpp"
@@ -47,27 +50,51 @@ std::vector<Prefab> JewelSet(std::initializer_list<const char*> colors) {
     return set;
 }
 
-}  // namespace
+// The top of the display, built before every panel so that a panel and its shade are drawn over
+// it: home, difficulty, help and the user menu (a person icon, shown once signed in); then the
+// two scores; then the choco-bean balance.
+struct TopBar {
+    BackKey* back;
+    Button* difficulty;
+    Button* help;
+    Text* score;
+    Text* best;
+    EarningHud earning;
+};
 
-void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
-    AddAudioManager(engine);
-    GameObject& canvas = MakeCanvas(engine, "Canvas");
-    MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x2A1B3D), "background");
-
-    // Heads-up display. Everything of it is built before the panels, so that a panel and its
-    // shade are drawn over all of it. Top row: home, difficulty, help, and the user menu (a person
-    // icon, shown once signed in); then the two scores; then the choco-bean balance.
-    BackKey& back = AddHomeButton(canvas);
-    Button& difficultyButton =
-        MakeButton(canvas, "DifficultyButton", "Level", {-65, 430}, {130, 56}, Color::Rgb(0x8E5BD6));
-    Button& helpButton = MakeButton(canvas, "HelpButton", "?", {50, 430}, {64, 56}, Color::Rgb(0x8E5BD6));
+TopBar AddTopBar(GameObject& canvas) {
+    TopBar top;
+    top.back = &AddHomeButton(canvas);
+    top.difficulty = &MakeButton(canvas, "DifficultyButton", "Level", {-65, 430}, {130, 56}, Color::Rgb(0x8E5BD6));
+    top.help = &MakeButton(canvas, "HelpButton", "?", {50, 430}, {64, 56}, Color::Rgb(0x8E5BD6));
     MakeLabel(canvas, "ScoreCaption", "SCORE", {-135, 362}, {230, 34}, 26, Color::Rgb(0xF7C948));
-    Text& scoreText = MakeLabel(canvas, "ScoreText", "0", {-135, 318}, {230, 52}, 44);
+    top.score = &MakeLabel(canvas, "ScoreText", "0", {-135, 318}, {230, 52}, 44);
     MakeLabel(canvas, "BestScoreCaption", "BEST", {135, 362}, {230, 34}, 26, Color::Rgb(0xF7C948));
-    Text& bestText = MakeLabel(canvas, "BestScoreText", "0", {135, 318}, {230, 52}, 44);
-    EarningHud earningHud = AddEarningHud(canvas);
+    top.best = &MakeLabel(canvas, "BestScoreText", "0", {135, 318}, {230, 52}, 44);
+    top.earning = AddEarningHud(canvas);
+    return top;
+}
 
-    // The board: a frame scales the 700-unit grid to the portrait canvas.
+// Over the jewels, in the board's units: the ring on the jewel pressed or tapped, and the hint
+// (a ring on the jewel to move and an arrow to its partner). Neither catches a press.
+void AddBoardMarks(Engine& engine, GameObject& frame, Match3::MainGrid& grid) {
+    Image& selection = MakePanel(frame, "Selection", {}, {70, 70}, Color::White(), "ring");
+    selection.raycastTarget = false;
+    selection.gameObject().SetActive(false);
+    grid.selectionUI = selection.gameObject().ref();
+    GameObject& hintObject = engine.CreateObject("Hint", &frame);
+    hintObject.rect.size = {70, 70};
+    auto& hint = hintObject.AddComponent<Match3::MoveHint>();
+    hint.ring = &MakePanel(hintObject, "Ring", {}, {70, 70}, Color::Rgb(0xF7C948), "ring");
+    hint.arrow = &MakePanel(hintObject, "Arrow", {}, {44, 30}, Color::White(), "arrow");
+    hint.ring->raycastTarget = false;
+    hint.arrow->raycastTarget = false;
+    hintObject.SetActive(false);
+    grid.hintUI = hintObject.ref();
+}
+
+// The board: a frame scales the 700-unit grid to the portrait canvas.
+Match3::MainGrid& AddBoard(Engine& engine, GameObject& canvas, const TopBar& top) {
     MakePanel(canvas, "BoardBack", {0, -40}, {524, 524}, Color::Rgb(0x3B2A55), "board");
     GameObject& frame = engine.CreateObject("BoardFrame", &canvas);
     frame.rect.anchoredPosition = {0, -40};
@@ -91,39 +118,32 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
                          img.raycastTarget = false;
                          o.AddComponent<Match3::JewelBurst>();
                      }};
-    grid.scoreText = &scoreText;
-    grid.bestScoreText = &bestText;
-    // Over the jewels, in the board's units: the ring on the jewel pressed or tapped, and the hint
-    // (a ring on the jewel to move and an arrow to its partner). Neither catches a press.
-    Image& selection = MakePanel(frame, "Selection", {}, {70, 70}, Color::White(), "ring");
-    selection.raycastTarget = false;
-    selection.gameObject().SetActive(false);
-    grid.selectionUI = selection.gameObject().ref();
-    GameObject& hintObject = engine.CreateObject("Hint", &frame);
-    hintObject.rect.size = {70, 70};
-    auto& hint = hintObject.AddComponent<Match3::MoveHint>();
-    hint.ring = &MakePanel(hintObject, "Ring", {}, {70, 70}, Color::Rgb(0xF7C948), "ring");
-    hint.arrow = &MakePanel(hintObject, "Arrow", {}, {44, 30}, Color::White(), "arrow");
-    hint.ring->raycastTarget = false;
-    hint.arrow->raycastTarget = false;
-    hintObject.SetActive(false);
-    grid.hintUI = hintObject.ref();
+    grid.scoreText = top.score;
+    grid.bestScoreText = top.best;
+    AddBoardMarks(engine, frame, grid);
+    return grid;
+}
 
-    // The rest of the display under the board (hearts, free hearts, settings), still before the
-    // panels; the settings screen comes with its button.
+// The rest of the display under the board (hearts, free hearts, settings), still before the
+// panels; the settings screen comes with its button.
+void AddBottomBar(GameObject& canvas, const GameSettings& gameSettings, const TopBar& top) {
     const AdsSceneSettings& ads = gameSettings.ads;
     SecondFreeHearts moreHearts = AddFreeHearts(canvas, ads);
     AddHeartScore(canvas);
-    AddSettingsScreen(canvas, ads, earningHud.userMenu, {190, -352}, &moreHearts, gameSettings.supportEmail);
+    AddSettingsScreen(canvas, ads, top.earning.userMenu, {190, -352}, &moreHearts, gameSettings.supportEmail);
     AddBannerKeeper(canvas);
+}
 
-    // The no-more-matches notice stays under the game-over panel once shown.
+// The no-more-matches notice stays under the game-over panel once shown.
+void AddNoMoreMatchesNotice(GameObject& canvas, Match3::MainGrid& grid) {
     Image& notice = MakePanel(canvas, "NoMoreMatchesPanel", {0, -40}, {440, 120}, Color::Rgb(0xE5484D), "panel");
     MakeLabel(notice.gameObject(), "Text", "No more matches!", {}, {420, 100}, 40);
     notice.raycastTarget = false;
     notice.gameObject().SetActive(false);
     grid.noMoreMatchesUI = notice.gameObject().ref();
+}
 
+GameObject& AddGameOverPanel(GameObject& canvas, Match3::MainGrid& grid) {
     GameObject& gameOver = MakeModalPanel(canvas, "GameOverPanel", {440, 460});
     GameObject& window = *gameOver.FindChild("Window");
     MakeLabel(window, "Title", "Game Over", {0, 170}, {400, 64}, 52, kInk);
@@ -141,11 +161,14 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     over.gameOverBestScoreText = &finalBest;
     replay.AddListener([&over] { over.Replay(); });
     grid.gameOverUI = gameOver.ref();
+    return gameOver;
+}
 
-    // Difficulty screen.
+// The difficulty screen, opened by `opener`; closed through the returned toggler.
+Match3::UIToggler& AddDifficultyPanel(GameObject& canvas, Button& opener) {
     GameObject& difficulty = MakeModalPanel(canvas, "DifficultyPanel", {420, 480});
-    GameObject& dWindow = *difficulty.FindChild("Window");
-    MakeLabel(dWindow, "Title", "Difficulty", {0, 180}, {380, 60}, 46, kInk);
+    GameObject& window = *difficulty.FindChild("Window");
+    MakeLabel(window, "Title", "Difficulty", {0, 180}, {380, 60}, 46, kInk);
     auto& settings = difficulty.AddComponent<Match3::Settings>();
     settings.sprite_checkbox = "checkbox";
     settings.sprite_checkbox_selected = "checkbox_selected";
@@ -153,46 +176,31 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     Ref<Button>* slots[] = {&settings.easyButton, &settings.mediumButton, &settings.hardButton};
     int i = 0;
     for (const char* name : {"Easy", "Medium", "Hard"}) {
-        Button& b = MakeButton(dWindow, name, name, {0, y}, {300, 72}, Color::White());
+        Button& b = MakeButton(window, name, name, {0, y}, {300, 72}, Color::White());
         b.AddListener([&settings] { settings.OnClickDifficultyButtons(); });
         *slots[i++] = &b;
         y -= 90;
     }
-    Button& close = MakeButton(dWindow, "CloseButton", "Close", {0, -190}, {200, 64}, Color::Rgb(0x8E5BD6));
-    auto& toggler = difficultyButton.gameObject().AddComponent<Match3::UIToggler>();
+    Button& close = MakeButton(window, "CloseButton", "Close", {0, -190}, {200, 64}, Color::Rgb(0x8E5BD6));
+    auto& toggler = opener.gameObject().AddComponent<Match3::UIToggler>();
     toggler.theUI = difficulty.ref();
-    difficultyButton.AddListener([&toggler] { toggler.show(); });
+    opener.AddListener([&toggler] { toggler.show(); });
     close.AddListener([&toggler] { toggler.hide(); });
+    return toggler;
+}
 
-    // Help screens, filled from the text table.
-    auto& translation = canvas.AddComponent<Match3::UITranslation>();
+struct LoginPanel {
+    GameObject* panel;
+    InputField* user;
+    InputField* pass;
+    Button* registerButton;
+    Button* loginButton;
+    Button* later;
+};
 
-    RewardPopup rewardPopup = AddRewardPopup(canvas);
-    GameObject& help = AddHelpPanel(canvas, translation, helpButton);
-    AccountScreens accountScreens = AddAccountScreens(canvas, translation);
-
-    // Login panel: shown by the bootstrap while the player is not signed in. Each field has a
-    // caption; the password the game fills in is shown in clear (the text asks the player to keep
-    // it) with a control to hide it. Tab goes from field to field, Enter registers.
-    GameObject& login = MakeModalPanel(canvas, "LoginPanel", {480, 640});
-    GameObject& lWindow = *login.FindChild("Window");
-    Text& eligible = MakeLabel(lWindow, "InfoWhoIsEligible", "", {0, 245}, {430, 116}, 19, kInk);
-    Text& signup = MakeLabel(lWindow, "InfoLoginOrSignup", "", {0, 125}, {430, 110}, 18, kInk);
-    translation.infoWhoIsEligible = &eligible;
-    translation.infoLoginOrSignup = &signup;
-    const Match3::Language language = Match3::Translate::Current(engine.prefs());
-    Text& userCaption = MakeLabel(lWindow, "UsernameCaption", "User name", {0, 52}, {400, 24}, 20, kInk);
-    userCaption.align = TextAlign::Left;
-    Match3::ShowTranslated(userCaption, "login_caption_username");
-    // The fields' hint shares their label with typed (Latin) text, so it is given in English only.
-    const std::string fieldHint =
-        language == Match3::Language::English ? Match3::Translate::In(language, "login_hint_min_chars") : "";
-    InputField& user = MakeInputField(lWindow, "UsernameInput", {0, 6}, {400, 56}, fieldHint);
-    Text& passCaption = MakeLabel(lWindow, "PasswordCaption", "Password", {0, -40}, {400, 24}, 20, kInk);
-    passCaption.align = TextAlign::Left;
-    Match3::ShowTranslated(passCaption, "login_caption_password");
-    InputField& pass = MakeInputField(lWindow, "PasswordInput", {-42, -84}, {316, 56}, fieldHint, true);
-    Button& reveal = MakeButton(lWindow, "PasswordShowButton", "Show", {163, -84}, {74, 56}, Color::Rgb(0x8E5BD6));
+// The password field's control that shows or hides what it holds.
+void AddPasswordReveal(GameObject& window, InputField& pass, Match3::Language language) {
+    Button& reveal = MakeButton(window, "PasswordShowButton", "Show", {163, -84}, {74, 56}, Color::Rgb(0x8E5BD6));
     auto& revealer = reveal.gameObject().AddComponent<Match3::PasswordReveal>();
     revealer.field = &pass;
     revealer.toggleLabel = reveal.gameObject().FindChild("Text")->GetComponent<Text>();
@@ -200,25 +208,65 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     revealer.hideText = Match3::Translate::In(language, "password_hide");
     revealer.toggleLabel->legacyBengali = Match3::Translate::IsBijoy(language, "password_show");
     reveal.AddListener([&revealer] { revealer.Toggle(); });
-    user.nextField = pass.gameObject().ref();
-    pass.nextField = user.gameObject().ref();
-    Button& registerButton = MakeButton(lWindow, "RegisterButton", "Register", {-105, -175}, {190, 64}, Color::Rgb(0x30A46C));
-    Button& loginButton = MakeButton(lWindow, "LoginButton", "Log in", {105, -175}, {190, 64}, Color::Rgb(0x3D8BFD));
-    Button& loginClose = MakeButton(lWindow, "CloseButton", "Later", {0, -258}, {200, 56}, Color::Rgb(0x8E5BD6));
-    Match3::ShowTranslatedCaption(registerButton.gameObject(), "login_button_register");
-    Match3::ShowTranslatedCaption(loginButton.gameObject(), "login_button_login");
-    Match3::ShowTranslatedCaption(loginClose.gameObject(), "login_button_later");
+}
 
-    // The busy panel lies over every screen built so far; the notice of beans earned over it.
-    GameObject& busy = AddBusyPanel(canvas);
-    Match3::BeanNotice& beanNotice = AddBeanNotice(canvas);
-    // Messages of the account screens, over everything else.
+// The login panel: shown by the bootstrap while the player is not signed in. Each field has a
+// caption; the password the game fills in is shown in clear (the text asks the player to keep
+// it) with a control to hide it. Tab goes from field to field.
+LoginPanel AddLoginPanel(Engine& engine, GameObject& canvas, Match3::UITranslation& translation) {
+    LoginPanel l;
+    l.panel = &MakeModalPanel(canvas, "LoginPanel", {480, 640});
+    GameObject& window = *l.panel->FindChild("Window");
+    translation.infoWhoIsEligible = &MakeLabel(window, "InfoWhoIsEligible", "", {0, 245}, {430, 116}, 19, kInk);
+    translation.infoLoginOrSignup = &MakeLabel(window, "InfoLoginOrSignup", "", {0, 125}, {430, 110}, 18, kInk);
+    const Match3::Language language = Match3::Translate::Current(engine.prefs());
+    Text& userCaption = MakeLabel(window, "UsernameCaption", "User name", {0, 52}, {400, 24}, 20, kInk);
+    userCaption.align = TextAlign::Left;
+    Match3::ShowTranslated(userCaption, "login_caption_username");
+    // The fields' hint shares their label with typed (Latin) text, so it is given in English only.
+    const std::string fieldHint =
+        language == Match3::Language::English ? Match3::Translate::In(language, "login_hint_min_chars") : "";
+    l.user = &MakeInputField(window, "UsernameInput", {0, 6}, {400, 56}, fieldHint);
+    Text& passCaption = MakeLabel(window, "PasswordCaption", "Password", {0, -40}, {400, 24}, 20, kInk);
+    passCaption.align = TextAlign::Left;
+    Match3::ShowTranslated(passCaption, "login_caption_password");
+    l.pass = &MakeInputField(window, "PasswordInput", {-42, -84}, {316, 56}, fieldHint, true);
+    AddPasswordReveal(window, *l.pass, language);
+    l.user->nextField = l.pass->gameObject().ref();
+    l.pass->nextField = l.user->gameObject().ref();
+    l.registerButton = &MakeButton(window, "RegisterButton", "Register", {-105, -175}, {190, 64}, Color::Rgb(0x30A46C));
+    l.loginButton = &MakeButton(window, "LoginButton", "Log in", {105, -175}, {190, 64}, Color::Rgb(0x3D8BFD));
+    l.later = &MakeButton(window, "CloseButton", "Later", {0, -258}, {200, 56}, Color::Rgb(0x8E5BD6));
+    Match3::ShowTranslatedCaption(l.registerButton->gameObject(), "login_button_register");
+    Match3::ShowTranslatedCaption(l.loginButton->gameObject(), "login_button_login");
+    Match3::ShowTranslatedCaption(l.later->gameObject(), "login_button_later");
+    return l;
+}
+
+// What lies over every screen built before it: the busy panel, the notice of beans earned over
+// it, and the account screens' messages over everything else.
+struct Overlays {
+    GameObject* busy;
+    Match3::BeanNotice* beanNotice;
+    GameObject* message;
+    Text* messageText;
+};
+
+Overlays AddOverlays(GameObject& canvas) {
+    Overlays o;
+    o.busy = &AddBusyPanel(canvas);
+    o.beanNotice = &AddBeanNotice(canvas);
     // At the top edge: every panel's Close button is at its bottom, and stays free.
     Image& messagePanel = MakePanel(canvas, "MessagePanel", {0, 412}, {520, 120}, kCream, "panel");
     messagePanel.raycastTarget = false;
-    Text& messageText = MakeLabel(messagePanel.gameObject(), "Text", "", {}, {490, 104}, 22, Color::Black());
+    o.messageText = &MakeLabel(messagePanel.gameObject(), "Text", "", {}, {490, 104}, 22, Color::Black());
     messagePanel.gameObject().SetActive(false);
+    o.message = &messagePanel.gameObject();
+    return o;
+}
 
+// The Api with the service's settings, and its screens' presenter on the same object.
+Match3::Api& AddApi(Engine& engine, GameObject& canvas, const GameSettings& gameSettings) {
     GameObject& apiObject = engine.CreateObject("Api", &canvas);
     auto& api = apiObject.AddComponent<Match3::Api>();
     const Match3::BackendSettings& backend = gameSettings.backend;
@@ -232,44 +280,83 @@ void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
     api.requestTimeoutSeconds = backend.timeoutSeconds;
     api.minReeemPoint = gameSettings.redeemMinimum;
     api.engineAdNetworkName = gameSettings.ads.engineAdNetworkName;
-    WireEarning(engine, gameSettings, api, grid, earningHud, rewardPopup, busy);
-    WireAccountScreens(engine, gameSettings, api, accountScreens, earningHud);
-    api.beanNotice = &beanNotice;
-    api.messageUI = messagePanel.gameObject().ref();
-    api.message = &messageText;
-    api.loginUI = login.ref();
-    api.username = &user;
-    api.password = &pass;
-    registerButton.AddListener([&api] { api.Register(); });
-    loginButton.AddListener([&api] { api.Login(); });
+    apiObject.AddComponent<AccountPresenter>();
+    return api;
+}
+
+// The login panel and the overlays on the presenter; the login panel's buttons to the Api.
+void WireLogin(Engine& engine, Match3::Api& api, AccountPresenter& presenter, const LoginPanel& login,
+               const Overlays& overlays) {
+    presenter.beanNotice = overlays.beanNotice;
+    presenter.messageUI = overlays.message->ref();
+    presenter.message = overlays.messageText;
+    presenter.loginUI = login.panel->ref();
+    presenter.username = login.user;
+    presenter.password = login.pass;
+    login.registerButton->AddListener([&api] { api.Register(); });
+    login.loginButton->AddListener([&api] { api.Login(); });
     // "Later" puts the panel off until the player asks for it from the account button.
-    loginClose.AddListener([&api, &engine] {
+    login.later->AddListener([&api, &engine] {
         engine.prefs().SetInt(Match3::PrefKeys::kLoginLater, 1);
         api.HideLoginUI();
     });
+}
+
+// The bootstrap with the login panel; Enter in either field: the offered account is registered,
+// a name and a password the player typed are a returning player's, and log in.
+Match3::Manager& AddBoardManager(GameObject& canvas, const GameSettings& gameSettings, const LoginPanel& login) {
+    AddManager(canvas, gameSettings);
+    auto& manager = *canvas.FindChild("Manager")->GetComponent<Match3::Manager>();
+    manager.loginUI = login.panel->ref();
+    manager.username = login.user;
+    manager.password = login.pass;
+    for (InputField* f : {login.user, login.pass})
+        f->onSubmit.push_back([&manager, registerButton = login.registerButton, loginButton = login.loginButton](
+                                  const std::string&) { (manager.PlayerTypedAccount() ? loginButton : registerButton)->Click(); });
+    return manager;
+}
+
+}  // namespace
+
+void BuildMatch3(Engine& engine, const GameSettings& gameSettings) {
+    AddAudioManager(engine);
+    GameObject& canvas = MakeCanvas(engine, "Canvas");
+    MakePanel(canvas, "Background", {0, 0}, {540, 960}, Color::Rgb(0x2A1B3D), "background");
+
+    // The display first, then the panels over it, in drawing order (later is on top).
+    TopBar top = AddTopBar(canvas);
+    Match3::MainGrid& grid = AddBoard(engine, canvas, top);
+    AddBottomBar(canvas, gameSettings, top);
+    AddNoMoreMatchesNotice(canvas, grid);
+    GameObject& gameOver = AddGameOverPanel(canvas, grid);
+    Match3::UIToggler& difficulty = AddDifficultyPanel(canvas, *top.difficulty);
+    // Help and account screens, filled from the text table.
+    auto& translation = canvas.AddComponent<Match3::UITranslation>();
+    RewardPopup rewardPopup = AddRewardPopup(canvas);
+    GameObject& help = AddHelpPanel(canvas, translation, *top.help);
+    AccountScreens accountScreens = AddAccountScreens(canvas, translation);
+    LoginPanel login = AddLoginPanel(engine, canvas, translation);
+    Overlays overlays = AddOverlays(canvas);
+
+    // The account flow and its screens; the rewarded videos go through the Api.
+    Match3::Api& api = AddApi(engine, canvas, gameSettings);
+    auto& presenter = *api.gameObject().GetComponent<AccountPresenter>();
+    WireEarning(engine, gameSettings, api, presenter, grid, top.earning, rewardPopup, *overlays.busy);
+    WireAccountScreens(engine, gameSettings, api, presenter, accountScreens, top.earning);
+    WireLogin(engine, api, presenter, login, overlays);
 
     // Escape and the back key close the topmost panel; the game-over panel leaves for Home.
+    BackKey& back = *top.back;
     back.Add(gameOver.ref(), [&engine] { engine.LoadScene("Home"); });
-    back.Add(difficulty.ref(), [&toggler] { toggler.hide(); });
-    back.Add(help.ref(), [&helpButton] { helpButton.gameObject().GetComponent<Match3::UIToggler>()->hide(); });
+    back.Add(difficulty.theUI, [&difficulty] { difficulty.hide(); });
+    back.Add(help.ref(), [help = top.help] { help->gameObject().GetComponent<Match3::UIToggler>()->hide(); });
     AddAccountScreensToBackKey(back, api, accountScreens);
-    back.Add(login.ref(), [&loginClose] { loginClose.Click(); });
+    back.Add(login.panel->ref(), [later = login.later] { later->Click(); });
     back.Add(rewardPopup.popup->ref(), [close = rewardPopup.close] { close->Click(); });
     AddSettingsScreenToBackKey(back, canvas);
 
-    AddManager(canvas, gameSettings);
-    auto& manager = *canvas.FindChild("Manager")->GetComponent<Match3::Manager>();
-    manager.loginUI = login.ref();
-    manager.username = &user;
-    manager.password = &pass;
-    // Enter in either field: the offered account is registered; a name and a password the player
-    // typed are a returning player's, and log in.
-    for (InputField* f : {&user, &pass})
-        f->onSubmit.push_back([&manager, &registerButton, &loginButton](const std::string&) {
-            (manager.PlayerTypedAccount() ? loginButton : registerButton).Click();
-        });
-    WireSignInAndOut(engine, api, manager, accountScreens, earningHud, back);
-
+    Match3::Manager& manager = AddBoardManager(canvas, gameSettings, login);
+    WireSignInAndOut(engine, api, manager, accountScreens, top.earning, back);
 }
 
 }  // namespace Scenes

@@ -4,6 +4,7 @@
 
 #include "texts/screen_text.hpp"
 
+#include "platform/ui/scroll_view.hpp"
 #include "shell/modal_shade.hpp"
 
 namespace Scenes {
@@ -98,6 +99,16 @@ std::function<void(const std::string&)> MakeLinkNote(GameObject& parent, const s
             if (GameObject* shown = ref.Get()) shown->SetActive(false);
         });
     };
+}
+
+ScrollView& MakeScrollView(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size, GameObject*& content) {
+    Image& viewport = MakePanel(parent, name, pos, size, Color{255, 255, 255, 90}, "");
+    ScrollView& scroll = viewport.gameObject().AddComponent<ScrollView>();
+    GameObject& body = parent.engine().CreateObject(name + "Content", &viewport.gameObject());
+    body.rect.size = {size.x, size.y};
+    scroll.content = body.ref();
+    content = &body;
+    return scroll;
 }
 
 }  // namespace Scenes

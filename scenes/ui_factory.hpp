@@ -7,6 +7,8 @@
 #include "platform/engine/engine.hpp"
 #include "platform/ui/widgets.hpp"
 
+class ScrollView;
+
 namespace Scenes {
 
 /// A full-canvas root that the screen's widgets hang under.
@@ -28,6 +30,9 @@ GameObject& MakeModalPanel(GameObject& canvas, const std::string& name, Vec2 siz
 /// function shows it for a few seconds (timed by `timer`, the component that opens the links).
 std::function<void(const std::string&)> MakeLinkNote(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size,
                                                      const std::string& supportEmail, Component& timer);
+/// A scroll view "name" filling `size` at `pos`; its content object ("nameContent") goes to
+/// `content`. The viewport catches drags between rows.
+ScrollView& MakeScrollView(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size, GameObject*& content);
 InputField& MakeInputField(GameObject& parent, const std::string& name, Vec2 pos, Vec2 size,
                            const std::string& placeholder, bool password = false);
 

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libssl-dev libsodium-dev libboost-dev
   libsqlite3-dev libpq-dev libbox2d-dev libcli11-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-ttf-dev libpng-dev libsdl2-image-dev
   fonts-noto-core fonts-dejavu-core
 )
 # The web game (tools/web.sh): emscripten, apt's source tools, node for emscripten's own tools.

@@ -90,19 +90,20 @@ struct HttpClient::Impl {
     };
 
     net::io_context io{1};
-    ssl::context tls{ssl::context::tls_client};
-    bool tlsReady = false;
+    // Made at the first https request: OpenSSL's set-up (its providers, the certificate paths)
+    // costs some 3 MiB, and most runs of the game never speak TLS.
+    std::optional<ssl::context> tls;
     std::map<Transfer*, std::shared_ptr<Transfer>> transfers;
     int* running = nullptr;
 
     ssl::context& Tls() {
-        if (!tlsReady) {
-            tlsReady = true;
-            tls.set_default_verify_paths();
-            tls.set_verify_mode(ssl::verify_peer);
-            tls.set_options(ssl::context::no_sslv2 | ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+        if (!tls) {
+            tls.emplace(ssl::context::tls_client);
+            tls->set_default_verify_paths();
+            tls->set_verify_mode(ssl::verify_peer);
+            tls->set_options(ssl::context::no_sslv2 | ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
         }
-        return tls;
+        return *tls;
     }
 };
 

@@ -1,8 +1,25 @@
 #include "platform/sdl/screenshot.hpp"
 
-#include <SDL_image.h>
+#include <png.h>
 
 #include "platform/engine/engine.hpp"
+
+namespace {
+// libpng's own writer (already loaded for the fonts): SDL_image would bring a dozen image
+// libraries into every start of the game for this one call.
+bool SavePng(SDL_Surface* surface, const std::string& path, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(surface->w);
+    image.height = static_cast<png_uint_32>(surface->h);
+    image.format = PNG_FORMAT_BGRA;  // SDL's ARGB8888 in memory order on a little-endian machine
+    if (SDL_BYTEORDER == SDL_BIG_ENDIAN) image.format = PNG_FORMAT_ARGB;
+    if (png_image_write_to_file(&image, path.c_str(), 0, surface->pixels, surface->pitch, nullptr)) return true;
+    error = "cannot write " + path + ": " + image.message;
+    png_image_free(&image);
+    return false;
+}
+}  // namespace
 
 bool SaveScreenshot(Engine& engine, const RenderHooks& hooks, const std::string& path, std::string& error) {
     Vec2 size = engine.screenSize();
@@ -20,8 +37,7 @@ bool SaveScreenshot(Engine& engine, const RenderHooks& hooks, const std::string&
         }
         SDL_RenderPresent(r);
         SDL_DestroyRenderer(r);
-        ok = IMG_SavePNG(surface, path.c_str()) == 0;
-        if (!ok) error = IMG_GetError();
+        ok = SavePng(surface, path, error);
     } else {
         error = SDL_GetError();
     }

@@ -42,14 +42,24 @@ SdlText::SdlText() {
 }
 
 SdlText::~SdlText() {
-    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    for (auto& [key, face] : fonts_) TTF_CloseFont(face.font);
 }
 
 TTF_Font* SdlText::Font(bool bengali, bool bold, int px) {
     px = std::clamp(px, 6, 400);
-    auto key = std::make_tuple(bengali, bold, px);
+    auto key = std::make_tuple(bengali, bold);
     auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
+    if (it != fonts_.end()) {
+        Face& face = it->second;
+        if (face.px != px) {
+            if (TTF_SetFontSize(face.font, px) != 0) {
+                Log::Warning(std::string("Cannot set the font size: ") + TTF_GetError());
+                return nullptr;
+            }
+            face.px = px;
+        }
+        return face.font;
+    }
     const std::string& path = (bengali ? bengaliPath_ : latinPath_)[bold ? 1 : 0];
     TTF_Font* f = TTF_OpenFont(path.c_str(), px);
     if (!f) {
@@ -60,7 +70,7 @@ TTF_Font* SdlText::Font(bool bengali, bool bold, int px) {
     // Light hinting (vertical only, by FreeType's own hinter): the fonts' TrueType bytecode took a
     // fifth of the start-up, for a sharpness that anti-aliased text at these sizes does not need.
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_[key] = f;
+    fonts_[key] = Face{f, px};
     return f;
 }
 

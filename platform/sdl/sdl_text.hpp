@@ -35,6 +35,12 @@ public:
 private:
     TTF_Font* Font(bool bengali, bool bold, int px);
     std::string latinPath_[2], bengaliPath_[2];
-    std::map<std::tuple<bool, bool, int>, TTF_Font*> fonts_;
+    struct Face {
+        TTF_Font* font = nullptr;
+        int px = 0;  // the size it is set to now
+    };
+    // One open font per script and weight, set to the size asked for each time: a font opened per
+    // size kept a FreeType face and HarfBuzz's copies of its tables for every size on the screen.
+    std::map<std::tuple<bool, bool>, Face> fonts_;
     bool ok_ = false;
 };

@@ -1,8 +1,12 @@
 #include "platform/sdl/sdl_window.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -16,6 +20,18 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::Open(const std::string& title, Engine& engine, RenderHooks hooks, std::string& error) {
+    // The software renderer scales a large sprite through temporary pictures of a few MB, every
+    // frame. With a fixed threshold they always come from mmap and go back when freed; glibc's
+    // moving threshold would rise past them after the first free and keep them in the heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // SDL reaches the input method (IBus) over the D-Bus session bus. Where there is none, libdbus
+    // would start one through dbus-launch (a fork and exec on every start, some 10 ms) on which no
+    // input method runs: say there is no bus instead.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ignored;
+    if (!(bus && *bus) && !(runtime && *runtime && std::filesystem::exists(std::string(runtime) + "/bus", ignored)))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The window surface of the software renderer is plain memory unless asked otherwise; an
     // accelerated one would load the GL driver (about 100 MB) for nothing.

@@ -136,6 +136,20 @@ UiRenderer::Texture UiRenderer::TextTexture(const Item& item) {
     return t;
 }
 
+void UiRenderer::CopyScaledInBands(const Texture& t, const SDL_Rect& dst) {
+    // The software renderer scales through temporary pictures the size of what it draws: for a
+    // background that is some 2 MB a frame, allocated and freed. Drawn in bands of rows, each
+    // temporary is a band's size; the bands meet where the whole picture's rows would.
+    constexpr int kBandRows = 24;
+    for (int sy = 0; sy < t.h; sy += kBandRows) {
+        int rows = std::min(kBandRows, t.h - sy);
+        int y0 = dst.y + sy * dst.h / t.h, y1 = dst.y + (sy + rows) * dst.h / t.h;
+        if (y1 <= y0) continue;
+        SDL_Rect from{0, sy, t.w, rows}, to{dst.x, y0, dst.w, y1 - y0};
+        SDL_RenderCopy(renderer_, t.texture, &from, &to);
+    }
+}
+
 void UiRenderer::Render(const std::vector<Item>& items) {
     SDL_SetRenderDrawColor(renderer_, 12, 8, 20, 255);
     SDL_RenderClear(renderer_);
@@ -160,7 +174,8 @@ void UiRenderer::Render(const std::vector<Item>& items) {
                 }
                 SDL_SetTextureColorMod(t.texture, item.color.r, item.color.g, item.color.b);
                 SDL_SetTextureAlphaMod(t.texture, item.color.a);
-                SDL_RenderCopyEx(renderer_, t.texture, nullptr, &item.dst, item.angle, nullptr, SDL_FLIP_NONE);
+                if (item.angle == 0 && (t.w != item.dst.w || t.h != item.dst.h)) CopyScaledInBands(t, item.dst);
+                else SDL_RenderCopyEx(renderer_, t.texture, nullptr, &item.dst, item.angle, nullptr, SDL_FLIP_NONE);
                 break;
             }
             case Item::Label: {
@@ -170,7 +185,10 @@ void UiRenderer::Render(const std::vector<Item>& items) {
                 if (t.texture) {
                     SDL_SetTextureAlphaMod(t.texture, item.color.a);
                     SDL_Rect dst{x, item.dst.y + (item.dst.h - t.h) / 2, t.w, t.h};
-                    SDL_RenderCopyEx(renderer_, t.texture, nullptr, &dst, item.angle, nullptr, SDL_FLIP_NONE);
+                    // Unturned text is copied straight; the turning path makes a turned copy of the
+                    // picture first, even at 0 degrees.
+                    if (item.angle == 0) SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
+                    else SDL_RenderCopyEx(renderer_, t.texture, nullptr, &dst, item.angle, nullptr, SDL_FLIP_NONE);
                 }
                 if (item.caret) {
                     // A text cursor as tall as the type: before the text (an empty field's hint)

@@ -61,6 +61,8 @@ private:
     const std::string& LegacyText(const std::string& text);  // transcoded once, then remembered
     Texture TextTexture(const Item& item);
     void Render(const std::vector<Item>& items);
+    /// An unturned sprite drawn at another size than its texture's.
+    void CopyScaledInBands(const Texture& t, const SDL_Rect& dst);
 
     SDL_Renderer* renderer_;
     RenderHooks hooks_;

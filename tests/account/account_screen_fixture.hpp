@@ -13,6 +13,7 @@
 #include "account/api.hpp"
 #include "platform/headless/headless_audio.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "platform/ui/widgets.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/engine_holder.hpp"
 #include "tests/support/temp_dir.hpp"

@@ -1,6 +1,6 @@
-// The MD5 of the browser build (protocol/md5_portable.cpp) against RFC 1321's own vectors
-// and against OpenSSL on inputs around the block edges, where padding goes wrong. Built as a
-// program of its own: the game's library links OpenSSL's Md5Hex under the same name.
+// Our MD5 (protocol/md5_portable.cpp) against RFC 1321's own vectors and against OpenSSL on
+// inputs around the block edges, where padding goes wrong. Built as a program of its own, the one
+// that links OpenSSL's digest.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
