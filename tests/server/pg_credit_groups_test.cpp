@@ -111,9 +111,9 @@ TEST_F(PgCreditGroups, RefusedCreditsOfAGroupChangeNothingAndTheOthersCommit) {
     ASSERT_EQ(client->Post("addpoint", Credit(capped, 9)).status, 200);
     Account nobody{"0123456789abcdef0123456789abcdef", "NOBODY001"};
     auto replies = AsOneGroup({
-        {Credit(paid, 1.5), "paid-1"},
-        {Credit(reused, 2), "reused-1"},  // the key of another body
-        {Credit(paid, 1.5), "paid-1"},    // the same credit again, in the same group
+        {Credit(paid, 1.5), "paid-\"1\\"},  // a quote and a backslash travel in the group's arrays
+        {Credit(reused, 2), "reused-1"},   // the key of another body
+        {Credit(paid, 1.5), "paid-\"1\\"},  // the same credit again, in the same group
         {Credit(capped, 2), "capped-1"},  // past the day's cap of 10
         {Credit(nobody, 1), "nobody-1"},
         {Credit(paid, 2.25), "paid-2"},
