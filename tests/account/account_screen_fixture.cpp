@@ -9,6 +9,7 @@
 #include "scenes/scene_catalog.hpp"
 #include "shell/pref_keys.hpp"
 #include "texts/translate.hpp"
+#include "tests/support/input_steps.hpp"
 
 using namespace Match3::PrefKeys;
 
@@ -88,12 +89,7 @@ void AccountScreen::Step(double seconds) {
 }
 
 bool AccountScreen::StepUntil(const std::function<bool()>& done, double realSeconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(realSeconds * 1000));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        engine->Step(1.0 / 60);
-    }
-    return true;
+    return Headless::StepUntil(*engine, done, realSeconds);
 }
 
 void AccountScreen::Press(const std::string& name) {

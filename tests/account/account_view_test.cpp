@@ -19,6 +19,7 @@
 #include "shell/pref_keys.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/engine_holder.hpp"
+#include "tests/support/input_steps.hpp"
 #include "texts/balance_format.hpp"
 
 namespace {
@@ -73,14 +74,7 @@ protected:
         engine->Step(1.0 / 60);
     }
     // Runs frames until `done` holds or 5 s of wall time pass (the network runs on wall time).
-    bool StepUntil(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine->Step(1.0 / 60);
-        }
-        return true;
-    }
+    bool StepUntil(const std::function<bool()>& done) { return Headless::StepUntil(*engine, done, 5); }
 
     ServerProcess server{"sqlite"};
     PreferenceStore prefs;

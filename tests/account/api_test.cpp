@@ -51,14 +51,7 @@ protected:
     }
     void Press(const char* button) { Headless::Tap(*engine, Headless::ScreenCentre(*engine->Find(button))); }
     // Runs frames until `done` holds or 5 s of wall time pass (the network runs on wall time).
-    bool StepUntil(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine->Step(1.0 / 60);
-        }
-        return true;
-    }
+    bool StepUntil(const std::function<bool()>& done) { return Headless::StepUntil(*engine, done, 5); }
     bool MessageShown() { return engine->Find("MessagePanel")->activeSelf(); }
     std::string MessageText() { return engine->Find("MessagePanel")->GetComponentInChildren<::Text>()->text; }
     std::string TextOf(const char* key) { return Match3::Translate::text.at(key); }

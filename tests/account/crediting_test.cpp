@@ -120,14 +120,7 @@ protected:
         OpenPopup();
         Watch(advertiser);
     }
-    bool StepUntil(const std::function<bool()>& done, int seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine->Step(1.0 / 60);
-        }
-        return true;
-    }
+    bool StepUntil(const std::function<bool()>& done, int seconds = 10) { return Headless::StepUntil(*engine, done, seconds); }
     bool CreditDone() {
         return StepUntil([&] { return !api->IsCrediting(); });
     }

@@ -1,5 +1,7 @@
 #include "tests/support/input_steps.hpp"
 
+#include <chrono>
+
 #include "platform/ui/input.hpp"
 
 namespace Headless {
@@ -42,6 +44,15 @@ void Tap(Engine& engine, Vec2 at, bool touch) {
     engine.Step(kStep);
     Release(engine, at, touch);
     engine.Step(kStep);
+}
+
+bool StepUntil(Engine& engine, const std::function<bool()>& done, double realSeconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(realSeconds * 1000));
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        engine.Step(1.0 / 60);
+    }
+    return true;
 }
 
 }  // namespace Headless
