@@ -8,7 +8,7 @@
 
 #include "server/clock.hpp"
 #include "server/ledger_rows.hpp"
-#include "server/pg_store.hpp"
+#include "server/pg_db.hpp"
 
 namespace Server {
 
