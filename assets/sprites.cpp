@@ -76,8 +76,10 @@ const std::map<std::string, JewelLook>& Jewels() {
 
 // Fills the sprite from a per-pixel colour function. Pixels whose centre lies within `edge` (in the
 // shape's own units) of the outline are supersampled four times; the others are wholly in or out.
-void Paint(int w, int h, std::vector<std::uint32_t>& out, const Shape& shape,
-           const std::function<Rgb(float x, float y, float inside)>& color, float edge) {
+// `shape(x, y)` is a distance as Shape gives it, `color(x, y, inside)` the colour at a point inside;
+// both are called for every pixel, so they are taken as they are, not as std::function.
+template <class ShapeFn, class ColorFn>
+void Paint(int w, int h, std::vector<std::uint32_t>& out, const ShapeFn& shape, const ColorFn& color, float edge) {
     out.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     for (int py = 0; py < h; ++py)
         for (int px = 0; px < w; ++px) {
