@@ -91,7 +91,8 @@ struct HttpClient::Impl {
 
     net::io_context io{1};
     // Made at the first https request: OpenSSL's set-up (its providers, the certificate paths)
-    // costs some 3 MiB, and most runs of the game never speak TLS.
+    // costs some 3 MiB, which a run that asks no https host (signed out, or a service on the
+    // local network) never needs.
     std::optional<ssl::context> tls;
     std::map<Transfer*, std::shared_ptr<Transfer>> transfers;
     int* running = nullptr;
