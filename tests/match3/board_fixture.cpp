@@ -70,6 +70,14 @@ std::vector<std::string> BoardTest::NoMoveBoard() {
     return b;
 }
 
+std::vector<std::string> BoardTest::OneMove() {
+    auto b = NoMoveBoard();
+    Put(b, 3, 4, 'Y');
+    Put(b, 4, 3, 'Y');
+    Put(b, 4, 5, 'Y');
+    return b;
+}
+
 void BoardTest::Put(std::vector<std::string>& board, int row, int column, char letter) {
     board[board.size() - 1 - static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = letter;
 }

@@ -29,6 +29,8 @@ protected:
     void Fill(const std::vector<std::string>& topFirst);
     /// A board without any move: colour (row + column) mod 3 of red, green, blue.
     static std::vector<std::string> NoMoveBoard();
+    /// NoMoveBoard with one move: (3,4) Up completes a yellow row at row 4, columns 3 to 5.
+    static std::vector<std::string> OneMove();
     /// Changes one letter of a board given top row first, by board row and column.
     static void Put(std::vector<std::string>& board, int row, int column, char letter);
     char Letter(int row, int column) const;

@@ -24,14 +24,6 @@ protected:
         for (int r = 5; r <= 7; ++r) Put(b, r, 7, 'P');
         return b;
     }
-    // A board whose one move is (3,4) Up, completing a yellow row at row 4.
-    static std::vector<std::string> OneMove() {
-        auto b = NoMoveBoard();
-        Put(b, 3, 4, 'Y');
-        Put(b, 4, 3, 'Y');
-        Put(b, 4, 5, 'Y');
-        return b;
-    }
     GameObject* Hint() const { return Find("Hint"); }
     GameObject* Selection() const { return Find("Selection"); }
     void Tap(int row, int column) {

@@ -29,13 +29,6 @@ protected:
         }
         return out;
     }
-    static std::vector<std::string> OneMove() {
-        auto b = NoMoveBoard();
-        Put(b, 3, 4, 'Y');
-        Put(b, 4, 3, 'Y');
-        Put(b, 4, 5, 'Y');
-        return b;
-    }
 };
 
 TEST_F(SavedGames, EveryMoveKeepsTheBoardScoreAndDifficultyAndContinueTakesThemBack) {

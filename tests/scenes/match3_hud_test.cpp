@@ -99,11 +99,7 @@ TEST_F(Hud, PanelsAreDrawnOverTheWholeDisplayAndTheirShadeCoversTheCanvas) {
 
 TEST_F(Hud, TheBurstOfAClearedJewelHasTheJewelsSizeAndBelongsToTheBoard) {
     Launch();
-    auto b = NoMoveBoard();
-    Put(b, 3, 4, 'Y');
-    Put(b, 4, 3, 'Y');
-    Put(b, 4, 5, 'Y');
-    Fill(b);
+    Fill(OneMove());
     Box jewel = BoxOf(*grid->JewelAt(4, 3));
     Swipe(3, 4, {0, 30});
     std::vector<GameObject*> bursts;
