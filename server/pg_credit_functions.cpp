@@ -165,9 +165,11 @@ BEGIN
         o_balance := v_balance;
         RETURN NEXT;
     END LOOP;
+    -- The balances by their key (= ANY): joined to the group alone, a small table of balances is
+    -- read from end to end (a hash join) for every group.
     UPDATE balances b SET balance = b.balance + u.m
         FROM (SELECT t.k, sum(t.m)::BIGINT AS m FROM unnest(l_accounts, l_amounts) AS t(k, m) GROUP BY t.k) u
-        WHERE b.account_key = u.k;
+        WHERE b.account_key = u.k AND b.account_key = ANY (l_accounts);
     INSERT INTO daily_credits AS d (epoch_day, account_key, total)
         SELECT v_day, t.k, sum(t.m)::BIGINT FROM unnest(l_accounts, l_amounts) AS t(k, m) GROUP BY t.k
         ON CONFLICT (epoch_day, account_key) DO UPDATE SET total = d.total + excluded.total;

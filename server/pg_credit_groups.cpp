@@ -89,17 +89,18 @@ void RunGroup(PgDb& db, std::vector<PgCreditJob>& jobs, const std::vector<std::s
         retention = jobs[k].retentionSeconds;
     }
     long long now = NowSeconds();
-    db.Exec("BEGIN");
+    // BEGIN, the statement and COMMIT go in one round trip.
     std::vector<Row> rows;
+    bool ran = false;
     try {
-        rows = db.Query(kCredits, {TextArray(ids), TextArray(names), NumberArray(amounts), UtcDate(now), NumberArray(caps), now,
-                                   TextArray(keys), TextArray(hashes), now - retention, TextArray(streams), NumberArray(sequences)});
+        rows = db.QueryCommitted(kCredits,
+                                 {TextArray(ids), TextArray(names), NumberArray(amounts), UtcDate(now), NumberArray(caps), now,
+                                  TextArray(keys), TextArray(hashes), now - retention, TextArray(streams), NumberArray(sequences)},
+                                 ran);
     } catch (const DbError&) {
-        if (!db.Usable()) throw;
-        db.Exec("ROLLBACK");
+        if (ran || !db.Usable()) throw;
         throw GroupRolledBack{};
     }
-    db.Exec("COMMIT");
     for (Row& row : rows) {
         long long i = AsInt(row[0]) - 1;
         if (i < 0 || static_cast<std::size_t>(i) >= order.size()) continue;

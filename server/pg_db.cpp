@@ -59,9 +59,11 @@ PgDb::~PgDb() {
     if (conn_) PQfinish(conn_);
 }
 
-PGresult* PgDb::Run(const std::string& sql, const std::vector<Value>& params) {
-    std::vector<std::string> text(params.size());
-    std::vector<const char*> values(params.size());
+namespace {
+// The parameters as text (null for a NULL), kept alive in `text` while `values` points into it.
+void AsTextParams(const std::vector<Value>& params, std::vector<std::string>& text, std::vector<const char*>& values) {
+    text.resize(params.size());
+    values.resize(params.size());
     for (std::size_t i = 0; i < params.size(); ++i) {
         const Value& v = params[i];
         if (std::holds_alternative<std::nullptr_t>(v)) {
@@ -78,45 +80,9 @@ PGresult* PgDb::Run(const std::string& sql, const std::vector<Value>& params) {
             text[i] = std::get<std::string>(v);
         values[i] = text[i].c_str();
     }
-    PGresult* r = nullptr;
-    if (params.empty() && sql.find(';') != std::string::npos) {
-        r = PQexec(conn_, sql.c_str());
-    } else {
-        // Every statement is prepared once per connection: the plan is made once, and each
-        // later use sends only the values.
-        auto it = prepared_.find(sql);
-        if (it == prepared_.end()) {
-            std::string name = "s" + std::to_string(prepared_.size());
-            PGresult* p = PQprepare(conn_, name.c_str(), Numbered(sql).c_str(), 0, nullptr);
-            if (PQresultStatus(p) != PGRES_COMMAND_OK) {
-                r = p;
-            } else {
-                PQclear(p);
-                it = prepared_.emplace(sql, name).first;
-            }
-        }
-        if (!r)
-            r = PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), values.data(), nullptr, nullptr, 0);
-    }
-    ExecStatusType st = PQresultStatus(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-        DbError e(std::string("SQL error: ") + (r ? PQresultErrorMessage(r) : PQerrorMessage(conn_)));
-        e.uniqueViolation = state && std::string(state) == "23505";
-        e.state = state ? state : "";
-        e.connectionLost = PQstatus(conn_) != CONNECTION_OK;
-        PQclear(r);
-        throw e;
-    }
-    const char* tuples = PQcmdTuples(r);
-    changes_ = tuples && *tuples ? std::stoll(tuples) : 0;
-    return r;
 }
 
-void PgDb::Exec(const std::string& sql, const std::vector<Value>& params) { PQclear(Run(sql, params)); }
-
-std::vector<Row> PgDb::Query(const std::string& sql, const std::vector<Value>& params) {
-    PGresult* r = Run(sql, params);
+std::vector<Row> RowsOf(PGresult* r) {
     std::vector<Row> rows;
     int n = PQntuples(r), m = PQnfields(r);
     for (int i = 0; i < n; ++i) {
@@ -137,6 +103,116 @@ std::vector<Row> PgDb::Query(const std::string& sql, const std::vector<Value>& p
         }
         rows.push_back(std::move(row));
     }
+    return rows;
+}
+}  // namespace
+
+const std::string* PgDb::Prepared(const std::string& sql, PGresult*& failed) {
+    // Every statement is prepared once per connection: the plan is made once, and each later
+    // use sends only the values.
+    auto it = prepared_.find(sql);
+    if (it != prepared_.end()) return &it->second;
+    std::string name = "s" + std::to_string(prepared_.size());
+    PGresult* p = PQprepare(conn_, name.c_str(), Numbered(sql).c_str(), 0, nullptr);
+    if (PQresultStatus(p) != PGRES_COMMAND_OK) {
+        failed = p;
+        return nullptr;
+    }
+    PQclear(p);
+    return &prepared_.emplace(sql, name).first->second;
+}
+
+void PgDb::Fail(PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    DbError e(std::string("SQL error: ") + (r && *PQresultErrorMessage(r) ? PQresultErrorMessage(r) : PQerrorMessage(conn_)));
+    e.uniqueViolation = state && std::string(state) == "23505";
+    e.state = state ? state : "";
+    e.connectionLost = PQstatus(conn_) != CONNECTION_OK;
+    PQclear(r);
+    throw e;
+}
+
+PGresult* PgDb::Run(const std::string& sql, const std::vector<Value>& params) {
+    std::vector<std::string> text;
+    std::vector<const char*> values;
+    AsTextParams(params, text, values);
+    PGresult* r = nullptr;
+    if (params.empty() && sql.find(';') != std::string::npos) {
+        r = PQexec(conn_, sql.c_str());
+    } else if (const std::string* name = Prepared(sql, r)) {
+        r = PQexecPrepared(conn_, name->c_str(), static_cast<int>(params.size()), values.data(), nullptr, nullptr, 0);
+    }
+    ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) Fail(r);
+    const char* tuples = PQcmdTuples(r);
+    changes_ = tuples && *tuples ? std::stoll(tuples) : 0;
+    return r;
+}
+
+std::vector<Row> PgDb::QueryCommitted(const std::string& sql, const std::vector<Value>& params, bool& ran) {
+    ran = false;
+    PGresult* failed = nullptr;
+    const std::string* name = Prepared(sql, failed);
+    if (!name) Fail(failed);
+    std::vector<std::string> text;
+    std::vector<const char*> values;
+    AsTextParams(params, text, values);
+    if (PQenterPipelineMode(conn_) != 1) Fail(nullptr);
+    bool sent = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                PQsendQueryPrepared(conn_, name->c_str(), static_cast<int>(params.size()), values.data(), nullptr, nullptr, 0) == 1 &&
+                PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 && PQpipelineSync(conn_) == 1;
+    // Every result up to the pipeline's end is read, so that the connection is left idle; the
+    // first failure among them is the one reported. Results come in the order sent: BEGIN's,
+    // the statement's, COMMIT's (or "aborted" for those skipped after a failure).
+    PGresult* error = nullptr;
+    std::vector<Row> rows;
+    bool statementOk = false, committed = false;
+    for (int k = 0; sent;) {
+        PGresult* r = PQgetResult(conn_);
+        if (!r) {
+            if (PQstatus(conn_) != CONNECTION_OK) break;
+            continue;  // the end of one statement's results
+        }
+        ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+        if (ok && k == 1) {
+            rows = RowsOf(r);
+            statementOk = true;
+        }
+        if (ok && k == 2) committed = true;
+        ++k;
+        if (!ok && !error)
+            error = r;
+        else
+            PQclear(r);
+    }
+    ran = statementOk;
+    if (!sent || PQexitPipelineMode(conn_) != 1) {
+        // The connection is in no state to be used again: closed, so that it is seen as lost.
+        PQclear(error);
+        DbError e(std::string("SQL error: ") + PQerrorMessage(conn_));
+        e.connectionLost = true;
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw e;
+    }
+    if (committed && !error) return rows;
+    if (!statementOk && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        PGresult* back = PQexec(conn_, "ROLLBACK");
+        PQclear(back);
+    }
+    Fail(error);
+}
+
+void PgDb::Exec(const std::string& sql, const std::vector<Value>& params) { PQclear(Run(sql, params)); }
+
+std::vector<Row> PgDb::Query(const std::string& sql, const std::vector<Value>& params) {
+    PGresult* r = Run(sql, params);
+    std::vector<Row> rows = RowsOf(r);
     PQclear(r);
     return rows;
 }

@@ -20,6 +20,11 @@ public:
     PgDb& operator=(const PgDb&) = delete;
     void Exec(const std::string& sql, const std::vector<Value>& params = {}) override;
     std::vector<Row> Query(const std::string& sql, const std::vector<Value>& params = {}) override;
+    /// Runs one statement in a transaction of its own, BEGIN, the statement and COMMIT sent
+    /// together (one round trip instead of three). Throws DbError; `ran` tells, then, whether
+    /// the statement had succeeded: if not, the transaction was rolled back (nothing was kept);
+    /// if so, the commit failed or the connection was lost during it (it may have been kept).
+    std::vector<Row> QueryCommitted(const std::string& sql, const std::vector<Value>& params, bool& ran);
     long long Changes() override { return changes_; }
     bool postgres() const override { return true; }
     /// False once the server closed the connection.
@@ -30,6 +35,9 @@ public:
 
 private:
     PGresult* Run(const std::string& sql, const std::vector<Value>& params);
+    /// The statement's name, prepared on this connection on its first use; null after a failure (in `failed`).
+    const std::string* Prepared(const std::string& sql, PGresult*& failed);
+    [[noreturn]] void Fail(PGresult* r);
     PGconn* conn_ = nullptr;
     long long changes_ = 0;
     std::unordered_map<std::string, std::string> prepared_;  // SQL -> statement name
