@@ -9,12 +9,16 @@ namespace {
 // daily cap, the balance, the ledger, the stream's sequence and the key, all in one statement (a
 // function call is atomic by itself). Refusals are errors of their own SQLSTATE, which roll it
 // all back. p_stream '' is a credit without a stream.
+// Every row these functions read is found by its key. A session keeps its plans, made when it
+// first ran them: a table then nearly empty (the replay keys after a quiet spell) would be read
+// from end to end by every later call, however large it grew meanwhile (a keyed credit fell from
+// 25,000 to 3,000 a second that way), so the functions run with sequential scans off.
 const char* const kPgCredit = R"sql(
 CREATE OR REPLACE FUNCTION m3_credit(p_id TEXT, p_username TEXT, p_amount BIGINT, p_day TEXT, p_cap BIGINT, p_now BIGINT,
                                      p_key TEXT, p_hash TEXT, p_since BIGINT, p_stream TEXT, p_sequence BIGINT)
 RETURNS TABLE (o_key BIGINT, o_id TEXT, o_number TEXT, o_username TEXT, o_email TEXT, o_method TEXT, o_account TEXT,
                o_balance BIGINT, o_serve_ads INTEGER, o_sequence BIGINT)
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET enable_seqscan = off AS $$
 DECLARE
     a accounts%ROWTYPE;
     r idempotency%ROWTYPE;
@@ -79,7 +83,7 @@ CREATE OR REPLACE FUNCTION m3_credits(p_id TEXT[], p_username TEXT[], p_amount B
                                       p_sequence BIGINT[])
 RETURNS TABLE (o_index INTEGER, o_state TEXT, o_key BIGINT, o_id TEXT, o_number TEXT, o_username TEXT, o_email TEXT,
                o_method TEXT, o_account TEXT, o_balance BIGINT, o_serve_ads INTEGER, o_sequence BIGINT)
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET enable_seqscan = off AS $$
 DECLARE
     r idempotency%ROWTYPE;
     v_key BIGINT;
