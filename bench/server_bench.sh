@@ -33,11 +33,15 @@ trap cleanup EXIT
 
 # Development settings with room for a load test; keys expire after 10 s so that their rows'
 # space can be measured once their window has passed.
-python3 - "$root/config/development.json" "$work/config.json" <<'PY'
+# PostgreSQL's credit lanes as many as the cores its cluster has (PG_CREDIT_LANES, 3 by default: the
+# cores the cluster is pinned to when the bench runs under taskset -c 12-14); more lanes than
+# the database has cores make smaller groups that cost more each.
+python3 - "$root/config/development.json" "$work/config.json" "${PG_CREDIT_LANES:-3}" <<'PY'
 import json, sys
 c = json.load(open(sys.argv[1]))
 c["server"].update({"creditCapPerRequest": 1e9, "creditCapPerDay": 1e9, "registrationsPerAddressPerHour": 0,
-                    "loginsPerAddressPerMinute": 0, "idempotencyRetentionSeconds": 10})
+                    "loginsPerAddressPerMinute": 0, "idempotencyRetentionSeconds": 10,
+                    "postgresCreditLanes": int(sys.argv[3])})
 json.dump(c, open(sys.argv[2], "w"))
 PY
 md() { printf '%s' "$1" | md5sum | cut -d' ' -f1; }
@@ -292,8 +296,17 @@ for key in ("healthz", "one", "spread", "keyed"):
           statistics.median(r) / hz, p99[0], p99[-1]))
 for key in ("one", "spread"):
     print("%s: CPU during %s: %s" % (store, names[key], "; ".join(x[2] for x in rows[key])))
+# Each round's rates, in the order run, so that a round that fell can be told apart.
+for i in range(len(rows["healthz"])):
+    print("%s: round %d: %s" % (store, i + 1, ", ".join("%s %.0f" % (k, rows[k][i][0]) for k in ("healthz", "one", "spread", "keyed"))))
 PY
 }
+
+# The bench's cluster with what a production database would set for a steady stream of small
+# commits (docs/operations.md): room for the WAL between checkpoints and for its buffers.
+# PG_SETTINGS="" runs PostgreSQL's defaults. Never fsync or synchronous_commit off: an answered
+# credit is on disk.
+pg_settings=${PG_SETTINGS--c shared_buffers=512MB -c wal_buffers=64MB -c max_wal_size=8GB -c checkpoint_timeout=30min}
 
 case "$which_store" in
   credits-*)
@@ -302,7 +315,7 @@ case "$which_store" in
     if [ "$which_store" = credits-sqlite ]; then credit_rounds sqlite "sqlite:$work/bench.db"; exit 0; fi
     . "$root/tools/throwaway_pg.sh"
     pgstop="throwaway_pg_stop $work/pg"
-    throwaway_pg_start "$work/pg"
+    throwaway_pg_start "$work/pg" $pg_settings
     credit_rounds postgresql "postgresql://m3@127.0.0.1:$PG_PORT/postgres"
     exit 0;;
 esac
@@ -315,7 +328,7 @@ if [ "$which_store" != postgresql ]; then bench_store sqlite "sqlite:$work/bench
 . "$root/tools/throwaway_pg.sh"
 if [ -n "$pg_bin" ] && [ "$which_store" != sqlite ]; then
   pgstop="throwaway_pg_stop $work/pg"
-  throwaway_pg_start "$work/pg"
+  throwaway_pg_start "$work/pg" $pg_settings
   bench_store postgresql "postgresql://m3@127.0.0.1:$PG_PORT/postgres"
 fi
 [ -f "$work/growth" ] && cat "$work/growth"

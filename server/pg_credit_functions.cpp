@@ -72,7 +72,7 @@ $$;
 // was made (or counted before), else why it was refused (m3_credit's codes), in which case it
 // changed nothing, so that the others stand without a savepoint each (a savepoint that writes
 // costs about as much as the credit itself). The credits of one account (id and user name) must
-// come next to each other: its row is locked and its balance and day's total read once for them,
+// come next to each other: its balance and day's total are read once for them,
 // kept here meanwhile; the ledger rows, the balances and the day's totals of the whole group are
 // written by one statement each at the end. The replay keys and the stream sequences are written
 // at once, so that a later credit of the same group sees them. Any other error fails the whole
@@ -98,6 +98,13 @@ DECLARE
     l_accounts BIGINT[] := '{}';
     l_amounts BIGINT[] := '{}';
 BEGIN
+    -- The group's accounts are locked first, all in one statement, in the order of their ids (as
+    -- every group locks them: two lanes never wait for each other in a circle), and read only
+    -- after, by statements of their own. A statement that waited for a row lock sees the newest
+    -- version of the locked row but the joined rows of other tables as they were before the wait:
+    -- a credit behind a redeem of the same account would answer the balance from before it, and
+    -- one behind another process's credit would check the day's cap against a stale total.
+    PERFORM 1 FROM accounts a WHERE a.id = ANY (p_id) ORDER BY a.id COLLATE "C" FOR UPDATE;
     FOR i IN 1 .. coalesce(array_length(p_id, 1), 0) LOOP
         IF v_id IS DISTINCT FROM p_id[i] OR v_name IS DISTINCT FROM p_username[i] THEN
             v_id := p_id[i];
@@ -107,7 +114,7 @@ BEGIN
                 INTO v_key, o_id, o_number, o_username, o_email, o_method, o_account, v_serve_ads, v_balance, v_total
                 FROM accounts a JOIN balances b ON b.account_key = a.account_key
                 LEFT JOIN daily_credits d ON d.epoch_day = v_day AND d.account_key = a.account_key
-                WHERE a.id = v_id AND a.username = v_name FOR UPDATE OF a;
+                WHERE a.id = v_id AND a.username = v_name;
             v_found := FOUND;
         END IF;
         o_index := i;

@@ -130,6 +130,7 @@ void ReadServer(const Json& sv, const Reader& r, Settings& s, const std::string&
     integer("redemptionsPerPayoutNumberPerDay", s.redemptionsPerPayoutNumberPerDay, 0, 1000000);
     integer("passwordHashQueue", s.passwordHashQueue, 1, 100000);
     integer("postgresPoolSize", s.postgresPoolSize, 1, 64);
+    integer("postgresCreditLanes", s.postgresCreditLanes, 0, 64);
     integer("postgresLockTimeoutMs", s.postgresLockTimeoutMs, 1, 600000);
     integer("postgresStatementTimeoutMs", s.postgresStatementTimeoutMs, 1, 600000);
     integer("shutdownSeconds", s.shutdownSeconds, 0, 600);
@@ -144,7 +145,7 @@ void ReadServer(const Json& sv, const Reader& r, Settings& s, const std::string&
     static const std::set<std::string> known = {
         "redeemMinimum", "creditCapPerRequest", "creditCapPerDay", "lockoutFailures", "lockoutSeconds", "maxConnections",
         "idleSeconds", "idempotencyRetentionSeconds", "registrationsPerAddressPerHour", "loginsPerAddressPerMinute",
-        "redemptionsPerPayoutNumberPerDay", "passwordHashQueue", "postgresPoolSize",
+        "redemptionsPerPayoutNumberPerDay", "passwordHashQueue", "postgresPoolSize", "postgresCreditLanes",
         "postgresLockTimeoutMs", "postgresStatementTimeoutMs", "shutdownSeconds", "trustedProxyHeader"};
     for (auto it = sv.begin(); it != sv.end(); ++it)
         if (!known.count(it.key()) && it.key().rfind('_', 0) != 0)

@@ -112,8 +112,13 @@ private:
     }
 };
 
+struct StoreOptions;
+/// The PostgreSQL credit lanes of a process: `postgresCreditLanes`, or half the pool (at least one).
+int CreditLanes(const StoreOptions& options);
+
 struct StoreOptions {
     int postgresPoolSize = 8;              // connections (and threads) per process
+    int postgresCreditLanes = 0;           // credit lanes, each a connection and thread; 0: half the pool
     int postgresLockTimeoutMs = 2000;      // a unit waiting this long for a row lock fails
     int postgresStatementTimeoutMs = 5000; // a statement running this long fails
     int sqliteBusyTimeoutMs = 5000;        // waiting for another process's write lock

@@ -195,4 +195,50 @@ TEST_F(PgCreditGroups, ACreditThatFailsFailsAloneAndAFailedCommitLeavesTheWholeG
     }
 }
 
+// A credit whose group waited for another transaction's lock on its account reads what that
+// transaction committed: the balance it answers and the day's total it checks the cap against.
+TEST_F(PgCreditGroups, ACreditThatWaitedForAnAccountsLockSeesWhatTheHolderCommitted) {
+    struct Case {
+        const char* name;
+        const char* change;  // made by the holder of the account's row lock; ? is the account's key
+        int status;
+        double point;  // the balance answered, when made
+    };
+    const Case cases[] = {
+        {"the balance raised meanwhile", "UPDATE balances SET balance = balance + 500 WHERE account_key = ?", 200, 6},
+        {"the day's cap reached meanwhile",
+         "INSERT INTO daily_credits (epoch_day, account_key, total) VALUES ((now() AT TIME ZONE 'UTC')::date - DATE '1970-01-01', ?, "
+         "1000) ON CONFLICT (epoch_day, account_key) DO UPDATE SET total = 1000",
+         422, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Account a = NewAccount(*client, "WAITER0" + std::to_string(++n));
+        long long key = Number("SELECT account_key FROM accounts WHERE id = ?", {a.first});
+        auto hold = server->Database();
+        hold->Exec("BEGIN");
+        hold->Exec("SELECT 1 FROM accounts WHERE account_key = ? FOR UPDATE", {key});
+        hold->Exec(c.change, {key});
+        auto reply = std::async(std::launch::async, [this, a] {
+            TestClient t(server->port(), std::chrono::seconds(120));
+            return t.Post("addpoint", Credit(a, 1));
+        });
+        WaitFor([&] {
+            return Number("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()") >= 1;
+        });
+        hold->Exec("COMMIT");
+        HttpReply r = reply.get();
+        ASSERT_EQ(r.status, c.status) << r.body;
+        if (c.status == 200) {
+            EXPECT_EQ(r.json()["data"]["point"], c.point) << r.body;
+        } else {
+            EXPECT_EQ(r.json().value("errorCode", -1), 4052) << r.body;
+        }
+        EXPECT_EQ(Balance(a), c.status == 200 ? 600 : 0);
+        EXPECT_EQ(LedgerSum(a), c.status == 200 ? 100 : 0);
+        EXPECT_LE(Number("SELECT COALESCE(MAX(total), 0) FROM daily_credits WHERE account_key = ?", {key}), 1000);
+    }
+}
+
 }  // namespace

@@ -386,6 +386,7 @@ TEST(ServerSettings, OutOfRangeValuesAreRefusedNamingTheField) {
         {"server.redeemMinimum", [](auto& c) { c["server"]["redeemMinimum"] = 0; }},
         {"server.lockoutFailures", [](auto& c) { c["server"]["lockoutFailures"] = 0; }},
         {"server.postgresPoolSize", [](auto& c) { c["server"]["postgresPoolSize"] = 1000; }},
+        {"server.postgresCreditLanes", [](auto& c) { c["server"]["postgresCreditLanes"] = -1; }},
         {"server.maxConnections", [](auto& c) { c["server"]["maxConnections"] = 1; }},
         {"server.idempotencyRetentionSeconds", [](auto& c) { c["server"]["idempotencyRetentionSeconds"] = 0; }},
         {"server.trustedProxyHeader", [](auto& c) { c["server"]["trustedProxyHeader"] = "X-Forwarded-For: 1"; }},
