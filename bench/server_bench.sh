@@ -302,11 +302,9 @@ for i in range(len(rows["healthz"])):
 PY
 }
 
-# The bench's cluster with what a production database would set for a steady stream of small
-# commits (docs/operations.md): room for the WAL between checkpoints and for its buffers.
-# PG_SETTINGS="" runs PostgreSQL's defaults. Never fsync or synchronous_commit off: an answered
-# credit is on disk.
-pg_settings=${PG_SETTINGS--c shared_buffers=512MB -c wal_buffers=64MB -c max_wal_size=8GB -c checkpoint_timeout=30min}
+# PG_SETTINGS passes settings to the bench's cluster ("-c name=value ..."), PostgreSQL's defaults
+# without. Never fsync or synchronous_commit off: an answered credit is on disk.
+pg_settings=${PG_SETTINGS:-}
 
 case "$which_store" in
   credits-*)
