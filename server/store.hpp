@@ -123,6 +123,9 @@ struct StoreOptions {
     /// them to its network threads, so that the one writer goes on with the next batch at once.
     std::function<void(std::function<void()>)> handOut;
     int handOutParts = 1;                  // into how many parts a batch is cut (one per network thread)
+    /// SQLite: stands in for the fdatasync of the write-ahead log before a batch is answered
+    /// (tests make it fail); returns 0 when the log is on disk. Empty: fdatasync itself.
+    std::function<int(int fd)> syncLog;
 };
 
 }  // namespace Server
