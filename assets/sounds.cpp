@@ -17,9 +17,11 @@ struct Note {
 // Soft bell-like tone: a sine with one overtone and an exponential decay, faded in and out so
 // that notes join without clicks. The sine and the decay are stepped by recurrence (a rotation and
 // a factor a sample) instead of a sin and an exp per sample: the clips are made at start-up.
-void AppendNote(std::vector<std::int16_t>& out, Note n, double volume, double decay) {
-    int count = static_cast<int>(n.seconds * kRate);
-    out.reserve(out.size() + static_cast<std::size_t>(count));
+int SampleCount(Note n) { return static_cast<int>(n.seconds * kRate); }
+
+// Writes the note from `out` on; there is room for its SampleCount samples.
+void WriteNote(std::int16_t* out, Note n, double volume, double decay) {
+    int count = SampleCount(n);
     const double step = 2.0 * std::numbers::pi * n.freq / kRate;
     const double cosStep = std::cos(step), sinStep = std::sin(step), fall = std::exp(-decay / kRate);
     double c = 1.0, sn = 0.0, decayed = 1.0;  // cos and sin of w, exp(-decay t)
@@ -28,7 +30,7 @@ void AppendNote(std::vector<std::int16_t>& out, Note n, double volume, double de
         double env = decayed * std::min(1.0, t * 200.0) * std::min(1.0, (n.seconds - t) * 200.0);
         double v = 0.0;
         if (n.freq > 0.0) v = sn * 0.8 + 2.0 * sn * c * 0.2;  // sin(2w) = 2 sin(w) cos(w)
-        out.push_back(static_cast<std::int16_t>(v * env * volume * 32767.0));
+        out[i] = static_cast<std::int16_t>(v * env * volume * 32767.0);
         double nc = c * cosStep - sn * sinStep;
         sn = sn * cosStep + c * sinStep;
         c = nc;
@@ -41,7 +43,16 @@ std::shared_ptr<AudioClip> Make(const std::string& name, const std::vector<Note>
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->sampleRate = kRate;
-    for (const Note& n : notes) AppendNote(clip->samples, n, volume, decay);
+    // One allocation for the whole clip: grown note by note, the music's half a megabyte was
+    // copied and faulted in anew some thirty times.
+    std::size_t total = 0;
+    for (const Note& n : notes) total += static_cast<std::size_t>(SampleCount(n));
+    clip->samples.resize(total);
+    std::size_t at = 0;
+    for (const Note& n : notes) {
+        WriteNote(clip->samples.data() + at, n, volume, decay);
+        at += static_cast<std::size_t>(SampleCount(n));
+    }
     return clip;
 }
 

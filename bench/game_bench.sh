@@ -5,10 +5,14 @@
 # runs (when it is installed: apt-get install gweled); the wake-ups a second of the idle game
 # (Home, SDL's dummy audio driver); the RSS after 100 and after 1,000 headless games.
 # Usage: bench/game_bench.sh [runs, default 5] [start|idle|leak|all, default all]
+# X_CPUS and GAME_CPUS pin the X server and the measured programs (taskset lists, e.g. 3 and 0-2)
+# where other work shares the machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
 what=${2:-all}
+"$root/tools/deps.sh" --bench
+cmake "$root/build" >/dev/null  # finds the X damage library if it came just now
 cmake --build "$root/build" -j4 --target match3 desktop_probe >/dev/null
 probe="$root/build/desktop_probe"
 work=$(mktemp -d /tmp/match3-game-bench.XXXXXX)
@@ -18,6 +22,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+on_x_cpus=(); on_game_cpus=()
+[ -n "${X_CPUS:-}" ] && on_x_cpus=(taskset -c "$X_CPUS")
+[ -n "${GAME_CPUS:-}" ] && on_game_cpus=(taskset -c "$GAME_CPUS")
 
 summary() {  # label values... -> "label: median M (lowest L, highest H)"
   python3 - "$@" <<'PY'
@@ -31,7 +38,7 @@ median() { python3 -c "import sys, statistics; print(statistics.median(float(x) 
 start_x() {
   for display in $(seq 91 120); do
     [ -e "/tmp/.X11-unix/X$display" ] && continue
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    "${on_x_cpus[@]}" Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     xpid=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
     export DISPLAY=":$display"
@@ -49,12 +56,12 @@ if [ "$what" = start ] || [ "$what" = all ]; then
   ours_ms=(); ours_rss=(); their_ms=(); their_rss=()
   for i in $(seq "$runs"); do
     rm -rf "$work/data"; mkdir -p "$work/data"
-    read -r _ ms _ rss _ < <(SDL_AUDIODRIVER=dummy "$probe" --settle 1.5 --idle 0.5 -- "$root/build/match3" --scene Match3 \
+    read -r _ ms _ rss _ < <(SDL_AUDIODRIVER=dummy "${on_game_cpus[@]}" "$probe" --settle 1.5 --idle 0.5 -- "$root/build/match3" --scene Match3 \
       --data-dir "$work/data" 2>/dev/null | grep "^first-pixel-ms")
     ours_ms+=("$ms"); ours_rss+=("$(python3 -c "print('%.1f' % ($rss / 1024))")")
     line="run $i: match3 first pixel ${ms} ms, peak RSS ${ours_rss[-1]} MiB"
     if [ -n "$gweled" ]; then
-      read -r _ ms _ rss _ < <(HOME="$work/home" "$probe" --settle 1.5 --idle 0.5 -- "$gweled" 2>/dev/null | grep "^first-pixel-ms")
+      read -r _ ms _ rss _ < <(HOME="$work/home" "${on_game_cpus[@]}" "$probe" --settle 1.5 --idle 0.5 -- "$gweled" 2>/dev/null | grep "^first-pixel-ms")
       their_ms+=("$ms"); their_rss+=("$(python3 -c "print('%.1f' % ($rss / 1024))")")
       line="$line; gweled ${ms} ms, ${their_rss[-1]} MiB"
     fi

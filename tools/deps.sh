@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
-# Safe to run again; uses sudo when not root. Usage: tools/deps.sh [--test | --web]
+# Safe to run again; uses sudo when not root. Usage: tools/deps.sh [--test | --web | --bench]
 set -euo pipefail
 
 packages=(
@@ -16,6 +16,8 @@ web=(emscripten dpkg-dev)
 case "${1:-}" in
   --test) packages+=(postgresql xvfb xauth wrk systemd chromium "${web[@]}") ;;
   --web) packages+=("${web[@]}") ;;
+  # The benches (bench/*.sh): a virtual X screen with its damage reports, wrk, PostgreSQL.
+  --bench) packages+=(postgresql xvfb xauth wrk libxdamage-dev) ;;
 esac
 # Node and npm may come from elsewhere than Debian (a newer node bundles npm); only missing ones
 # are installed.

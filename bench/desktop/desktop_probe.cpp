@@ -1,12 +1,19 @@
 // Measures a desktop program the way a player meets it, on an X display (Xvfb in the benches):
-// the time from exec to the first pixel it draws on the screen, its peak RSS once it has drawn
+// the time from exec to the first pixel it changes on the screen, its peak RSS once it has drawn
 // (after a settling time), and how often its threads wake while it sits idle. Any program can be
 // measured the same way, so other games serve as baselines side by side.
+//
+// The first pixel is found through the X damage extension: the server reports where the screen
+// was drawn, and only those rectangles are read back and compared with the screen before the
+// start. Reading back the whole screen in a loop instead keeps the server busy some 6.5 ms a copy
+// (1280x1024), which delays the measured program's own requests and the detection alike.
 //
 // Usage: desktop_probe [--settle S] [--idle S] -- PROGRAM ARGS...
 // Prints one line: "first-pixel-ms X peak-rss-kib Y wakeups-per-s Z threads N".
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,13 +33,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A copy of the root window's pixels; equal copies mean nothing was drawn.
-std::vector<char> Grab(Display* d, Window root, int w, int h) {
-    XImage* img = XGetImage(d, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+// A copy of a rectangle of the root window's pixels, row after row.
+std::vector<char> Grab(Display* d, Window root, int x, int y, int w, int h) {
+    XImage* img = XGetImage(d, root, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (!img) return {};
-    std::vector<char> copy(img->data, img->data + static_cast<std::size_t>(img->bytes_per_line) * static_cast<std::size_t>(h));
+    std::vector<char> copy;
+    const int rowBytes = w * img->bits_per_pixel / 8;
+    for (int row = 0; row < h; ++row)
+        copy.insert(copy.end(), img->data + row * img->bytes_per_line, img->data + row * img->bytes_per_line + rowBytes);
     XDestroyImage(img);
     return copy;
+}
+
+// Whether the rectangle differs from the same rectangle of `before` (the whole screen, width w).
+bool Changed(Display* d, Window root, const std::vector<char>& before, int screenW, int bytesPerPixel, const XRectangle& r) {
+    std::vector<char> now = Grab(d, root, r.x, r.y, r.width, r.height);
+    const std::size_t rowBytes = static_cast<std::size_t>(r.width) * static_cast<std::size_t>(bytesPerPixel);
+    if (now.size() != rowBytes * r.height) return true;  // could not be read: count it as drawn
+    for (int row = 0; row < r.height; ++row) {
+        const char* was = before.data() + (static_cast<std::size_t>(r.y + row) * static_cast<std::size_t>(screenW) + r.x) * static_cast<std::size_t>(bytesPerPixel);
+        if (std::memcmp(was, now.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes) != 0) return true;
+    }
+    return false;
 }
 
 long StatusField(pid_t pid, const char* field) {
@@ -86,9 +108,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "desktop_probe: no X display (set DISPLAY, e.g. under Xvfb)\n");
         return 2;
     }
+    int damageEvent = 0, damageError = 0;
+    if (!XDamageQueryExtension(d, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "desktop_probe: the X server has no damage extension\n");
+        return 2;
+    }
     Window root = DefaultRootWindow(d);
     int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
-    std::vector<char> before = Grab(d, root, w, h);
+    std::vector<char> before = Grab(d, root, 0, 0, w, h);
+    const int bytesPerPixel = h > 0 ? static_cast<int>(before.size() / (static_cast<std::size_t>(w) * static_cast<std::size_t>(h))) : 4;
+    Damage damage = XDamageCreate(d, root, XDamageReportRawRectangles);
+    XSync(d, False);
 
     Clock::time_point start = Clock::now();
     pid_t pid = fork();
@@ -98,17 +128,26 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     double firstMs = -1;
-    while (std::chrono::duration<double>(Clock::now() - start).count() < 20) {
+    while (firstMs < 0 && std::chrono::duration<double>(Clock::now() - start).count() < 20) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             std::fprintf(stderr, "desktop_probe: the program ended before it drew\n");
             return 1;
         }
-        if (Grab(d, root, w, h) != before) {
-            firstMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            break;
+        if (XPending(d) == 0) {
+            pollfd p{ConnectionNumber(d), POLLIN, 0};
+            poll(&p, 1, 10);  // wakes for the server's events, or to look at the child again
+            continue;
         }
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type != damageEvent + XDamageNotify) continue;
+        Clock::time_point seen = Clock::now();
+        const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(e);
+        if (Changed(d, root, before, w, bytesPerPixel, notify.area))
+            firstMs = std::chrono::duration<double, std::milli>(seen - start).count();
     }
+    XDamageDestroy(d, damage);
     std::this_thread::sleep_for(std::chrono::duration<double>(settle));
     long hwm = StatusField(pid, "VmHWM:");
     int threads = 0;

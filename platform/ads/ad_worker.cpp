@@ -1,6 +1,6 @@
 #include "platform/ads/ad_worker.hpp"
 
-AdWorker::AdWorker() : thread_([this] { Run(); }) {}
+AdWorker::AdWorker() = default;
 
 AdWorker::~AdWorker() {
     {
@@ -8,10 +8,11 @@ AdWorker::~AdWorker() {
         stop_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void AdWorker::Post(std::function<void()> job) {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(job));

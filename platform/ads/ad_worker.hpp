@@ -1,7 +1,8 @@
 #pragma once
 // The thread on which the desktop ads SDK raises its events, as a phone SDK raises them on one of
 // its own. Jobs run in the order they were queued. Post from the main thread; Flush waits until
-// every queued job has run.
+// every queued job has run. The thread starts with the first job: a process that is still one
+// thread keeps glibc's stdio without locks, and the window's start reads big files through it.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -22,6 +23,7 @@ public:
     void Flush();
     /// Whether every posted job has run (then Flush returns at once).
     bool Idle() const { return unfinished_.load(std::memory_order_acquire) == 0; }
+    /// The worker's thread; no thread before the first Post.
     std::thread::id id() const { return thread_.get_id(); }
 
 private:

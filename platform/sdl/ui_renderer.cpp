@@ -2,11 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 #include "platform/engine/engine.hpp"
 
 namespace {
 constexpr std::size_t kTextCacheLimit = 512;
+// Sizes of one sprite painted exactly as drawn; beyond them (a size that changes from frame to
+// frame, as a shrinking jewel's) sizes are rounded to a few textures and scaled.
+constexpr int kExactSizesPerSprite = 16;
+// Fewer new sprites than this are painted on this thread: a worker would cost more than it saves.
+constexpr std::size_t kSpritesWorthAWorker = 4;
 
 SDL_Color ToSdl(Color c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 bool SameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
@@ -69,31 +78,74 @@ const std::string& UiRenderer::LegacyText(const std::string& text) {
     return it->second;
 }
 
-UiRenderer::Texture UiRenderer::SpriteTexture(const std::string& name, int w, int h) {
+UiRenderer::SpriteSize UiRenderer::SizeFor(const std::string& name, int w, int h) {
+    auto keyOf = [&name](int kw, int kh) { return name + "@" + std::to_string(kw) + "x" + std::to_string(kh); };
     // Large pictures are smooth shapes: drawing them at half size and scaling up looks the same
     // and takes a quarter of the start-up time.
     if (w * h > 120000) {
         w /= 2;
         h /= 2;
+    } else {
+        // Drawn at its own size, a sprite is copied as it is; a scaled copy costs several times more.
+        std::string exact = keyOf(w, h);
+        if (sprites_.count(exact) || exactSizes_[name] < kExactSizesPerSprite) return {name, exact, w, h, true};
     }
     w = Bucket(w);
     h = Bucket(h);
-    std::string key = name + "@" + std::to_string(w) + "x" + std::to_string(h);
-    auto it = sprites_.find(key);
-    if (it != sprites_.end()) return it->second;
-    std::vector<std::uint32_t> pixels;
+    return {name, keyOf(w, h), w, h, false};
+}
+
+UiRenderer::Texture UiRenderer::Upload(Painted& painted) {
     Texture t;
-    if (hooks_.sprite && hooks_.sprite(name, w, h, pixels)) {
-        t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    const SpriteSize& size = painted.size;
+    if (painted.known) {
+        t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size.w, size.h);
         if (t.texture) {
-            SDL_UpdateTexture(t.texture, nullptr, pixels.data(), w * 4);
-            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-            t.w = w;
-            t.h = h;
+            SDL_UpdateTexture(t.texture, nullptr, painted.pixels.data(), size.w * 4);
+            // An opaque picture is copied without blending: the same pixels, in half the time.
+            bool opaque = std::all_of(painted.pixels.begin(), painted.pixels.end(),
+                                      [](std::uint32_t p) { return p >> 24 == 0xFF; });
+            SDL_SetTextureBlendMode(t.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            t.w = size.w;
+            t.h = size.h;
         }
     }
-    sprites_[key] = t;  // an unknown sprite is remembered as none and drawn as a plain rectangle
+    if (size.exact) ++exactSizes_[size.name];
+    sprites_[size.key] = t;  // an unknown sprite is remembered as none and drawn as a plain rectangle
     return t;
+}
+
+UiRenderer::Texture UiRenderer::SpriteTexture(const std::string& name, int w, int h) {
+    SpriteSize size = SizeFor(name, w, h);
+    auto it = sprites_.find(size.key);
+    if (it != sprites_.end()) return it->second;
+    Painted painted{size, false, {}};
+    painted.known = hooks_.sprite && hooks_.sprite(name, size.w, size.h, painted.pixels);
+    return Upload(painted);
+}
+
+void UiRenderer::PrepareNew(const std::vector<Item>& items) {
+    std::vector<Painted> toPaint;
+    std::set<std::string> seen;
+    for (const Item& item : items) {
+        if (item.kind != Item::Sprite) continue;
+        SpriteSize size = SizeFor(item.key, item.dst.w, item.dst.h);
+        if (sprites_.count(size.key) || !seen.insert(size.key).second) continue;
+        toPaint.push_back(Painted{size, false, {}});
+    }
+    if (toPaint.size() < kSpritesWorthAWorker) return;  // Render paints them as it meets them
+    auto paint = [this, &toPaint] {
+        for (Painted& p : toPaint) p.known = hooks_.sprite && hooks_.sprite(p.size.name, p.size.w, p.size.h, p.pixels);
+    };
+#ifdef __EMSCRIPTEN__
+    paint();
+#else
+    std::thread painter(paint);
+    for (const Item& item : items)
+        if (item.kind == Item::Label && !item.key.empty()) TextTexture(item);
+    painter.join();
+#endif
+    for (Painted& p : toPaint) Upload(p);
 }
 
 UiRenderer::Texture UiRenderer::TextTexture(const Item& item) {
@@ -211,6 +263,7 @@ bool UiRenderer::Draw(Engine& engine, bool force) {
     builder_.Build(engine, drawList_);
     ToPixels(engine, drawList_, items_);
     if (!force && drawnOnce_ && items_ == last_) return false;
+    PrepareNew(items_);
     Render(items_);
     std::swap(items_, last_);
     drawnOnce_ = true;

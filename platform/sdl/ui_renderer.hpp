@@ -19,7 +19,9 @@ class Engine;
 class GameObject;
 
 struct RenderHooks {
-    /// Pixels (0xAARRGGBB) of a named sprite at a size; false for an unknown name.
+    /// Pixels (0xAARRGGBB) of a named sprite at a size; false for an unknown name. Called on a
+    /// worker thread too (a new screen's sprites are painted beside its text): it must only
+    /// write `argb`.
     std::function<bool(const std::string& name, int w, int h, std::vector<std::uint32_t>& argb)> sprite;
     /// Turns the text of a label marked as legacy-encoded into Unicode for drawing.
     std::function<std::string(const std::string&)> legacyText;
@@ -55,9 +57,25 @@ private:
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
     };
+    // A sprite to paint: the size its texture gets, and its key in the cache.
+    struct SpriteSize {
+        std::string name, key;
+        int w = 0, h = 0;
+        bool exact = false;  // at the size drawn, not rounded
+    };
+    struct Painted {
+        SpriteSize size;
+        bool known = false;
+        std::vector<std::uint32_t> pixels;
+    };
     // The draw list in screen pixels, as SDL draws it.
     void ToPixels(Engine& engine, const std::vector<DrawItem>& list, std::vector<Item>& out);
+    SpriteSize SizeFor(const std::string& name, int w, int h);
     Texture SpriteTexture(const std::string& name, int w, int h);
+    Texture Upload(Painted& painted);
+    /// Paints the frame's sprites that have no texture yet on a worker thread while this one sets
+    /// the frame's new text, then makes their textures.
+    void PrepareNew(const std::vector<Item>& items);
     const std::string& LegacyText(const std::string& text);  // transcoded once, then remembered
     Texture TextTexture(const Item& item);
     void Render(const std::vector<Item>& items);
@@ -68,6 +86,7 @@ private:
     RenderHooks hooks_;
     SdlText text_;
     std::unordered_map<std::string, Texture> sprites_;
+    std::unordered_map<std::string, int> exactSizes_;  // per sprite name: sizes drawn exactly
     std::unordered_map<std::string, Texture> texts_;
     std::unordered_map<std::string, std::string> legacy_;
     DrawListBuilder builder_;
