@@ -1,9 +1,15 @@
 #include "server/sqlite_store.hpp"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -109,6 +115,13 @@ SqliteStore::SqliteStore(std::string path, const StoreOptions& options)
         // Read before the keys: a commit of another process after it is taken at the first batch.
         dataVersion_ = DataVersion(*writer_);
         TakeReplayKeys(*writer_, replayKeys_);
+        // The writer's commits leave the log unsynced; the flusher syncs it before any answer
+        // (see RunFlusher). The log exists once the file has been read in WAL mode, and stays
+        // the same file for as long as this connection is open.
+        writer_->Exec("PRAGMA synchronous=NORMAL");
+        std::string wal = sqlite3_filename_wal(sqlite3_db_filename(writer_->handle(), "main"));
+        walFd_ = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+        if (walFd_ < 0) throw DbError("cannot open the write-ahead log " + wal + ": " + std::strerror(errno));
     } catch (const DbError& e) {
         throw DbError(std::string("the database ") + path_ + " cannot be used: " + e.what() +
                       " (the file and its folder must be writable, with room to grow)");
@@ -120,6 +133,10 @@ SqliteStore::SqliteStore(std::string path, const StoreOptions& options)
     threads_.emplace_back([this] {
         pthread_setname_np(pthread_self(), "m3-sql-writer");
         RunWriter();
+    });
+    threads_.emplace_back([this] {
+        pthread_setname_np(pthread_self(), "m3-sql-flusher");
+        RunFlusher();
     });
     for (int i = 0; i < kReaders; ++i)
         threads_.emplace_back([this] {
@@ -137,6 +154,7 @@ SqliteStore::~SqliteStore() {
     writes_.Stop();
     reads_.Stop();
     for (auto& t : threads_) t.join();
+    if (walFd_ >= 0) ::close(walFd_);
 }
 
 void SqliteStore::Submit(Mode mode, Unit unit, Finish finish) {
@@ -152,33 +170,43 @@ enum class BatchEnd { Committed, RolledBack, Retry };
 // without one (unless `savepointEach`); when one of them fails in another way, what it left
 // half done cannot be told apart from the others' work: the whole batch is rolled back and
 // Retry asks for a second run with a savepoint for every unit.
+// `more`, when given, is asked after the units run whether to take more into the same
+// transaction (it appends them to `batch`); `beforeCommit` runs just before COMMIT and throws to
+// roll the batch back instead.
+using MoreUnits = std::function<bool(std::vector<StoreJob>&)>;
 BatchEnd RunBatch(SqliteDb& db, ReplayKeys& keys, long long& dataVersion, std::vector<StoreJob>& batch,
-                  std::vector<std::optional<Reply>>& failures, bool savepointEach) {
+                  std::vector<std::optional<Reply>>& failures, bool savepointEach, const MoreUnits* more,
+                  const std::function<void()>& beforeCommit) {
     failures.assign(batch.size(), std::nullopt);
     bool retry = false;
     try {
         db.Exec("BEGIN IMMEDIATE");
         CatchUpReplayKeys(db, keys, dataVersion);
-        for (std::size_t i = 0; i < batch.size() && !retry; ++i) {
-            bool own = savepointEach || batch[i].mode != Store::Mode::Statement;
-            if (own) db.Exec("SAVEPOINT unit");
-            try {
-                batch[i].unit(db);
-                if (own) db.Exec("RELEASE unit");
-            } catch (const Refusal& r) {
-                if (own) RollbackUnit(db);
-                failures[i] = r.reply;
-            } catch (...) {
-                if (!own) {
-                    retry = true;
-                    break;
+        std::size_t i = 0;
+        do {
+            failures.resize(batch.size());
+            for (; i < batch.size() && !retry; ++i) {
+                bool own = savepointEach || batch[i].mode != Store::Mode::Statement;
+                if (own) db.Exec("SAVEPOINT unit");
+                try {
+                    batch[i].unit(db);
+                    if (own) db.Exec("RELEASE unit");
+                } catch (const Refusal& r) {
+                    if (own) RollbackUnit(db);
+                    failures[i] = r.reply;
+                } catch (...) {
+                    if (!own) {
+                        retry = true;
+                        break;
+                    }
+                    RollbackUnit(db);
+                    failures[i] = Store::FailureOf(batch[i].mode);
                 }
-                RollbackUnit(db);
-                failures[i] = Store::FailureOf(batch[i].mode);
             }
-        }
+        } while (!retry && more && (*more)(batch));
         if (!retry) {
             long long lastReplay = LastReplayRow(db, keys);
+            beforeCommit();
             db.Exec("COMMIT");
             if (lastReplay) keys.MarkSynced(lastReplay);
             return BatchEnd::Committed;
@@ -195,20 +223,125 @@ BatchEnd RunBatch(SqliteDb& db, ReplayKeys& keys, long long& dataVersion, std::v
 
 void SqliteStore::RunWriter() {
     SqliteDb& db = *writer_;
-    std::vector<std::optional<Reply>> failures;
+    // While the flusher is busy with the batches before, the writer takes the units already
+    // waiting into the batch it has open, and commits it once none wait (it never waits for the
+    // flusher: a wake-up between the two threads costs more than it saves). The sync of one
+    // batch and the statements of the next run side by side.
+    MoreUnits more = [this](std::vector<StoreJob>& batch) {
+        if (batch.size() >= kMaxBatch || !flushBusy_.load()) return false;
+        auto jobs = writes_.TryTake(kMaxBatch - batch.size());
+        for (auto& job : jobs) batch.push_back(std::move(job));
+        return !jobs.empty();
+    };
+    // The number is taken before COMMIT makes the batch seen by readers (see AnswerAfterFlush).
+    // After a failed flush nothing commits until Recover has made the file whole again.
+    std::function<void()> beforeCommit = [this] {
+        committed_.fetch_add(1);
+        if (recovering_.load()) throw DbError("the log could not be synced");
+    };
     for (;;) {
         std::vector<StoreJob> batch = writes_.Take(kMaxBatch);
-        if (batch.empty()) return;
-        CatchUpWal(db);
-        BatchEnd end = RunBatch(db, replayKeys_, dataVersion_, batch, failures, false);
-        if (end == BatchEnd::Retry) end = RunBatch(db, replayKeys_, dataVersion_, batch, failures, true);
-        // Answers go out only once the batch is on disk. A batch whose commit failed may still be
-        // on disk (an fsync that failed after the frames were written): its outcome is unknown.
-        if (end != BatchEnd::Committed)
+        if (batch.empty()) break;
+        std::vector<std::optional<Reply>> failures;
+        BatchEnd end = BatchEnd::RolledBack;
+        if (!recovering_.load() || Recover(db)) {
+            CatchUpWal(db);
+            end = RunBatch(db, replayKeys_, dataVersion_, batch, failures, false, &more, beforeCommit);
+            if (end == BatchEnd::Retry) end = RunBatch(db, replayKeys_, dataVersion_, batch, failures, true, nullptr, beforeCommit);
+        }
+        // A batch whose commit failed may still be on disk (an fsync that failed after the
+        // frames were written): its outcome is unknown.
+        if (end != BatchEnd::Committed) {
+            failures.resize(batch.size());
             for (std::size_t i = 0; i < batch.size(); ++i) failures[i] = Store::FailureOf(batch[i].mode);
-        HandOut(std::move(batch), std::move(failures));
-        failures = {};
+        }
+        HandToFlusher(std::move(batch), std::move(failures), end == BatchEnd::Committed);
     }
+    std::lock_guard<std::mutex> lock(flushMutex_);
+    writerDone_ = true;
+    flushWake_.notify_all();
+}
+
+void SqliteStore::HandToFlusher(std::vector<StoreJob> batch, std::vector<std::optional<Reply>> failures, bool committed) {
+    std::lock_guard<std::mutex> lock(flushMutex_);
+    pending_.push_back(Flushing{std::move(batch), std::move(failures), committed, committed_.load()});
+    flushBusy_ = true;
+    flushWake_.notify_all();
+}
+
+bool SqliteStore::SyncLog() { return (options_.syncLog ? options_.syncLog(walFd_) : ::fdatasync(walFd_)) == 0; }
+
+// After a failed fdatasync the kernel may have dropped the log's unwritten pages and report the
+// next sync as done: a later batch, built on the lost one, would then be answered though the
+// log breaks before it. So after a failure nothing commits until a checkpoint has copied every
+// committed frame into the database file and synced it (SQLite reads the frames back, syncs the
+// log and then the file, and reports any failure); until then batches are answered 5001.
+bool SqliteStore::Recover(SqliteDb& db) {
+    int log = -1, copied = -1;
+    if (sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &copied) != SQLITE_OK || log != copied)
+        return false;
+    recovering_ = false;
+    return true;
+}
+
+// Why answering after our own fdatasync of the log is as safe as synchronous=FULL. With
+// synchronous=NORMAL in WAL mode SQLite (3.40) writes a commit's frames without syncing them;
+// it still syncs the log before a checkpoint copies frames into the database, syncs the
+// database before it records them as copied, and syncs the log's new header before the first
+// frame when the log starts again from its beginning (which it does only once every frame has
+// been copied and synced into the database). So a frame is never overwritten or dropped before
+// it is in the database on disk. A batch is answered only after an fdatasync that began after its
+// COMMIT returned: its frames, and those of every batch before, are then on disk. The frames of a
+// later batch that reach the disk without those before them are discarded by recovery (each
+// frame's checksum runs on from the one before), so they cannot stand without them. Readers of
+// this process see a commit before it is synced: their answers wait for it (AnswerAfterFlush);
+// those of another process on the same file may see it up to one sync early. A batch that
+// another batch built on is flushed first (one log, synced in order).
+void SqliteStore::RunFlusher() {
+    std::unique_lock<std::mutex> lock(flushMutex_);
+    for (;;) {
+        flushWake_.wait(lock, [this] { return !pending_.empty() || writerDone_; });
+        if (pending_.empty()) break;
+        std::vector<Flushing> taken = std::move(pending_);
+        pending_.clear();
+        lock.unlock();
+        bool any = std::any_of(taken.begin(), taken.end(), [](const Flushing& f) { return f.committed; });
+        bool onDisk = !any || (!recovering_.load() && SyncLog());
+        if (!onDisk) recovering_ = true;
+        for (auto& f : taken)
+            if (f.committed && !onDisk)
+                for (std::size_t i = 0; i < f.jobs.size(); ++i) f.failures[i] = Store::FailureOf(f.jobs[i].mode);
+        lock.lock();
+        flushed_ = taken.back().number;
+        if (pending_.empty()) flushBusy_ = false;
+        std::vector<Deferred> ready;
+        auto from = std::stable_partition(deferred_.begin(), deferred_.end(), [this](const Deferred& d) { return d.seen > flushed_; });
+        ready.assign(std::make_move_iterator(from), std::make_move_iterator(deferred_.end()));
+        deferred_.erase(from, deferred_.end());
+        lock.unlock();
+        for (auto& f : taken) HandOut(std::move(f.jobs), std::move(f.failures));
+        // A read that saw a batch whose flush failed saw what may not be on disk.
+        for (auto& d : ready) {
+            if (!onDisk) d.failure = StorageFailure();
+            FinishJob(d.job, d.failure ? &*d.failure : nullptr);
+        }
+        lock.lock();
+    }
+    std::vector<Deferred> rest = std::move(deferred_);
+    deferred_.clear();
+    lock.unlock();
+    for (auto& d : rest) FinishJob(d.job, d.failure ? &*d.failure : nullptr);
+}
+
+void SqliteStore::AnswerAfterFlush(long long seen, StoreJob& job, std::optional<Reply>& failure) {
+    {
+        std::lock_guard<std::mutex> lock(flushMutex_);
+        if (seen > flushed_) {
+            deferred_.push_back(Deferred{seen, std::move(job), std::move(failure)});
+            return;
+        }
+    }
+    FinishJob(job, failure ? &*failure : nullptr);
 }
 
 namespace {
@@ -258,7 +391,8 @@ void SqliteStore::RunReader() {
             db.reset();
             failure = StorageFailure();  // a read: nothing was changed
         }
-        FinishJob(job, failure ? &*failure : nullptr);
+        // Every commit the unit could have seen had its number before the unit ended.
+        AnswerAfterFlush(committed_.load(), job, failure);
     }
 }
 

@@ -42,6 +42,17 @@ public:
         }
         return out;
     }
+    /// Takes up to `max` of the jobs waiting now, without waiting.
+    std::vector<Job> TryTake(std::size_t max) {
+        std::vector<Job> out;
+        std::lock_guard<std::mutex> lock(mutex_);
+        out.reserve(std::min(max, jobs_.size()));
+        while (!jobs_.empty() && out.size() < max) {
+            out.push_back(std::move(jobs_.front()));
+            jobs_.pop_front();
+        }
+        return out;
+    }
     /// Jobs waiting now (for the metrics).
     std::size_t size() {
         std::lock_guard<std::mutex> lock(mutex_);
