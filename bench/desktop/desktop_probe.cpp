@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +46,13 @@ std::vector<char> Grab(Display* d, Window root, int x, int y, int w, int h) {
     return copy;
 }
 
-// Whether the rectangle differs from the same rectangle of `before` (the whole screen, width w).
-bool Changed(Display* d, Window root, const std::vector<char>& before, int screenW, int bytesPerPixel, const XRectangle& r) {
+// Whether the rectangle differs from the same rectangle of `before` (the whole screen).
+bool Changed(Display* d, Window root, const std::vector<char>& before, int screenW, int screenH, int bytesPerPixel,
+             XRectangle r) {
+    // Only the part on the screen is compared.
+    if (r.x < 0 || r.y < 0 || r.x >= screenW || r.y >= screenH) return true;
+    r.width = static_cast<unsigned short>(std::min<int>(r.width, screenW - r.x));
+    r.height = static_cast<unsigned short>(std::min<int>(r.height, screenH - r.y));
     std::vector<char> now = Grab(d, root, r.x, r.y, r.width, r.height);
     const std::size_t rowBytes = static_cast<std::size_t>(r.width) * static_cast<std::size_t>(bytesPerPixel);
     if (now.size() != rowBytes * r.height) return true;  // could not be read: count it as drawn
@@ -144,7 +150,7 @@ int main(int argc, char** argv) {
         if (e.type != damageEvent + XDamageNotify) continue;
         Clock::time_point seen = Clock::now();
         const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(e);
-        if (Changed(d, root, before, w, bytesPerPixel, notify.area))
+        if (Changed(d, root, before, w, h, bytesPerPixel, notify.area))
             firstMs = std::chrono::duration<double, std::milli>(seen - start).count();
     }
     XDamageDestroy(d, damage);
