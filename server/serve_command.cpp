@@ -115,7 +115,7 @@ int Serve(const CommandLine& cl, const Settings& settings, const std::string& se
         return 2;
     }
     // Room for the store's files and connections beside the clients' connections (on PostgreSQL
-    // the pool and the credit lanes, half as many again).
+    // the pool and the credit lanes).
     long fds = RaiseFdLimit();
     long reserve = 64 + settings.postgresPoolSize + CreditLanes(StoreOptionsOf(settings));
     int maxConnections = static_cast<int>(std::min<long>(settings.maxConnections, std::max<long>(16, fds - reserve)));
