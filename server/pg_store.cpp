@@ -25,7 +25,7 @@ PgStore::PgStore(std::string url, const StoreOptions& options)
     db.Exec("SELECT pg_advisory_unlock(7342001)");
     for (int i = 0; i < options_.postgresPoolSize; ++i) threads_.emplace_back([this] { RunWorker(); });
     if (options_.postgresPoolSize > 1)
-        credits_ = std::make_unique<PgCreditGroups>(url_, options_, CreditLanes(options_));
+        credits_ = std::make_unique<PgCreditGroups>(url_, options_, options_.creditLanes());
 }
 
 std::size_t PgStore::QueueDepth() { return jobs_.size() + (credits_ ? credits_->QueueDepth() : 0); }

@@ -117,7 +117,7 @@ int Serve(const CommandLine& cl, const Settings& settings, const std::string& se
     // Room for the store's files and connections beside the clients' connections (on PostgreSQL
     // the pool and the credit lanes).
     long fds = RaiseFdLimit();
-    long reserve = 64 + settings.postgresPoolSize + CreditLanes(StoreOptionsOf(settings));
+    long reserve = 64 + settings.postgresPoolSize + StoreOptionsOf(settings).creditLanes();
     int maxConnections = static_cast<int>(std::min<long>(settings.maxConnections, std::max<long>(16, fds - reserve)));
 
     // Made first, so that the hashing pool and the store finish their last jobs while the

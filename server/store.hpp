@@ -3,6 +3,7 @@
 // writes inside a transaction, answered only once their commit is durable; reads outside one.
 // Implementations: SQLite (one writer thread that commits waiting units together, a few reader
 // threads) and PostgreSQL (a bounded pool of connections, each with its thread).
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <memory>
@@ -112,13 +113,11 @@ private:
     }
 };
 
-struct StoreOptions;
-/// The PostgreSQL credit lanes of a process: `postgresCreditLanes`, or half the pool (at least one).
-int CreditLanes(const StoreOptions& options);
-
 struct StoreOptions {
     int postgresPoolSize = 8;              // connections (and threads) per process
     int postgresCreditLanes = 0;           // credit lanes, each a connection and thread; 0: half the pool
+    /// The PostgreSQL credit lanes of a process: `postgresCreditLanes`, or half the pool (at least one).
+    int creditLanes() const { return postgresCreditLanes > 0 ? postgresCreditLanes : std::max(1, postgresPoolSize / 2); }
     int postgresLockTimeoutMs = 2000;      // a unit waiting this long for a row lock fails
     int postgresStatementTimeoutMs = 5000; // a statement running this long fails
     int sqliteBusyTimeoutMs = 5000;        // waiting for another process's write lock

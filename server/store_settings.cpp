@@ -1,12 +1,6 @@
 #include "server/store_settings.hpp"
 
-#include <algorithm>
-
 namespace Server {
-
-int CreditLanes(const StoreOptions& options) {
-    return options.postgresCreditLanes > 0 ? options.postgresCreditLanes : std::max(1, options.postgresPoolSize / 2);
-}
 
 StoreOptions StoreOptionsOf(const Settings& s) {
     StoreOptions o;
