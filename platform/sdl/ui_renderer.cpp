@@ -82,8 +82,13 @@ const std::string& UiRenderer::LegacyText(const std::string& text) {
     return it->second;
 }
 
-UiRenderer::SpriteSize UiRenderer::SizeFor(const std::string& name, int w, int h) {
+UiRenderer::SpriteSize UiRenderer::SizeFor(const std::string& name, int w, int h, double angle) {
     auto keyOf = [&name](int kw, int kh) { return name + "@" + std::to_string(kw) + "x" + std::to_string(kh); };
+    if (angle == 0 && hooks_.rowsOfOneColour && hooks_.rowsOfOneColour(name)) {
+        std::string exact = keyOf(1, h) + "rows";
+        if (sprites_.count(exact) || exactSizes_[name] < kExactSizesPerSprite) return {name, exact, 1, h, true, true};
+        return {name, keyOf(1, Bucket(h)) + "rows", 1, Bucket(h), false, true};
+    }
     // Large pictures are smooth shapes: drawing them at half size and scaling up looks the same
     // and takes a quarter of the start-up time.
     if (w * h > 120000) {
@@ -102,14 +107,21 @@ UiRenderer::SpriteSize UiRenderer::SizeFor(const std::string& name, int w, int h
 UiRenderer::Texture UiRenderer::Upload(Painted& painted) {
     Texture t;
     const SpriteSize& size = painted.size;
-    if (painted.known) {
+    if (painted.known && size.rows) {
+        std::vector<std::uint32_t>& rows = rowColours_[size.key];
+        rows = std::move(painted.pixels);
+        t.rows = &rows;
+        t.w = size.w;
+        t.h = size.h;
+    } else if (painted.known) {
         t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size.w, size.h);
         if (t.texture) {
             SDL_UpdateTexture(t.texture, nullptr, painted.pixels.data(), size.w * 4);
-            // An opaque picture is copied without blending: the same pixels, in half the time.
-            bool opaque = std::all_of(painted.pixels.begin(), painted.pixels.end(),
-                                      [](std::uint32_t p) { return p >> 24 == 0xFF; });
-            SDL_SetTextureBlendMode(t.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            // An opaque picture is copied without blending (the same pixels, in half the time) unless
+            // it is drawn faded.
+            t.opaque = std::all_of(painted.pixels.begin(), painted.pixels.end(),
+                                   [](std::uint32_t p) { return p >> 24 == 0xFF; });
+            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
             t.w = size.w;
             t.h = size.h;
         }
@@ -119,8 +131,8 @@ UiRenderer::Texture UiRenderer::Upload(Painted& painted) {
     return t;
 }
 
-UiRenderer::Texture UiRenderer::SpriteTexture(const std::string& name, int w, int h) {
-    SpriteSize size = SizeFor(name, w, h);
+UiRenderer::Texture UiRenderer::SpriteTexture(const std::string& name, int w, int h, double angle) {
+    SpriteSize size = SizeFor(name, w, h, angle);
     auto it = sprites_.find(size.key);
     if (it != sprites_.end()) return it->second;
     Painted painted{size, false, {}};
@@ -133,7 +145,7 @@ void UiRenderer::PrepareNew(const std::vector<Item>& items) {
     std::set<std::string> seen;
     for (const Item& item : items) {
         if (item.kind != Item::Sprite) continue;
-        SpriteSize size = SizeFor(item.key, item.dst.w, item.dst.h);
+        SpriteSize size = SizeFor(item.key, item.dst.w, item.dst.h, item.angle);
         if (sprites_.count(size.key) || !seen.insert(size.key).second) continue;
         toPaint.push_back(Painted{size, false, {}});
     }
@@ -257,6 +269,26 @@ void UiRenderer::CopyScaledInBands(const Texture& t, const SDL_Rect& dst) {
     }
 }
 
+void UiRenderer::FillRows(const std::vector<std::uint32_t>& rows, const Item& item) {
+    const int n = static_cast<int>(rows.size()), h = item.dst.h;
+    if (n == 0) return;
+    auto tint = [](std::uint32_t channel, Uint8 by) { return static_cast<Uint8>(channel * by / 255); };
+    for (int y = 0; y < h;) {
+        // The rows of one colour together (a texture rounded to another height repeats some).
+        std::uint32_t p = rows[static_cast<std::size_t>(y) * n / h];
+        int end = y + 1;
+        while (end < h && rows[static_cast<std::size_t>(end) * n / h] == p) ++end;
+        Uint8 a = tint(p >> 24, item.color.a);
+        SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, tint(p >> 16 & 0xFF, item.color.r), tint(p >> 8 & 0xFF, item.color.g),
+                               tint(p & 0xFF, item.color.b), a);
+        SDL_Rect band{item.dst.x, item.dst.y + y, item.dst.w, end - y};
+        SDL_RenderFillRect(renderer_, &band);
+        y = end;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 void UiRenderer::Render(const std::vector<Item>& items) {
     SDL_SetRenderDrawColor(renderer_, 12, 8, 20, 255);
     SDL_RenderClear(renderer_);
@@ -273,7 +305,11 @@ void UiRenderer::Render(const std::vector<Item>& items) {
                 SDL_RenderFillRect(renderer_, &item.dst);
                 break;
             case Item::Sprite: {
-                Texture t = SpriteTexture(item.key, item.dst.w, item.dst.h);
+                Texture t = SpriteTexture(item.key, item.dst.w, item.dst.h, item.angle);
+                if (t.rows) {
+                    FillRows(*t.rows, item);
+                    break;
+                }
                 if (!t.texture) {
                     SDL_SetRenderDrawColor(renderer_, item.color.r, item.color.g, item.color.b, item.color.a);
                     SDL_RenderFillRect(renderer_, &item.dst);
@@ -281,6 +317,8 @@ void UiRenderer::Render(const std::vector<Item>& items) {
                 }
                 SDL_SetTextureColorMod(t.texture, item.color.r, item.color.g, item.color.b);
                 SDL_SetTextureAlphaMod(t.texture, item.color.a);
+                SDL_SetTextureBlendMode(t.texture,
+                                        t.opaque && item.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 if (item.angle == 0 && (t.w != item.dst.w || t.h != item.dst.h)) CopyScaledInBands(t, item.dst);
                 else SDL_RenderCopyEx(renderer_, t.texture, nullptr, &item.dst, item.angle, nullptr, SDL_FLIP_NONE);
                 break;
