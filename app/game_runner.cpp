@@ -68,7 +68,8 @@ int GameSession::Open() {
     // From here on Ctrl+C and SIGTERM end the run in order (the preferences are saved).
     InstallStopSignals();
     hooks_.sprite = Assets::DrawSprite;
-    hooks_.rowsOfOneColour = Assets::RowsOfOneColour;
+    hooks_.rowEnds = Assets::RowEnds;
+    hooks_.spriteColumns = Assets::DrawSpriteColumns;
     hooks_.legacyText = Texts::BijoyToUnicode;
     if (options_.headless) {
         platform_ = std::make_unique<HeadlessPlatform>(
@@ -140,7 +141,7 @@ int GameSession::ReadScript() {
         std::cerr << "match3: " << options_.script << ": " << error << "\n";
         return 2;
     }
-    RenderHooks scriptHooks{Assets::DrawSprite, Texts::BijoyToUnicode, Assets::RowsOfOneColour};
+    RenderHooks scriptHooks{Assets::DrawSprite, Texts::BijoyToUnicode, Assets::RowEnds, Assets::DrawSpriteColumns};
     script_ = std::make_unique<ScriptPlayer>(std::move(*commands), scriptHooks, Match3StateFields);
     return kRunning;
 }

@@ -78,16 +78,21 @@ const std::map<std::string, JewelLook>& Jewels() {
 // shape's own units) of the outline are supersampled four times; the others are wholly in or out.
 // `shape(x, y)` is a distance as Shape gives it, `color(x, y, inside)` the colour at a point inside;
 // both are called for every pixel, so they are taken as they are, not as std::function.
+// Only columns [x0, x1) are painted when asked (x1 < 0: to the right edge), into (x1 - x0) x h.
 template <class ShapeFn, class ColorFn>
-void Paint(int w, int h, std::vector<std::uint32_t>& out, const ShapeFn& shape, const ColorFn& color, float edge) {
-    out.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+void Paint(int w, int h, std::vector<std::uint32_t>& out, const ShapeFn& shape, const ColorFn& color, float edge,
+           int x0 = 0, int x1 = -1) {
+    if (x1 < 0) x1 = w;
+    const int cols = x1 - x0;
+    out.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(h), 0);
     for (int py = 0; py < h; ++py)
-        for (int px = 0; px < w; ++px) {
+        for (int px = x0; px < x1; ++px) {
             float cx = ((px + 0.5f) / w) * 2.0f - 1.0f, cy = 1.0f - ((py + 0.5f) / h) * 2.0f;
             float d = shape(cx, cy);
             if (d >= edge) continue;
+            const std::size_t at = static_cast<std::size_t>(py * cols + px - x0);
             if (d <= -edge) {
-                out[static_cast<std::size_t>(py * w + px)] = Pack(color(cx, cy, -d), 1.0f);
+                out[at] = Pack(color(cx, cy, -d), 1.0f);
                 continue;
             }
             float cover = 0.0f, sx = cx, sy = cy, depth = 0.0f;
@@ -102,7 +107,7 @@ void Paint(int w, int h, std::vector<std::uint32_t>& out, const ShapeFn& shape, 
                     depth = -ds;
                 }
             }
-            if (cover > 0.0f) out[static_cast<std::size_t>(py * w + px)] = Pack(color(sx, sy, depth), cover);
+            if (cover > 0.0f) out[at] = Pack(color(sx, sy, depth), cover);
         }
 }
 
@@ -121,8 +126,10 @@ void JewelSprite(const JewelLook& look, int w, int h, std::vector<std::uint32_t>
     }, edge);
 }
 
+// A rounded box, `border` near its edge, lighter towards the top by `gradient`. Away from its ends
+// (PanelEnds) each row is one colour.
 void PanelSprite(int w, int h, std::vector<std::uint32_t>& out, float radiusPx, float borderPx, Rgb border,
-                 float gradient) {
+                 float gradient, int x0 = 0, int x1 = -1) {
     Paint(w, h, out,
           [&](float x, float y) { return RoundedBox(x * w / 2.0f, y * h / 2.0f, w / 2.0f, h / 2.0f, radiusPx); },
           [&](float x, float y, float depth) {
@@ -131,8 +138,17 @@ void PanelSprite(int w, int h, std::vector<std::uint32_t>& out, float radiusPx, 
               float t = (y + 1.0f) / 2.0f;  // 0 at the bottom
               return Mix(Rgb{1.0f - gradient, 1.0f - gradient, 1.0f - gradient}, Rgb{1, 1, 1}, t);
           },
-          1.5f + borderPx);
+          1.5f + borderPx, x0, x1);
 }
+
+// Columns nearer an edge than this see the corners' curve, the side's border or its smoothing;
+// between them the box's distance to its outline, and so its colour, depends on the row alone.
+int PanelEnds(float radiusPx, float borderPx) {
+    return static_cast<int>(std::ceil(std::max(radiusPx, 1.5f + borderPx))) + 2;
+}
+
+float PanelRadius(int w, int h) { return std::min(28.0f, std::min(w, h) * 0.2f); }
+float BoardRadius(int w, int h) { return std::min(w, h) * 0.05f; }
 
 void Checkbox(int w, int h, std::vector<std::uint32_t>& out, bool selected) {
     PanelSprite(w, h, out, h * 0.25f, 3.0f, {0.72f, 0.62f, 0.50f}, 0.08f);
@@ -168,11 +184,11 @@ bool DrawSprite(const std::string& name, int w, int h, std::vector<std::uint32_t
         return true;
     }
     if (name == "panel") {
-        PanelSprite(w, h, out, std::min(28.0f, std::min(w, h) * 0.2f), 4.0f, {0.75f, 0.68f, 0.58f}, 0.05f);
+        PanelSprite(w, h, out, PanelRadius(w, h), 4.0f, {0.75f, 0.68f, 0.58f}, 0.05f);
         return true;
     }
     if (name == "board") {
-        PanelSprite(w, h, out, std::min(w, h) * 0.05f, 0.0f, {1, 1, 1}, 0.0f);
+        PanelSprite(w, h, out, BoardRadius(w, h), 0.0f, {1, 1, 1}, 0.0f);
         return true;
     }
     if (name == "button") {
@@ -277,6 +293,32 @@ bool DrawSprite(const std::string& name, int w, int h, std::vector<std::uint32_t
     return DrawPrototypeSprite(name, w, h, out);
 }
 
-bool RowsOfOneColour(const std::string& name) { return name == "background"; }
+int RowEnds(const std::string& name, int w, int h) {
+    if (name == "background") return 0;
+    if (name == "panel") return PanelEnds(PanelRadius(w, h), 4.0f);
+    if (name == "board") return PanelEnds(BoardRadius(w, h), 0.0f);
+    return -1;
+}
+
+bool DrawSpriteColumns(const std::string& name, int w, int h, int x0, int x1, std::vector<std::uint32_t>& argb) {
+    if (w <= 0 || h <= 0 || x0 < 0 || x1 > w || x0 >= x1) return false;
+    if (name == "background") return DrawSprite(name, x1 - x0, h, argb);  // the same in every column
+    if (name == "panel") {
+        PanelSprite(w, h, argb, PanelRadius(w, h), 4.0f, {0.75f, 0.68f, 0.58f}, 0.05f, x0, x1);
+        return true;
+    }
+    if (name == "board") {
+        PanelSprite(w, h, argb, BoardRadius(w, h), 0.0f, {1, 1, 1}, 0.0f, x0, x1);
+        return true;
+    }
+    // Any other sprite: painted whole, the columns cut out.
+    std::vector<std::uint32_t> whole;
+    if (!DrawSprite(name, w, h, whole)) return false;
+    const std::size_t cols = static_cast<std::size_t>(x1 - x0);
+    argb.resize(cols * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        std::copy_n(whole.begin() + static_cast<std::ptrdiff_t>(y) * w + x0, cols, argb.begin() + static_cast<std::ptrdiff_t>(y * cols));
+    return true;
+}
 
 }  // namespace Assets

@@ -26,7 +26,9 @@ bool SdlWindow::Open(const std::string& title, Engine& engine, RenderHooks hooks
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // A new screen is made by three threads at once (UiRenderer::PrepareNew); with an arena each,
     // what the workers allocate stays in arenas of their own, some 0.4 MB more at the peak.
+#ifdef M_ARENA_MAX  // glibc's; the browser build's allocator has no arenas
     mallopt(M_ARENA_MAX, 2);
+#endif
     // SDL reaches the input method (IBus) over the D-Bus session bus. Where there is none, libdbus
     // would start one through dbus-launch (a fork and exec on every start, some 10 ms) on which no
     // input method runs: say there is no bus instead.

@@ -36,7 +36,10 @@ bool UiRenderer::Item::operator==(const Item& o) const {
 UiRenderer::UiRenderer(SDL_Renderer* renderer, RenderHooks hooks) : renderer_(renderer), hooks_(std::move(hooks)) {}
 
 UiRenderer::~UiRenderer() {
-    for (auto& [k, t] : sprites_) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : sprites_) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        if (t.right) SDL_DestroyTexture(t.right);
+    }
     for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
 }
 
@@ -84,10 +87,15 @@ const std::string& UiRenderer::LegacyText(const std::string& text) {
 
 UiRenderer::SpriteSize UiRenderer::SizeFor(const std::string& name, int w, int h, double angle) {
     auto keyOf = [&name](int kw, int kh) { return name + "@" + std::to_string(kw) + "x" + std::to_string(kh); };
-    if (angle == 0 && hooks_.rowsOfOneColour && hooks_.rowsOfOneColour(name)) {
+    int ends = angle == 0 && hooks_.rowEnds && hooks_.spriteColumns ? hooks_.rowEnds(name, w, h) : -1;
+    if (ends == 0) {  // whole rows of one colour: one column, the same at any width
         std::string exact = keyOf(1, h) + "rows";
-        if (sprites_.count(exact) || exactSizes_[name] < kExactSizesPerSprite) return {name, exact, 1, h, true, true};
-        return {name, keyOf(1, Bucket(h)) + "rows", 1, Bucket(h), false, true};
+        if (sprites_.count(exact) || exactSizes_[name] < kExactSizesPerSprite) return {name, exact, w, h, true, 0};
+        return {name, keyOf(1, Bucket(h)) + "rows", w, Bucket(h), false, 0};
+    }
+    if (ends > 0 && 2 * ends < w) {
+        std::string exact = keyOf(w, h) + "ends";
+        if (sprites_.count(exact) || exactSizes_[name] < kExactSizesPerSprite) return {name, exact, w, h, true, ends};
     }
     // Large pictures are smooth shapes: drawing them at half size and scaling up looks the same
     // and takes a quarter of the start-up time.
@@ -104,24 +112,52 @@ UiRenderer::SpriteSize UiRenderer::SizeFor(const std::string& name, int w, int h
     return {name, keyOf(w, h), w, h, false};
 }
 
+SDL_Texture* UiRenderer::MakeTexture(const std::vector<std::uint32_t>& pixels, int w, int h, bool* opaque) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture) return nullptr;
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // An opaque picture is copied without blending (the same pixels, in half the time) unless it is
+    // drawn faded.
+    if (opaque)
+        *opaque = std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p >> 24 == 0xFF; });
+    return texture;
+}
+
+void UiRenderer::PaintSprite(Painted& p) const {
+    const SpriteSize& s = p.size;
+    if (s.ends < 0) {
+        p.known = hooks_.sprite && hooks_.sprite(s.name, s.w, s.h, p.pixels);
+        return;
+    }
+    auto columns = [&](int x0, int x1, std::vector<std::uint32_t>& out) {
+        return hooks_.spriteColumns(s.name, s.w, s.h, x0, x1, out);
+    };
+    if (s.ends == 0) {
+        p.known = columns(0, 1, p.middle);
+        return;
+    }
+    p.known = columns(0, s.ends, p.pixels) && columns(s.ends, s.ends + 1, p.middle) &&
+              columns(s.w - s.ends, s.w, p.right);
+}
+
 UiRenderer::Texture UiRenderer::Upload(Painted& painted) {
     Texture t;
     const SpriteSize& size = painted.size;
-    if (painted.known && size.rows) {
+    if (painted.known && size.ends >= 0) {
         std::vector<std::uint32_t>& rows = rowColours_[size.key];
-        rows = std::move(painted.pixels);
+        rows = std::move(painted.middle);
         t.rows = &rows;
+        t.ends = size.ends;
+        if (size.ends > 0) {
+            t.texture = MakeTexture(painted.pixels, size.ends, size.h);
+            t.right = MakeTexture(painted.right, size.ends, size.h);
+        }
         t.w = size.w;
         t.h = size.h;
     } else if (painted.known) {
-        t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size.w, size.h);
+        t.texture = MakeTexture(painted.pixels, size.w, size.h, &t.opaque);
         if (t.texture) {
-            SDL_UpdateTexture(t.texture, nullptr, painted.pixels.data(), size.w * 4);
-            // An opaque picture is copied without blending (the same pixels, in half the time) unless
-            // it is drawn faded.
-            t.opaque = std::all_of(painted.pixels.begin(), painted.pixels.end(),
-                                   [](std::uint32_t p) { return p >> 24 == 0xFF; });
-            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
             t.w = size.w;
             t.h = size.h;
         }
@@ -135,8 +171,8 @@ UiRenderer::Texture UiRenderer::SpriteTexture(const std::string& name, int w, in
     SpriteSize size = SizeFor(name, w, h, angle);
     auto it = sprites_.find(size.key);
     if (it != sprites_.end()) return it->second;
-    Painted painted{size, false, {}};
-    painted.known = hooks_.sprite && hooks_.sprite(name, size.w, size.h, painted.pixels);
+    Painted painted{size, false, {}, {}, {}};
+    PaintSprite(painted);
     return Upload(painted);
 }
 
@@ -147,7 +183,7 @@ void UiRenderer::PrepareNew(const std::vector<Item>& items) {
         if (item.kind != Item::Sprite) continue;
         SpriteSize size = SizeFor(item.key, item.dst.w, item.dst.h, item.angle);
         if (sprites_.count(size.key) || !seen.insert(size.key).second) continue;
-        toPaint.push_back(Painted{size, false, {}});
+        toPaint.push_back(Painted{size, false, {}, {}, {}});
     }
     std::vector<Written> toWrite;
     for (const Item& item : items) {
@@ -159,7 +195,7 @@ void UiRenderer::PrepareNew(const std::vector<Item>& items) {
     bool paintAside = toPaint.size() >= kSpritesWorthAWorker, writeAside = toWrite.size() >= kLabelsWorthAWorker;
     if (!paintAside && !writeAside) return;  // Render makes them as it meets them
 #ifdef __EMSCRIPTEN__
-    for (Painted& p : toPaint) p.known = hooks_.sprite && hooks_.sprite(p.size.name, p.size.w, p.size.h, p.pixels);
+    for (Painted& p : toPaint) PaintSprite(p);
     for (Written& w : toWrite) w.surface = TextSurface(text_, *w.item);
 #else
     // The labels in order of size (a font set to another size forgets the glyphs it has made),
@@ -180,10 +216,7 @@ void UiRenderer::PrepareNew(const std::vector<Item>& items) {
                      [](const Painted& a, const Painted& b) { return a.size.w * a.size.h > b.size.w * b.size.h; });
     std::atomic<std::size_t> next{0};
     auto paint = [this, &toPaint, &next] {
-        for (std::size_t i = next++; i < toPaint.size(); i = next++) {
-            Painted& p = toPaint[i];
-            p.known = hooks_.sprite && hooks_.sprite(p.size.name, p.size.w, p.size.h, p.pixels);
-        }
+        for (std::size_t i = next++; i < toPaint.size(); i = next++) PaintSprite(toPaint[i]);
     };
     std::thread painter, writer;
     if (paintAside) painter = std::thread(paint);
@@ -269,21 +302,40 @@ void UiRenderer::CopyScaledInBands(const Texture& t, const SDL_Rect& dst) {
     }
 }
 
-void UiRenderer::FillRows(const std::vector<std::uint32_t>& rows, const Item& item) {
-    const int n = static_cast<int>(rows.size()), h = item.dst.h;
+void UiRenderer::DrawRowSprite(const Texture& t, const Item& item) {
+    if (t.ends == 0) {
+        FillRows(*t.rows, item.dst, item.color);
+        return;
+    }
+    for (SDL_Texture* end : {t.texture, t.right}) {
+        if (!end) continue;
+        SDL_SetTextureColorMod(end, item.color.r, item.color.g, item.color.b);
+        SDL_SetTextureAlphaMod(end, item.color.a);
+    }
+    const SDL_Rect& d = item.dst;
+    SDL_Rect left{d.x, d.y, t.ends, d.h}, right{d.x + d.w - t.ends, d.y, t.ends, d.h};
+    if (t.texture) SDL_RenderCopy(renderer_, t.texture, nullptr, &left);
+    if (t.right) SDL_RenderCopy(renderer_, t.right, nullptr, &right);
+    FillRows(*t.rows, SDL_Rect{d.x + t.ends, d.y, d.w - 2 * t.ends, d.h}, item.color);
+}
+
+void UiRenderer::FillRows(const std::vector<std::uint32_t>& rows, const SDL_Rect& dst, SDL_Color color) {
+    const int n = static_cast<int>(rows.size()), h = dst.h;
     if (n == 0) return;
     auto tint = [](std::uint32_t channel, Uint8 by) { return static_cast<Uint8>(channel * by / 255); };
     for (int y = 0; y < h;) {
-        // The rows of one colour together (a texture rounded to another height repeats some).
+        // The rows of one colour together (a column rounded to another height repeats some).
         std::uint32_t p = rows[static_cast<std::size_t>(y) * n / h];
         int end = y + 1;
         while (end < h && rows[static_cast<std::size_t>(end) * n / h] == p) ++end;
-        Uint8 a = tint(p >> 24, item.color.a);
-        SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, tint(p >> 16 & 0xFF, item.color.r), tint(p >> 8 & 0xFF, item.color.g),
-                               tint(p & 0xFF, item.color.b), a);
-        SDL_Rect band{item.dst.x, item.dst.y + y, item.dst.w, end - y};
-        SDL_RenderFillRect(renderer_, &band);
+        Uint8 a = tint(p >> 24, color.a);
+        if (a > 0) {
+            SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, tint(p >> 16 & 0xFF, color.r), tint(p >> 8 & 0xFF, color.g),
+                                   tint(p & 0xFF, color.b), a);
+            SDL_Rect band{dst.x, dst.y + y, dst.w, end - y};
+            SDL_RenderFillRect(renderer_, &band);
+        }
         y = end;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -307,7 +359,7 @@ void UiRenderer::Render(const std::vector<Item>& items) {
             case Item::Sprite: {
                 Texture t = SpriteTexture(item.key, item.dst.w, item.dst.h, item.angle);
                 if (t.rows) {
-                    FillRows(*t.rows, item);
+                    DrawRowSprite(t, item);
                     break;
                 }
                 if (!t.texture) {

@@ -25,10 +25,15 @@ struct RenderHooks {
     std::function<bool(const std::string& name, int w, int h, std::vector<std::uint32_t>& argb)> sprite;
     /// Turns the text of a label marked as legacy-encoded into Unicode for drawing.
     std::function<std::string(const std::string&)> legacyText;
-    /// Whether each row of the named sprite is one colour at any width (a vertical gradient): such
-    /// a sprite, unturned, is painted a pixel wide at the height drawn and filled in row by row,
-    /// which costs neither a picture of its size nor a scaled copy of a smaller one.
-    std::function<bool(const std::string& name)> rowsOfOneColour;
+    /// For a sprite whose rows are each one colour between two ends: each end's width in pixels at
+    /// w x h (0: whole rows, at any width), or -1. Such a sprite, unturned, is painted (with
+    /// `spriteColumns`) as its two ends and one column between them at the size it is drawn; the
+    /// ends are copied and the rows between filled in: no picture of its size is kept and none
+    /// smaller is scaled.
+    std::function<int(const std::string& name, int w, int h)> rowEnds;
+    /// Columns [x0, x1) of a sprite at w x h, as `sprite` paints them. Called on a worker too.
+    std::function<bool(const std::string& name, int w, int h, int x0, int x1, std::vector<std::uint32_t>& argb)>
+        spriteColumns;
 };
 
 class UiRenderer {
@@ -60,20 +65,25 @@ private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
-        const std::vector<std::uint32_t>* rows = nullptr;  // a sprite of one-colour rows: their colours
         bool opaque = false;  // every pixel: copied without blending unless faded
+        // A sprite of one-colour rows: the colours of the rows between its ends, and its ends
+        // (`texture` the left one) `ends` pixels wide.
+        const std::vector<std::uint32_t>* rows = nullptr;
+        SDL_Texture* right = nullptr;
+        int ends = 0;
     };
     // A sprite to paint: the size its texture gets, and its key in the cache.
     struct SpriteSize {
         std::string name, key;
         int w = 0, h = 0;
         bool exact = false;  // at the size drawn, not rounded
-        bool rows = false;   // one pixel wide, filled in row by row
+        int ends = -1;       // >= 0: painted as ends and rows (RenderHooks::rowEnds)
     };
     struct Painted {
         SpriteSize size;
         bool known = false;
-        std::vector<std::uint32_t> pixels;
+        std::vector<std::uint32_t> pixels;  // the picture, or a row sprite's left end
+        std::vector<std::uint32_t> middle, right;  // a row sprite's column between its ends, its right end
     };
     // A label to set: its key in the cache and the picture made for it.
     struct Written {
@@ -98,15 +108,20 @@ private:
     void Render(const std::vector<Item>& items);
     /// An unturned sprite drawn at another size than its texture's.
     void CopyScaledInBands(const Texture& t, const SDL_Rect& dst);
-    /// A sprite of one-colour rows, tinted as a texture's copy would be.
-    void FillRows(const std::vector<std::uint32_t>& rows, const Item& item);
+    /// Paints a sprite (on any thread): its picture, or a row sprite's ends and middle column.
+    void PaintSprite(Painted& painted) const;
+    SDL_Texture* MakeTexture(const std::vector<std::uint32_t>& pixels, int w, int h, bool* opaque = nullptr);
+    /// A sprite of one-colour rows: its ends copied, the rows between filled in, tinted as a
+    /// texture's copy would be.
+    void DrawRowSprite(const Texture& t, const Item& item);
+    void FillRows(const std::vector<std::uint32_t>& rows, const SDL_Rect& dst, SDL_Color color);
 
     SDL_Renderer* renderer_;
     RenderHooks hooks_;
     SdlText text_;
     SdlText asideText_;  // the label worker's fonts: a font's glyphs are made on one thread at a time
     std::unordered_map<std::string, Texture> sprites_;
-    std::unordered_map<std::string, std::vector<std::uint32_t>> rowColours_;  // of the `rows` sprites
+    std::unordered_map<std::string, std::vector<std::uint32_t>> rowColours_;  // of the row sprites
     std::unordered_map<std::string, int> exactSizes_;  // per sprite name: sizes drawn exactly
     std::unordered_map<std::string, Texture> texts_;
     std::unordered_map<std::string, std::string> legacy_;

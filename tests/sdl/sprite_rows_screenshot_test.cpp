@@ -14,24 +14,31 @@
 
 namespace {
 
-// The background at full size tinted, and a half-transparent one over a red panel, with the
-// background's rows filled in one by one or (without the hook) copied from its scaled picture.
+// The background at full size tinted, a panel and the board (small enough to be kept at the size
+// drawn when they are pictures), and faded ones over a red panel; drawn from their ends and rows,
+// or (without the hooks) copied from their pictures.
 std::string Shoot(const TempDir& dir, const std::string& name, bool rowByRow) {
     App::Runtime runtime;
     Engine& engine = runtime.engine();
     GameObject& canvas = Scenes::MakeCanvas(engine, "Canvas");
     Scenes::MakePanel(canvas, "Background", {}, {540, 960}, Color::Rgb(0x2A1B3D), "background");
+    Scenes::MakePanel(canvas, "Panel", {-100, 250}, {300, 300}, Color::Rgb(0xFFF4E0), "panel");
+    Scenes::MakePanel(canvas, "Board", {120, 230}, {280, 280}, Color::Rgb(0x3A2A5A, 200), "board");
     Scenes::MakePanel(canvas, "Red", {0, -200}, {400, 300}, Color::Rgb(0xE02020), "");
     Scenes::MakePanel(canvas, "Veil", {0, -200}, {300, 200}, Color::Rgb(0x80C0FF, 128), "background");
+    Scenes::MakePanel(canvas, "FadedPanel", {0, -380}, {260, 100}, Color::Rgb(0xFFFFFF, 100), "panel");
     RenderHooks hooks;
     hooks.sprite = Assets::DrawSprite;
-    if (rowByRow) hooks.rowsOfOneColour = Assets::RowsOfOneColour;
+    if (rowByRow) {
+        hooks.rowEnds = Assets::RowEnds;
+        hooks.spriteColumns = Assets::DrawSpriteColumns;
+    }
     std::string png = (dir / name).string(), error;
     EXPECT_TRUE(SaveScreenshot(engine, hooks, png, error)) << error;
     return png;
 }
 
-TEST(SpriteRows, AGradientFilledRowByRowLooksAsItsScaledPicture) {
+TEST(SpriteRows, SpritesDrawnFromTheirEndsAndRowsLookAsTheirPictures) {
     TempDir dir;
     Picture rows(Shoot(dir, "rows.png", true)), picture(Shoot(dir, "picture.png", false));
     ASSERT_NE(rows.s, nullptr);
@@ -44,7 +51,8 @@ TEST(SpriteRows, AGradientFilledRowByRowLooksAsItsScaledPicture) {
             SDL_Color a = rows.At(x, y), b = picture.At(x, y);
             most = std::max({most, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
         }
-    // The rows are the gradient's exact colours; the scaled picture's are interpolated from half as many.
+    // The background's rows are the gradient's exact colours; its picture's are interpolated from
+    // half as many.
     EXPECT_LE(most, 2);
     SDL_Color top = rows.At(270, 5), bottom = rows.At(270, 955), veiled = rows.At(270, 680);
     EXPECT_GT(top.b, bottom.b) << "lighter at the top";

@@ -22,7 +22,8 @@ SDL_Surface* ShootScene(Engine& engine, const std::filesystem::path& folder, con
     std::string path = keep ? std::string(keep) + "/" + name : (folder / name).string();
     RenderHooks hooks;
     hooks.sprite = Assets::DrawSprite;
-    hooks.rowsOfOneColour = Assets::RowsOfOneColour;
+    hooks.rowEnds = Assets::RowEnds;
+    hooks.spriteColumns = Assets::DrawSpriteColumns;
     hooks.legacyText = Texts::BijoyToUnicode;
     std::string error;
     if (!SaveScreenshot(engine, hooks, path, error)) {
