@@ -124,8 +124,12 @@ struct StoreOptions {
     int queueLimit = 10000;                // units waiting beyond this are answered 503
     /// Where the SQLite writer hands the answers of a committed batch, in a few parts: each part
     /// runs every `finish` of its units. Empty: the writer runs them itself. The service gives
-    /// them to its network threads, so that the thread that synced goes on with the next sync at once.
-    std::function<void(std::function<void()>)> handOut;
+    /// them to its network threads, so that the thread that synced goes on with the next sync at
+    /// once. `handOut(home, part)`: the units of a part with a home of 0 or more were all submitted
+    /// on the thread whose `handOutHome()` that was (the network thread of their connections);
+    /// the rest (home -1) are cut into `handOutParts` parts.
+    std::function<void(int home, std::function<void()>)> handOut;
+    std::function<int()> handOutHome;      // the submitting thread's home, 0 to handOutParts - 1, or -1
     int handOutParts = 1;                  // into how many parts a batch is cut (one per network thread)
     /// SQLite: stands in for the fdatasync of the write-ahead log before a batch is answered
     /// (tests make it fail); returns 0 when the log is on disk. Empty: fdatasync itself.
