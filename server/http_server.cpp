@@ -201,6 +201,7 @@ private:
         // The headers the API reads and the proxy's, by their lower-case names; of a repeated
         // one, the last counts. The others are not copied.
         const std::string& proxy = server_->options.trustedProxyHeader;
+        r.headers.reserve(8);
         for (const auto& field : req) {
             beast::string_view raw = field.name_string();
             if (raw.size() > 32) {  // longer than any the API reads

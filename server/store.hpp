@@ -94,13 +94,20 @@ private:
     template <class F, class D>
     void Run(Mode mode, F work, D done) {
         using T = std::invoke_result_t<F&, Db&>;
-        auto slot = std::make_shared<std::optional<T>>();
-        Submit(mode, [work = std::move(work), slot](Db& db) mutable { slot->emplace(work(db)); },
-               [mode, slot, done = std::move(done)](const Reply* failure) mutable {
-                   if (failure || !slot->has_value())
-                       done(Result<T>(failure ? *failure : FailureOf(mode)));
+        // The work, its value and `done` in one allocation; the unit and its finish each hold
+        // only a pointer to it, small enough for std::function to keep without one of its own.
+        struct State {
+            F work;
+            D done;
+            std::optional<T> value;
+        };
+        auto state = std::make_shared<State>(State{std::move(work), std::move(done), std::nullopt});
+        Submit(mode, [state](Db& db) { state->value.emplace(state->work(db)); },
+               [mode, state](const Reply* failure) {
+                   if (failure || !state->value.has_value())
+                       state->done(Result<T>(failure ? *failure : FailureOf(mode)));
                    else
-                       done(Result<T>(std::move(**slot)));
+                       state->done(Result<T>(std::move(*state->value)));
                });
     }
     template <class F>
