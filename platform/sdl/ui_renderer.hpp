@@ -2,7 +2,7 @@
 // Rasterises the UI's draw list (platform/ui/draw_list.hpp) with an SDL renderer: plain
 // rectangles, sprites from a sprite source and shaped text, converted from canvas units to
 // pixels. Draw() skips the work when the picture is the same as last time, so an idle screen
-// costs almost nothing. Main thread only.
+// costs almost nothing. Called on the main thread; it runs workers of its own for a new screen.
 #include <SDL.h>
 
 #include <cstdint>
@@ -68,16 +68,26 @@ private:
         bool known = false;
         std::vector<std::uint32_t> pixels;
     };
+    // A label to set: its key in the cache and the picture made for it.
+    struct Written {
+        const Item* item;
+        std::string key;
+        SDL_Surface* surface;
+    };
     // The draw list in screen pixels, as SDL draws it.
     void ToPixels(Engine& engine, const std::vector<DrawItem>& list, std::vector<Item>& out);
     SpriteSize SizeFor(const std::string& name, int w, int h);
     Texture SpriteTexture(const std::string& name, int w, int h);
     Texture Upload(Painted& painted);
-    /// Paints the frame's sprites that have no texture yet on a worker thread while this one sets
-    /// the frame's new text, then makes their textures.
+    /// Paints the frame's sprites that have no texture yet on a worker thread and sets its new
+    /// labels on this one and another worker, then makes their textures.
     void PrepareNew(const std::vector<Item>& items);
     const std::string& LegacyText(const std::string& text);  // transcoded once, then remembered
+    static std::string TextKey(const Item& item);
     Texture TextTexture(const Item& item);
+    /// The label's picture (the caller owns it), or nullptr; on any thread, with fonts it alone uses.
+    static SDL_Surface* TextSurface(SdlText& text, const Item& item);
+    Texture UploadText(const std::string& key, SDL_Surface* surface);
     void Render(const std::vector<Item>& items);
     /// An unturned sprite drawn at another size than its texture's.
     void CopyScaledInBands(const Texture& t, const SDL_Rect& dst);
@@ -85,6 +95,7 @@ private:
     SDL_Renderer* renderer_;
     RenderHooks hooks_;
     SdlText text_;
+    SdlText asideText_;  // the label worker's fonts: a font's glyphs are made on one thread at a time
     std::unordered_map<std::string, Texture> sprites_;
     std::unordered_map<std::string, int> exactSizes_;  // per sprite name: sizes drawn exactly
     std::unordered_map<std::string, Texture> texts_;
