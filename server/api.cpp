@@ -31,11 +31,17 @@ std::string_view Api::EndpointName(const std::string& path) const {
     return "unknown";
 }
 
+bool Api::ReadsHeader(std::string_view name) {
+    // The key pair and device tokens, x-api-a to x-api-f, and the replay headers.
+    return (name.size() == 7 && name.substr(0, 6) == "x-api-") || name == "idempotency-key" || name == "credit-stream" ||
+           name == "credit-sequence";
+}
+
 void Api::Expire() { ledger_.Expire(); }
 
 bool Api::Authenticate(const Call& call) const {
     // The game's key pair, compared in constant time against every accepted pair.
-    std::string keyId = call.Header("x-api-b"), keySecret = call.Header("x-api-d");
+    const std::string &keyId = call.Header("x-api-b"), &keySecret = call.Header("x-api-d");
     bool keyOk = false;
     for (const auto& [id, secret] : settings_.keyPairs) keyOk |= SameSecret(keyId, id) & SameSecret(keySecret, secret);
     if (!keyOk) {

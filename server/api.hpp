@@ -23,6 +23,8 @@ class Api {
 public:
     Api(Settings settings, Ledger& ledger, HashPool& hashing);
     void Handle(Request request, Respond respond);
+    /// Whether the API reads the header of this lower-case name (the HTTP layer keeps no others).
+    static bool ReadsHeader(std::string_view name);
     /// The route's name for the access log ("addpoint", "user/login", ...), or "unknown".
     std::string_view EndpointName(const std::string& path) const;
     /// Deletes idempotency rows past their window and old rate-limit counters; call now and then.

@@ -1,8 +1,10 @@
 #pragma once
 // One request on its way through the checks, a handler and the ledger, and how it is answered.
 #include <functional>
-#include <map>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <variant>
 
 #include "server/body_fields.hpp"
@@ -13,7 +15,23 @@ namespace Server {
 
 struct Request {
     std::string path;                            // the request target, e.g. "/api/user/login"
-    std::map<std::string, std::string> headers;  // every header, by its lower-case name; of a repeated one, the last
+    // The headers the API reads (Api::ReadsHeader) and the trusted proxy's, by their lower-case
+    // names; of a repeated one, the last.
+    std::vector<std::pair<std::string, std::string>> headers;
+    const std::string* FindHeader(std::string_view name) const {
+        for (const auto& [n, v] : headers)
+            if (n == name) return &v;
+        return nullptr;
+    }
+    /// Sets `name` (lower-case) to `value`, replacing an earlier one of that name.
+    void SetHeader(std::string name, std::string value) {
+        for (auto& [n, v] : headers)
+            if (n == name) {
+                v = std::move(value);
+                return;
+            }
+        headers.emplace_back(std::move(name), std::move(value));
+    }
     std::string body;
     std::string source;                          // the client's address (peer or trusted proxy header)
 };
@@ -47,11 +65,12 @@ struct Call {
         std::string().swap(request.body);
         body = BodyFields();
     }
-    std::string Header(const char* name) const {
-        auto it = request.headers.find(name);
-        return it == request.headers.end() ? std::string() : it->second;
+    const std::string& Header(std::string_view name) const {
+        static const std::string none;
+        const std::string* v = request.FindHeader(name);
+        return v ? *v : none;
     }
-    bool HasHeader(const char* name) const { return request.headers.count(name) > 0; }
+    bool HasHeader(std::string_view name) const { return request.FindHeader(name) != nullptr; }
 };
 
 /// Sends a ledger's result: the value through `build`, or the refusal or failure as it is.

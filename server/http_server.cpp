@@ -198,16 +198,29 @@ private:
         if (req.method() != http::verb::post) return Send(405, 4050, kNotPost, keepAlive_);
         Request r;
         r.path = std::move(target);
-        // Every header, by its lower-case name; of a repeated one, the last counts.
+        // The headers the API reads and the proxy's, by their lower-case names; of a repeated
+        // one, the last counts. The others are not copied.
+        const std::string& proxy = server_->options.trustedProxyHeader;
+        r.headers.reserve(8);
         for (const auto& field : req) {
-            std::string name(field.name_string());
-            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            r.headers[std::move(name)] = std::string(field.value());
+            beast::string_view raw = field.name_string();
+            if (raw.size() > 32) {  // longer than any the API reads
+                if (beast::iequals(raw, proxy)) r.SetHeader(proxy, std::string(field.value()));
+                continue;
+            }
+            char lower[32];
+            for (std::size_t i = 0; i < raw.size(); ++i) lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(raw[i])));
+            std::string_view name(lower, raw.size());
+            if (!Api::ReadsHeader(name) && name != proxy) continue;
+            r.SetHeader(std::string(name), std::string(field.value()));
         }
         r.source = Source(r);
         r.body = std::move(req.body());
+        // An answer handed out on the connection's own thread is sent at once (the store hands
+        // each network thread the answers of its own connections together); from another
+        // thread it goes to the connection's.
         server_->api.Handle(std::move(r), [self = shared_from_this()](std::function<Reply()> build) {
-            net::post(self->stream_.get_executor(), [self, build = std::move(build)] {
+            net::dispatch(self->stream_.get_executor(), [self, build = std::move(build)] {
                 Reply reply;
                 try {
                     reply = build();
@@ -245,9 +258,9 @@ private:
     std::string Source(const Request& r) const {
         const std::string& header = server_->options.trustedProxyHeader;
         if (header.empty()) return peer_;
-        auto it = r.headers.find(header);
-        if (it == r.headers.end()) return peer_;
-        std::string last = it->second.substr(it->second.rfind(',') == std::string::npos ? 0 : it->second.rfind(',') + 1);
+        const std::string* value = r.FindHeader(header);
+        if (!value) return peer_;
+        std::string last = value->substr(value->rfind(',') == std::string::npos ? 0 : value->rfind(',') + 1);
         auto b = last.find_first_not_of(" \t"), e = last.find_last_not_of(" \t");
         if (b == std::string::npos) return peer_;
         last = last.substr(b, e - b + 1);

@@ -22,8 +22,16 @@ NetworkContexts::~NetworkContexts() {
     while (!contexts_.empty()) contexts_.pop_back();
 }
 
+namespace {
+thread_local int currentIndex = -1;
+}  // namespace
+
+int NetworkContexts::CurrentIndex() { return currentIndex; }
+
 void NetworkContexts::Run(AccessLog& log) {
-    auto run = [&log](boost::asio::io_context& context) {
+    auto run = [&log, this](boost::asio::io_context& context) {
+        for (std::size_t i = 0; i < contexts_.size(); ++i)
+            if (contexts_[i].get() == &context) currentIndex = static_cast<int>(i);
         for (;;) {
             try {
                 context.run();
@@ -36,6 +44,7 @@ void NetworkContexts::Run(AccessLog& log) {
     std::vector<std::thread> pool;
     for (std::size_t i = 1; i < contexts_.size(); ++i) pool.emplace_back([&run, this, i] { run(*contexts_[i]); });
     run(first());
+    currentIndex = -1;
     for (auto& t : pool) t.join();
 }
 

@@ -29,6 +29,8 @@ public:
     void Run(AccessLog& log);
     /// Ends Run on every thread.
     void Stop();
+    /// The index of the context the calling thread runs (0 for the first), or -1 on any other thread.
+    static int CurrentIndex();
 
 private:
     using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;

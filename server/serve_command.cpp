@@ -72,16 +72,20 @@ bool ParseListen(const std::string& listen, ListenAddress& out) {
     return true;
 }
 
-// A batch's answers go to the network threads in one part each (each answer then goes on to its
-// connection's own thread).
+// A batch's answers go to the network threads in one part each: the answers of a thread's own
+// connections to that thread, where they are sent at once; the others (units submitted on no
+// network thread) in turn, and each answer then goes on to its connection's own thread.
 StoreOptions StoreOptionsFor(const Settings& settings, NetworkContexts& contexts) {
     StoreOptions options = StoreOptionsOf(settings);
     auto next = std::make_shared<std::atomic<std::size_t>>(0);
-    options.handOut = [&contexts, next](std::function<void()> part) {
+    options.handOut = [&contexts, next](int home, std::function<void()> part) {
         const auto& all = contexts.all();
-        std::size_t i = next->fetch_add(1, std::memory_order_relaxed) % all.size();
+        std::size_t i = home >= 0 && static_cast<std::size_t>(home) < all.size()
+                            ? static_cast<std::size_t>(home)
+                            : next->fetch_add(1, std::memory_order_relaxed) % all.size();
         boost::asio::post(*all[i], std::move(part));
     };
+    options.handOutHome = [] { return NetworkContexts::CurrentIndex(); };
     options.handOutParts = contexts.threads();
     return options;
 }

@@ -158,7 +158,7 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::Submit(Mode mode, Unit unit, Finish finish) {
-    StoreJob job{mode, std::move(unit), std::move(finish)};
+    StoreJob job{mode, std::move(unit), std::move(finish), options_.handOutHome ? options_.handOutHome() : -1};
     if (!(mode == Mode::Read ? reads_ : writes_).Push(job)) RefuseBusy(job);
 }
 
@@ -357,19 +357,37 @@ void SqliteStore::HandOut(std::vector<StoreJob> batch, std::vector<std::optional
         std::vector<StoreJob> jobs;
         std::vector<std::optional<Reply>> failures;
     };
-    std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, options_.handOutParts)), 1, batch.size());
-    std::size_t per = (batch.size() + parts - 1) / parts;
-    for (std::size_t from = 0; from < batch.size(); from += per) {
-        auto part = std::make_shared<Part>();
-        std::size_t to = std::min(batch.size(), from + per);
-        part->jobs.assign(std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(from)),
-                          std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(to)));
-        part->failures.assign(std::make_move_iterator(failures.begin() + static_cast<std::ptrdiff_t>(from)),
-                              std::make_move_iterator(failures.begin() + static_cast<std::ptrdiff_t>(to)));
+    std::size_t parts = static_cast<std::size_t>(std::max(1, options_.handOutParts));
+    // One part for each home, so that each network thread answers its own connections in one go;
+    // the units without one (homes[parts]) are cut into `parts` parts as they come.
+    std::vector<std::shared_ptr<Part>> homes(parts + 1);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        int h = batch[i].home;
+        std::size_t slot = h >= 0 && static_cast<std::size_t>(h) < parts ? static_cast<std::size_t>(h) : parts;
+        auto& part = homes[slot];
+        if (!part) part = std::make_shared<Part>();
+        part->jobs.push_back(std::move(batch[i]));
+        part->failures.push_back(std::move(failures[i]));
+    }
+    auto send = [this](int home, const std::shared_ptr<Part>& part) {
         try {
-            options_.handOut([part] { FinishAll(part->jobs, part->failures); });
+            options_.handOut(home, [part] { FinishAll(part->jobs, part->failures); });
         } catch (...) {
             FinishAll(part->jobs, part->failures);  // nowhere to hand them (out of memory): answered here
+        }
+    };
+    for (std::size_t h = 0; h < parts; ++h)
+        if (homes[h]) send(static_cast<int>(h), homes[h]);
+    if (auto rest = homes[parts]) {
+        std::size_t per = (rest->jobs.size() + parts - 1) / parts;  // at least 1
+        for (std::size_t from = 0; from < rest->jobs.size(); from += per) {
+            auto part = std::make_shared<Part>();
+            std::size_t to = std::min(rest->jobs.size(), from + per);
+            part->jobs.assign(std::make_move_iterator(rest->jobs.begin() + static_cast<std::ptrdiff_t>(from)),
+                              std::make_move_iterator(rest->jobs.begin() + static_cast<std::ptrdiff_t>(to)));
+            part->failures.assign(std::make_move_iterator(rest->failures.begin() + static_cast<std::ptrdiff_t>(from)),
+                                  std::make_move_iterator(rest->failures.begin() + static_cast<std::ptrdiff_t>(to)));
+            send(-1, part);
         }
     }
 }

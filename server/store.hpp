@@ -94,13 +94,20 @@ private:
     template <class F, class D>
     void Run(Mode mode, F work, D done) {
         using T = std::invoke_result_t<F&, Db&>;
-        auto slot = std::make_shared<std::optional<T>>();
-        Submit(mode, [work = std::move(work), slot](Db& db) mutable { slot->emplace(work(db)); },
-               [mode, slot, done = std::move(done)](const Reply* failure) mutable {
-                   if (failure || !slot->has_value())
-                       done(Result<T>(failure ? *failure : FailureOf(mode)));
+        // The work, its value and `done` in one allocation; the unit and its finish each hold
+        // only a pointer to it, small enough for std::function to keep without one of its own.
+        struct State {
+            F work;
+            D done;
+            std::optional<T> value;
+        };
+        auto state = std::make_shared<State>(State{std::move(work), std::move(done), std::nullopt});
+        Submit(mode, [state](Db& db) { state->value.emplace(state->work(db)); },
+               [mode, state](const Reply* failure) {
+                   if (failure || !state->value.has_value())
+                       state->done(Result<T>(failure ? *failure : FailureOf(mode)));
                    else
-                       done(Result<T>(std::move(**slot)));
+                       state->done(Result<T>(std::move(*state->value)));
                });
     }
     template <class F>
@@ -124,8 +131,12 @@ struct StoreOptions {
     int queueLimit = 10000;                // units waiting beyond this are answered 503
     /// Where the SQLite writer hands the answers of a committed batch, in a few parts: each part
     /// runs every `finish` of its units. Empty: the writer runs them itself. The service gives
-    /// them to its network threads, so that the thread that synced goes on with the next sync at once.
-    std::function<void(std::function<void()>)> handOut;
+    /// them to its network threads, so that the thread that synced goes on with the next sync at
+    /// once. `handOut(home, part)`: the units of a part with a home of 0 or more were all submitted
+    /// on the thread whose `handOutHome()` that was (the network thread of their connections);
+    /// the rest (home -1) are cut into `handOutParts` parts.
+    std::function<void(int home, std::function<void()>)> handOut;
+    std::function<int()> handOutHome;      // the submitting thread's home, 0 to handOutParts - 1, or -1
     int handOutParts = 1;                  // into how many parts a batch is cut (one per network thread)
     /// SQLite: stands in for the fdatasync of the write-ahead log before a batch is answered
     /// (tests make it fail); returns 0 when the log is on disk. Empty: fdatasync itself.

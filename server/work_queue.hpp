@@ -14,6 +14,7 @@ struct StoreJob {
     Store::Mode mode;
     Store::Unit unit;
     Store::Finish finish;
+    int home = -1;  // StoreOptions::handOutHome of the submitting thread
 };
 
 template <class Job>
@@ -22,19 +23,28 @@ public:
     explicit BoundedQueue(std::size_t limit) : limit_(limit) {}
     /// Queues `job`; false (and `job` untouched) when `limit` jobs are already waiting or the queue stopped.
     bool Push(Job& job) {
+        bool wake;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_ || jobs_.size() >= limit_) return false;
             jobs_.push_back(std::move(job));
+            // A taker only sleeps on an empty queue, so while no more jobs wait than takers sleep,
+            // each job may be the one a sleeper waits for; past that every sleeper has been woken
+            // and takes jobs until none are left. The writer is woken once per batch, not per job.
+            wake = jobs_.size() <= sleepers_;
         }
-        wake_.notify_one();
+        if (wake) wake_.notify_one();
         return true;
     }
     /// Waits for at least one job and takes up to `max`; empty once Stop was called and nothing waits.
     std::vector<Job> Take(std::size_t max) {
         std::vector<Job> out;
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        while (!stopping_ && jobs_.empty()) {
+            ++sleepers_;
+            wake_.wait(lock);
+            --sleepers_;
+        }
         out.reserve(std::min(max, jobs_.size()));
         while (!jobs_.empty() && out.size() < max) {
             out.push_back(std::move(jobs_.front()));
@@ -72,6 +82,7 @@ private:
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     std::size_t limit_;
+    std::size_t sleepers_ = 0;  // takers waiting in Take
     bool stopping_ = false;
 };
 
