@@ -325,4 +325,33 @@ TEST_F(PgCreditGroups, AGroupRunsWhileTheOneBeforeCommitsButAnAccountsNextCredit
     }
 }
 
+// A group reads its accounts in one pass, in the order of their ids: an unknown id before, between
+// and after known ones, and a known id with another account's user name, are each refused alone.
+TEST_F(PgCreditGroups, EachCreditOfAGroupFindsItsOwnAccountByIdAndUserName) {
+    Account low = NewAccount(*client, "LOWACCT01"), high = NewAccount(*client, "HIGHACCT1");
+    if (high.first < low.first) std::swap(low, high);
+    auto Between = [](const std::string& a, const std::string& b) {
+        std::string id = a;  // a string just after `a`, before `b` unless they share all but the last byte
+        id.back() = static_cast<char>(id.back() + 1);
+        return id < b ? id : a + "0";
+    };
+    Account before{"0", "NOBODY001"}, between{Between(low.first, high.first), "NOBODY002"}, after{high.first + "z", "NOBODY003"};
+    Account lowWrongName{low.first, high.second};
+    auto replies = AsOneGroup({{Credit(after, 1), "a"},
+                               {Credit(high, 2), "h"},
+                               {Credit(lowWrongName, 1), "w"},
+                               {Credit(between, 1), "b"},
+                               {Credit(low, 3), "l"},
+                               {Credit(before, 1), "z"}});
+    std::vector<int> expected = {401, 200, 401, 401, 200, 401};
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(replies[i].status, expected[i]) << replies[i].body;
+    }
+    EXPECT_EQ(replies[1].json()["data"]["point"], 2) << replies[1].body;
+    EXPECT_EQ(replies[4].json()["data"]["point"], 3) << replies[4].body;
+    EXPECT_EQ(Balance(low), 300);
+    EXPECT_EQ(Balance(high), 200);
+}
+
 }  // namespace
