@@ -68,6 +68,7 @@ int GameSession::Open() {
     // From here on Ctrl+C and SIGTERM end the run in order (the preferences are saved).
     InstallStopSignals();
     hooks_.sprite = Assets::DrawSprite;
+    hooks_.rowsOfOneColour = Assets::RowsOfOneColour;
     hooks_.legacyText = Texts::BijoyToUnicode;
     if (options_.headless) {
         platform_ = std::make_unique<HeadlessPlatform>(
@@ -139,7 +140,7 @@ int GameSession::ReadScript() {
         std::cerr << "match3: " << options_.script << ": " << error << "\n";
         return 2;
     }
-    RenderHooks scriptHooks{Assets::DrawSprite, Texts::BijoyToUnicode};
+    RenderHooks scriptHooks{Assets::DrawSprite, Texts::BijoyToUnicode, Assets::RowsOfOneColour};
     script_ = std::make_unique<ScriptPlayer>(std::move(*commands), scriptHooks, Match3StateFields);
     return kRunning;
 }

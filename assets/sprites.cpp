@@ -277,4 +277,6 @@ bool DrawSprite(const std::string& name, int w, int h, std::vector<std::uint32_t
     return DrawPrototypeSprite(name, w, h, out);
 }
 
+bool RowsOfOneColour(const std::string& name) { return name == "background"; }
+
 }  // namespace Assets

@@ -11,4 +11,6 @@ namespace Assets {
 /// Draws sprite `name` at w x h pixels into `argb` (0xAARRGGBB, rows top first). Pictures meant
 /// to be tinted by their widget's colour are drawn in white and greys. False for an unknown name.
 bool DrawSprite(const std::string& name, int w, int h, std::vector<std::uint32_t>& argb);
+/// Whether every row of sprite `name` is one colour, at any width (the backgrounds' gradient).
+bool RowsOfOneColour(const std::string& name);
 }  // namespace Assets

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/engine/log.hpp"
 #include "platform/system/utf8.hpp"
 
 namespace {
+// FreeType's library, which every font shares, is changed by opening and closing a face.
+std::mutex g_openClose;
+
 std::string FirstExisting(std::initializer_list<const char*> paths) {
     for (const char* p : paths)
         if (std::filesystem::exists(p)) return p;
@@ -42,6 +46,7 @@ SdlText::SdlText() {
 }
 
 SdlText::~SdlText() {
+    std::lock_guard<std::mutex> lock(g_openClose);
     for (auto& [key, face] : fonts_) TTF_CloseFont(face.font);
 }
 
@@ -61,7 +66,11 @@ TTF_Font* SdlText::Font(bool bengali, bool bold, int px) {
         return face.font;
     }
     const std::string& path = (bengali ? bengaliPath_ : latinPath_)[bold ? 1 : 0];
-    TTF_Font* f = TTF_OpenFont(path.c_str(), px);
+    TTF_Font* f = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_openClose);
+        f = TTF_OpenFont(path.c_str(), px);
+    }
     if (!f) {
         Log::Warning("Cannot open the font " + path + ": " + TTF_GetError());
         return nullptr;
@@ -92,12 +101,16 @@ std::vector<SdlText::Run> SdlText::SplitByScript(const std::string& utf8) {
     return runs;
 }
 
-int SdlText::Measure(const std::string& utf8, int px, bool bold) {
+int SdlText::Measure(const std::string& utf8, int px, bool bold, int* height) {
     int total = 0;
+    if (height) *height = 0;
     for (const Run& r : SplitByScript(utf8)) {
         TTF_Font* f = Font(r.bengali, bold, px);
         int w = 0, h = 0;
-        if (f && TTF_SizeUTF8(f, r.text.c_str(), &w, &h) == 0) total += w;
+        if (f && TTF_SizeUTF8(f, r.text.c_str(), &w, &h) == 0) {
+            total += w;
+            if (height) *height = std::max(*height, h);
+        }
     }
     return total;
 }
@@ -128,8 +141,8 @@ SDL_Surface* SdlText::RenderLine(const std::string& utf8, int px, bool bold, SDL
     return line;
 }
 
-SDL_Surface* SdlText::RenderWrapped(const std::string& utf8, int px, bool bold, SDL_Color color, int maxWidth) {
-    // Greedy line breaking at spaces; each line is drawn with RenderLine (so runs are split).
+std::vector<std::string> SdlText::BreakLines(const std::string& utf8, int px, bool bold, int maxWidth) {
+    // Greedy line breaking at spaces.
     std::vector<std::string> lines;
     std::string current;
     std::size_t i = 0;
@@ -147,6 +160,21 @@ SDL_Surface* SdlText::RenderWrapped(const std::string& utf8, int px, bool bold, 
         i = space + 1;
     }
     if (!current.empty()) lines.push_back(current);
+    return lines;
+}
+
+int SdlText::LinesHeight(const std::vector<std::string>& lines, int px, bool bold) {
+    int total = 0;
+    for (const std::string& l : lines) {
+        int h = 0;
+        Measure(l, px, bold, &h);
+        total += h;
+    }
+    return total;
+}
+
+SDL_Surface* SdlText::RenderLines(const std::vector<std::string>& lines, int px, bool bold, SDL_Color color) {
+    // Each line is drawn with RenderLine (so runs are split), centred.
     std::vector<SDL_Surface*> rendered;
     int width = 0, height = 0;
     for (const auto& l : lines) {

@@ -1,7 +1,8 @@
 #pragma once
 // Text with SDL_ttf (HarfBuzz shaping): Latin with Noto Sans (or DejaVu Sans), Bengali with Noto
 // Sans Bengali and the script "Beng". A line is split into runs by script, since the Bengali font
-// has no Latin letters and SDL_ttf has no fallback. Main thread only.
+// has no Latin letters and SDL_ttf has no fallback. One thread at a time uses an instance; two
+// instances may work on two threads (their fonts are opened and closed under one lock).
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -20,10 +21,14 @@ public:
     bool ok() const { return ok_; }
     /// A new surface (caller frees) with the text in one line at `px` pixels, or nullptr.
     SDL_Surface* RenderLine(const std::string& utf8, int px, bool bold, SDL_Color color);
-    /// Like RenderLine, broken into lines no wider than maxWidth where spaces allow.
-    SDL_Surface* RenderWrapped(const std::string& utf8, int px, bool bold, SDL_Color color, int maxWidth);
-    /// Width in pixels of a line.
-    int Measure(const std::string& utf8, int px, bool bold);
+    /// The text broken into lines no wider than maxWidth where spaces allow.
+    std::vector<std::string> BreakLines(const std::string& utf8, int px, bool bold, int maxWidth);
+    /// The height in pixels of RenderLines' picture of these lines, without drawing them.
+    int LinesHeight(const std::vector<std::string>& lines, int px, bool bold);
+    /// The lines one under the other, centred; nullptr if none has anything to draw.
+    SDL_Surface* RenderLines(const std::vector<std::string>& lines, int px, bool bold, SDL_Color color);
+    /// Width in pixels of a line; with `height`, also the height of its picture.
+    int Measure(const std::string& utf8, int px, bool bold, int* height = nullptr);
 
     struct Run {
         std::string text;

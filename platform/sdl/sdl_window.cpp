@@ -24,6 +24,9 @@ bool SdlWindow::Open(const std::string& title, Engine& engine, RenderHooks hooks
     // frame. With a fixed threshold they always come from mmap and go back when freed; glibc's
     // moving threshold would rise past them after the first free and keep them in the heap.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // A new screen is made by three threads at once (UiRenderer::PrepareNew); with an arena each,
+    // what the workers allocate stays in arenas of their own, some 0.4 MB more at the peak.
+    mallopt(M_ARENA_MAX, 2);
     // SDL reaches the input method (IBus) over the D-Bus session bus. Where there is none, libdbus
     // would start one through dbus-launch (a fork and exec on every start, some 10 ms) on which no
     // input method runs: say there is no bus instead.

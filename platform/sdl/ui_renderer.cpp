@@ -1,8 +1,10 @@
 #include "platform/sdl/ui_renderer.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
+#include <tuple>
 #ifndef __EMSCRIPTEN__
 #include <thread>
 #endif
@@ -16,6 +18,8 @@ constexpr std::size_t kTextCacheLimit = 512;
 constexpr int kExactSizesPerSprite = 16;
 // Fewer new sprites than this are painted on this thread: a worker would cost more than it saves.
 constexpr std::size_t kSpritesWorthAWorker = 4;
+// Fewer new labels than this are all set on this thread.
+constexpr std::size_t kLabelsWorthAWorker = 4;
 
 SDL_Color ToSdl(Color c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 bool SameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
@@ -78,8 +82,13 @@ const std::string& UiRenderer::LegacyText(const std::string& text) {
     return it->second;
 }
 
-UiRenderer::SpriteSize UiRenderer::SizeFor(const std::string& name, int w, int h) {
+UiRenderer::SpriteSize UiRenderer::SizeFor(const std::string& name, int w, int h, double angle) {
     auto keyOf = [&name](int kw, int kh) { return name + "@" + std::to_string(kw) + "x" + std::to_string(kh); };
+    if (angle == 0 && hooks_.rowsOfOneColour && hooks_.rowsOfOneColour(name)) {
+        std::string exact = keyOf(1, h) + "rows";
+        if (sprites_.count(exact) || exactSizes_[name] < kExactSizesPerSprite) return {name, exact, 1, h, true, true};
+        return {name, keyOf(1, Bucket(h)) + "rows", 1, Bucket(h), false, true};
+    }
     // Large pictures are smooth shapes: drawing them at half size and scaling up looks the same
     // and takes a quarter of the start-up time.
     if (w * h > 120000) {
@@ -98,14 +107,21 @@ UiRenderer::SpriteSize UiRenderer::SizeFor(const std::string& name, int w, int h
 UiRenderer::Texture UiRenderer::Upload(Painted& painted) {
     Texture t;
     const SpriteSize& size = painted.size;
-    if (painted.known) {
+    if (painted.known && size.rows) {
+        std::vector<std::uint32_t>& rows = rowColours_[size.key];
+        rows = std::move(painted.pixels);
+        t.rows = &rows;
+        t.w = size.w;
+        t.h = size.h;
+    } else if (painted.known) {
         t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size.w, size.h);
         if (t.texture) {
             SDL_UpdateTexture(t.texture, nullptr, painted.pixels.data(), size.w * 4);
-            // An opaque picture is copied without blending: the same pixels, in half the time.
-            bool opaque = std::all_of(painted.pixels.begin(), painted.pixels.end(),
-                                      [](std::uint32_t p) { return p >> 24 == 0xFF; });
-            SDL_SetTextureBlendMode(t.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            // An opaque picture is copied without blending (the same pixels, in half the time) unless
+            // it is drawn faded.
+            t.opaque = std::all_of(painted.pixels.begin(), painted.pixels.end(),
+                                   [](std::uint32_t p) { return p >> 24 == 0xFF; });
+            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
             t.w = size.w;
             t.h = size.h;
         }
@@ -115,8 +131,8 @@ UiRenderer::Texture UiRenderer::Upload(Painted& painted) {
     return t;
 }
 
-UiRenderer::Texture UiRenderer::SpriteTexture(const std::string& name, int w, int h) {
-    SpriteSize size = SizeFor(name, w, h);
+UiRenderer::Texture UiRenderer::SpriteTexture(const std::string& name, int w, int h, double angle) {
+    SpriteSize size = SizeFor(name, w, h, angle);
     auto it = sprites_.find(size.key);
     if (it != sprites_.end()) return it->second;
     Painted painted{size, false, {}};
@@ -129,52 +145,103 @@ void UiRenderer::PrepareNew(const std::vector<Item>& items) {
     std::set<std::string> seen;
     for (const Item& item : items) {
         if (item.kind != Item::Sprite) continue;
-        SpriteSize size = SizeFor(item.key, item.dst.w, item.dst.h);
+        SpriteSize size = SizeFor(item.key, item.dst.w, item.dst.h, item.angle);
         if (sprites_.count(size.key) || !seen.insert(size.key).second) continue;
         toPaint.push_back(Painted{size, false, {}});
     }
-    if (toPaint.size() < kSpritesWorthAWorker) return;  // Render paints them as it meets them
-    auto paint = [this, &toPaint] {
-        for (Painted& p : toPaint) p.known = hooks_.sprite && hooks_.sprite(p.size.name, p.size.w, p.size.h, p.pixels);
-    };
+    std::vector<Written> toWrite;
+    for (const Item& item : items) {
+        if (item.kind != Item::Label || item.key.empty()) continue;
+        std::string key = TextKey(item);
+        if (texts_.count(key) || !seen.insert(key).second) continue;
+        toWrite.push_back(Written{&item, std::move(key), nullptr});
+    }
+    bool paintAside = toPaint.size() >= kSpritesWorthAWorker, writeAside = toWrite.size() >= kLabelsWorthAWorker;
+    if (!paintAside && !writeAside) return;  // Render makes them as it meets them
 #ifdef __EMSCRIPTEN__
-    paint();
+    for (Painted& p : toPaint) p.known = hooks_.sprite && hooks_.sprite(p.size.name, p.size.w, p.size.h, p.pixels);
+    for (Written& w : toWrite) w.surface = TextSurface(text_, *w.item);
 #else
-    std::thread painter(paint);
-    for (const Item& item : items)
-        if (item.kind == Item::Label && !item.key.empty()) TextTexture(item);
-    painter.join();
+    // The labels in order of size (a font set to another size forgets the glyphs it has made),
+    // shared between this thread and a worker with fonts of its own by the letters each has; the
+    // sprites are painted by a worker, and by each of the two others once its labels are set.
+    std::stable_sort(toWrite.begin(), toWrite.end(), [](const Written& a, const Written& b) {
+        return std::tie(a.item->bold, a.item->px) < std::tie(b.item->bold, b.item->px);
+    });
+    std::vector<Written*> mine, aside;
+    std::size_t mineLetters = 0, asideLetters = 0;
+    for (Written& w : toWrite) {
+        bool toAside = writeAside && asideLetters < mineLetters;
+        (toAside ? aside : mine).push_back(&w);
+        (toAside ? asideLetters : mineLetters) += w.item->key.size();
+    }
+    // The largest first, so that no thread starts a long one when the others are done.
+    std::stable_sort(toPaint.begin(), toPaint.end(),
+                     [](const Painted& a, const Painted& b) { return a.size.w * a.size.h > b.size.w * b.size.h; });
+    std::atomic<std::size_t> next{0};
+    auto paint = [this, &toPaint, &next] {
+        for (std::size_t i = next++; i < toPaint.size(); i = next++) {
+            Painted& p = toPaint[i];
+            p.known = hooks_.sprite && hooks_.sprite(p.size.name, p.size.w, p.size.h, p.pixels);
+        }
+    };
+    std::thread painter, writer;
+    if (paintAside) painter = std::thread(paint);
+    if (!aside.empty())
+        writer = std::thread([this, &aside, &paint] {
+            for (Written* w : aside) w->surface = TextSurface(asideText_, *w->item);
+            paint();
+        });
+    for (Written* w : mine) w->surface = TextSurface(text_, *w->item);
+    paint();
+    if (writer.joinable()) writer.join();
+    if (painter.joinable()) painter.join();
 #endif
     for (Painted& p : toPaint) Upload(p);
+    for (Written& w : toWrite) UploadText(w.key, w.surface);
+}
+
+std::string UiRenderer::TextKey(const Item& item) {
+    return item.key + '\x1f' + std::to_string(item.px) + (item.bold ? "b" : "r") + std::to_string(item.color.r) +
+           "," + std::to_string(item.color.g) + "," + std::to_string(item.color.b) + "," +
+           std::to_string(item.dst.w) + "," + std::to_string(item.dst.h);
 }
 
 UiRenderer::Texture UiRenderer::TextTexture(const Item& item) {
-    std::string key = item.key + '\x1f' + std::to_string(item.px) + (item.bold ? "b" : "r") +
-                      std::to_string(item.color.r) + "," + std::to_string(item.color.g) + "," +
-                      std::to_string(item.color.b) + "," + std::to_string(item.dst.w) + "," +
-                      std::to_string(item.dst.h);
+    std::string key = TextKey(item);
     auto it = texts_.find(key);
     if (it != texts_.end()) return it->second;
+    return UploadText(key, TextSurface(text_, item));
+}
+
+SDL_Surface* UiRenderer::TextSurface(SdlText& text, const Item& item) {
+    SDL_Color opaque{item.color.r, item.color.g, item.color.b, 255};
+    int px = item.px;
+    if (item.dst.h < px * 2.4) {
+        // One line, smaller if it does not fit; drawn before it is measured, since most fit.
+        SDL_Surface* s = text.RenderLine(item.key, px, item.bold, opaque);
+        if (!s || s->w <= item.dst.w) return s;
+        int width = s->w;
+        SDL_FreeSurface(s);
+        return text.RenderLine(item.key, std::max(6, px * item.dst.w / width), item.bold, opaque);
+    }
+    int width = text.Measure(item.key, px, item.bold);
+    if (width <= item.dst.w) return text.RenderLine(item.key, px, item.bold, opaque);
+    // A paragraph: wrap it, smaller until it fits the label's height (laid out at each size, drawn
+    // at the last; at the smallest size tried when none fits).
+    std::vector<std::string> lines;
+    for (int tries = 0; tries < 8; ++tries) {
+        lines = text.BreakLines(item.key, px, item.bold, item.dst.w);
+        if (tries == 7 || px <= 8 || text.LinesHeight(lines, px, item.bold) <= item.dst.h) break;
+        px = std::max(8, px * 9 / 10);
+    }
+    return text.RenderLines(lines, px, item.bold, opaque);
+}
+
+UiRenderer::Texture UiRenderer::UploadText(const std::string& key, SDL_Surface* s) {
     if (texts_.size() > kTextCacheLimit) {
         for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
         texts_.clear();
-    }
-    SDL_Color opaque{item.color.r, item.color.g, item.color.b, 255};
-    int px = item.px;
-    SDL_Surface* s = nullptr;
-    int width = text_.Measure(item.key, px, item.bold);
-    if (width > item.dst.w && item.dst.h >= px * 2.4) {
-        // A paragraph: wrap it, smaller until it fits the label's height.
-        for (int tries = 0; tries < 8; ++tries) {
-            s = text_.RenderWrapped(item.key, px, item.bold, opaque, item.dst.w);
-            if (!s || s->h <= item.dst.h || px <= 8) break;
-            SDL_FreeSurface(s);
-            s = nullptr;
-            px = std::max(8, px * 9 / 10);
-        }
-    } else {
-        if (width > item.dst.w && width > 0) px = std::max(6, px * item.dst.w / width);  // shrink to fit
-        s = text_.RenderLine(item.key, px, item.bold, opaque);
     }
     Texture t;
     if (s) {
@@ -202,6 +269,26 @@ void UiRenderer::CopyScaledInBands(const Texture& t, const SDL_Rect& dst) {
     }
 }
 
+void UiRenderer::FillRows(const std::vector<std::uint32_t>& rows, const Item& item) {
+    const int n = static_cast<int>(rows.size()), h = item.dst.h;
+    if (n == 0) return;
+    auto tint = [](std::uint32_t channel, Uint8 by) { return static_cast<Uint8>(channel * by / 255); };
+    for (int y = 0; y < h;) {
+        // The rows of one colour together (a texture rounded to another height repeats some).
+        std::uint32_t p = rows[static_cast<std::size_t>(y) * n / h];
+        int end = y + 1;
+        while (end < h && rows[static_cast<std::size_t>(end) * n / h] == p) ++end;
+        Uint8 a = tint(p >> 24, item.color.a);
+        SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, tint(p >> 16 & 0xFF, item.color.r), tint(p >> 8 & 0xFF, item.color.g),
+                               tint(p & 0xFF, item.color.b), a);
+        SDL_Rect band{item.dst.x, item.dst.y + y, item.dst.w, end - y};
+        SDL_RenderFillRect(renderer_, &band);
+        y = end;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 void UiRenderer::Render(const std::vector<Item>& items) {
     SDL_SetRenderDrawColor(renderer_, 12, 8, 20, 255);
     SDL_RenderClear(renderer_);
@@ -218,7 +305,11 @@ void UiRenderer::Render(const std::vector<Item>& items) {
                 SDL_RenderFillRect(renderer_, &item.dst);
                 break;
             case Item::Sprite: {
-                Texture t = SpriteTexture(item.key, item.dst.w, item.dst.h);
+                Texture t = SpriteTexture(item.key, item.dst.w, item.dst.h, item.angle);
+                if (t.rows) {
+                    FillRows(*t.rows, item);
+                    break;
+                }
                 if (!t.texture) {
                     SDL_SetRenderDrawColor(renderer_, item.color.r, item.color.g, item.color.b, item.color.a);
                     SDL_RenderFillRect(renderer_, &item.dst);
@@ -226,6 +317,8 @@ void UiRenderer::Render(const std::vector<Item>& items) {
                 }
                 SDL_SetTextureColorMod(t.texture, item.color.r, item.color.g, item.color.b);
                 SDL_SetTextureAlphaMod(t.texture, item.color.a);
+                SDL_SetTextureBlendMode(t.texture,
+                                        t.opaque && item.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 if (item.angle == 0 && (t.w != item.dst.w || t.h != item.dst.h)) CopyScaledInBands(t, item.dst);
                 else SDL_RenderCopyEx(renderer_, t.texture, nullptr, &item.dst, item.angle, nullptr, SDL_FLIP_NONE);
                 break;

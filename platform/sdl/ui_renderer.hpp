@@ -2,7 +2,7 @@
 // Rasterises the UI's draw list (platform/ui/draw_list.hpp) with an SDL renderer: plain
 // rectangles, sprites from a sprite source and shaped text, converted from canvas units to
 // pixels. Draw() skips the work when the picture is the same as last time, so an idle screen
-// costs almost nothing. Main thread only.
+// costs almost nothing. Called on the main thread; it runs workers of its own for a new screen.
 #include <SDL.h>
 
 #include <cstdint>
@@ -25,6 +25,10 @@ struct RenderHooks {
     std::function<bool(const std::string& name, int w, int h, std::vector<std::uint32_t>& argb)> sprite;
     /// Turns the text of a label marked as legacy-encoded into Unicode for drawing.
     std::function<std::string(const std::string&)> legacyText;
+    /// Whether each row of the named sprite is one colour at any width (a vertical gradient): such
+    /// a sprite, unturned, is painted a pixel wide at the height drawn and filled in row by row,
+    /// which costs neither a picture of its size nor a scaled copy of a smaller one.
+    std::function<bool(const std::string& name)> rowsOfOneColour;
 };
 
 class UiRenderer {
@@ -56,36 +60,53 @@ private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        const std::vector<std::uint32_t>* rows = nullptr;  // a sprite of one-colour rows: their colours
+        bool opaque = false;  // every pixel: copied without blending unless faded
     };
     // A sprite to paint: the size its texture gets, and its key in the cache.
     struct SpriteSize {
         std::string name, key;
         int w = 0, h = 0;
         bool exact = false;  // at the size drawn, not rounded
+        bool rows = false;   // one pixel wide, filled in row by row
     };
     struct Painted {
         SpriteSize size;
         bool known = false;
         std::vector<std::uint32_t> pixels;
     };
+    // A label to set: its key in the cache and the picture made for it.
+    struct Written {
+        const Item* item;
+        std::string key;
+        SDL_Surface* surface;
+    };
     // The draw list in screen pixels, as SDL draws it.
     void ToPixels(Engine& engine, const std::vector<DrawItem>& list, std::vector<Item>& out);
-    SpriteSize SizeFor(const std::string& name, int w, int h);
-    Texture SpriteTexture(const std::string& name, int w, int h);
+    SpriteSize SizeFor(const std::string& name, int w, int h, double angle);
+    Texture SpriteTexture(const std::string& name, int w, int h, double angle);
     Texture Upload(Painted& painted);
-    /// Paints the frame's sprites that have no texture yet on a worker thread while this one sets
-    /// the frame's new text, then makes their textures.
+    /// Paints the frame's sprites that have no texture yet on a worker thread and sets its new
+    /// labels on this one and another worker, then makes their textures.
     void PrepareNew(const std::vector<Item>& items);
     const std::string& LegacyText(const std::string& text);  // transcoded once, then remembered
+    static std::string TextKey(const Item& item);
     Texture TextTexture(const Item& item);
+    /// The label's picture (the caller owns it), or nullptr; on any thread, with fonts it alone uses.
+    static SDL_Surface* TextSurface(SdlText& text, const Item& item);
+    Texture UploadText(const std::string& key, SDL_Surface* surface);
     void Render(const std::vector<Item>& items);
     /// An unturned sprite drawn at another size than its texture's.
     void CopyScaledInBands(const Texture& t, const SDL_Rect& dst);
+    /// A sprite of one-colour rows, tinted as a texture's copy would be.
+    void FillRows(const std::vector<std::uint32_t>& rows, const Item& item);
 
     SDL_Renderer* renderer_;
     RenderHooks hooks_;
     SdlText text_;
+    SdlText asideText_;  // the label worker's fonts: a font's glyphs are made on one thread at a time
     std::unordered_map<std::string, Texture> sprites_;
+    std::unordered_map<std::string, std::vector<std::uint32_t>> rowColours_;  // of the `rows` sprites
     std::unordered_map<std::string, int> exactSizes_;  // per sprite name: sizes drawn exactly
     std::unordered_map<std::string, Texture> texts_;
     std::unordered_map<std::string, std::string> legacy_;

@@ -22,6 +22,7 @@ SDL_Surface* ShootScene(Engine& engine, const std::filesystem::path& folder, con
     std::string path = keep ? std::string(keep) + "/" + name : (folder / name).string();
     RenderHooks hooks;
     hooks.sprite = Assets::DrawSprite;
+    hooks.rowsOfOneColour = Assets::RowsOfOneColour;
     hooks.legacyText = Texts::BijoyToUnicode;
     std::string error;
     if (!SaveScreenshot(engine, hooks, path, error)) {
