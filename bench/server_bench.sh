@@ -33,10 +33,10 @@ trap cleanup EXIT
 
 # Development settings with room for a load test; keys expire after 10 s so that their rows'
 # space can be measured once their window has passed.
-# PostgreSQL's credit lanes as many as the cores its cluster has (PG_CREDIT_LANES, 3 by default: the
-# cores the cluster is pinned to when the bench runs under taskset -c 12-14); more lanes than
-# the database has cores make smaller groups that cost more each.
-python3 - "$root/config/development.json" "$work/config.json" "${PG_CREDIT_LANES:-3}" <<'PY'
+# PostgreSQL's credit lanes (PG_CREDIT_LANES, 2 by default): each runs a group's statement on one
+# of its two connections while the last group commits on the other, so that 2 lanes keep the 3
+# cores of the bench's cluster (taskset -c 12-14) busy; more make smaller groups that cost more each.
+python3 - "$root/config/development.json" "$work/config.json" "${PG_CREDIT_LANES:-2}" <<'PY'
 import json, sys
 c = json.load(open(sys.argv[1]))
 c["server"].update({"creditCapPerRequest": 1e9, "creditCapPerDay": 1e9, "registrationsPerAddressPerHour": 0,

@@ -97,6 +97,15 @@ DECLARE
     v_last BIGINT;
     l_accounts BIGINT[] := '{}';
     l_amounts BIGINT[] := '{}';
+    -- The group's accounts with their balances and the day's totals, read by one statement in
+    -- the order the credits come (by id, then user name, byte by byte), walked beside them.
+    c_accounts CURSOR FOR SELECT a.account_key, a.id, a.account_number, a.username, a.email, a.payment_method,
+            a.payment_account, a.serve_ads, b.balance, COALESCE(d.total, 0) AS total
+        FROM accounts a JOIN balances b ON b.account_key = a.account_key
+        LEFT JOIN daily_credits d ON d.epoch_day = v_day AND d.account_key = a.account_key
+        WHERE a.id = ANY (p_id) ORDER BY a.id COLLATE "C", a.username COLLATE "C";
+    v_row RECORD;
+    v_more BOOLEAN;
 BEGIN
     -- The group's accounts are locked first, all in one statement, in the order of their ids (as
     -- every group locks them: two lanes never wait for each other in a circle), and read only
@@ -105,17 +114,37 @@ BEGIN
     -- a credit behind a redeem of the same account would answer the balance from before it, and
     -- one behind another process's credit would check the day's cap against a stale total.
     PERFORM 1 FROM accounts a WHERE a.id = ANY (p_id) ORDER BY a.id COLLATE "C" FOR UPDATE;
+    OPEN c_accounts;
+    FETCH c_accounts INTO v_row;
+    v_more := FOUND;
     FOR i IN 1 .. coalesce(array_length(p_id, 1), 0) LOOP
         IF v_id IS DISTINCT FROM p_id[i] OR v_name IS DISTINCT FROM p_username[i] THEN
+            -- Every id read is one of the credits' (ids are unique), in their order: the row at
+            -- hand is the last id's, or that of this id or a later one.
+            IF v_more AND v_id IS DISTINCT FROM p_id[i] THEN
+                IF v_row.id = v_id THEN
+                    FETCH c_accounts INTO v_row;
+                    v_more := FOUND;
+                END IF;
+            END IF;
             v_id := p_id[i];
             v_name := p_username[i];
-            SELECT a.account_key, a.id, a.account_number, a.username, a.email, a.payment_method, a.payment_account, a.serve_ads,
-                   b.balance, COALESCE(d.total, 0)
-                INTO v_key, o_id, o_number, o_username, o_email, o_method, o_account, v_serve_ads, v_balance, v_total
-                FROM accounts a JOIN balances b ON b.account_key = a.account_key
-                LEFT JOIN daily_credits d ON d.epoch_day = v_day AND d.account_key = a.account_key
-                WHERE a.id = v_id AND a.username = v_name;
-            v_found := FOUND;
+            v_found := false;
+            IF v_more THEN
+                v_found := v_row.id = v_id AND v_row.username = v_name;
+            END IF;
+            IF v_found THEN
+                v_key := v_row.account_key;
+                o_id := v_row.id;
+                o_number := v_row.account_number;
+                o_username := v_row.username;
+                o_email := v_row.email;
+                o_method := v_row.payment_method;
+                o_account := v_row.payment_account;
+                v_serve_ads := v_row.serve_ads;
+                v_balance := v_row.balance;
+                v_total := v_row.total;
+            END IF;
         END IF;
         o_index := i;
         o_state := '';
@@ -176,6 +205,7 @@ BEGIN
         o_balance := v_balance;
         RETURN NEXT;
     END LOOP;
+    CLOSE c_accounts;
     -- The balances by their key (= ANY): joined to the group alone, a small table of balances is
     -- read from end to end (a hash join) for every group.
     UPDATE balances b SET balance = b.balance + u.m

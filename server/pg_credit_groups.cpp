@@ -68,10 +68,11 @@ void Answer(PgCreditJob& job, Result<Account> r) noexcept {
 // nothing of it was kept.
 struct GroupRolledBack {};
 
-// Runs the credits `order` names in one transaction of one statement; their answers, by index
-// into `jobs`. Throws GroupRolledBack when the statement failed on a connection still up (its
-// credits are then run one by one), DbError when the connection or the commit failed.
-void RunGroup(PgDb& db, std::vector<PgCreditJob>& jobs, const std::vector<std::size_t>& order,
+// Runs the credits `order` names in one transaction of one statement, up to its COMMIT (sent,
+// and finished by the caller with FinishCommitted); their answers, by index into `jobs`, good
+// only once that commit succeeded. Throws GroupRolledBack when the statement failed on a
+// connection still up (its credits are then run one by one), DbError when the connection failed.
+void StartGroup(PgDb& db, std::vector<PgCreditJob>& jobs, const std::vector<std::size_t>& order,
               std::vector<std::optional<Result<Account>>>& answers) {
     std::vector<std::string> ids, names, keys, hashes, streams;
     std::vector<long long> amounts, caps, sequences;
@@ -93,7 +94,7 @@ void RunGroup(PgDb& db, std::vector<PgCreditJob>& jobs, const std::vector<std::s
     std::vector<Row> rows;
     bool ran = false;
     try {
-        rows = db.QueryCommitted(kCredits,
+        rows = db.StartCommitted(kCredits,
                                  {TextArray(ids), TextArray(names), NumberArray(amounts), UtcDate(now), NumberArray(caps), now,
                                   TextArray(keys), TextArray(hashes), now - retention, TextArray(streams), NumberArray(sequences)},
                                  ran);
@@ -145,35 +146,83 @@ std::vector<std::size_t> GroupOrder(const std::vector<PgCreditJob>& jobs) {
 
 PgCreditGroups::PgCreditGroups(std::string url, const StoreOptions& options, int lanes) : url_(std::move(url)), options_(options) {
     for (int i = 0; i < std::max(1, lanes); ++i)
-        queues_.push_back(std::make_unique<BoundedQueue<PgCreditJob>>(static_cast<std::size_t>(options_.queueLimit)));
-    for (auto& q : queues_)
-        threads_.emplace_back([this, queue = q.get()] {
-            pthread_setname_np(pthread_self(), "m3-pg-credits");
-            RunLane(*queue);
-        });
+        lanes_.push_back(std::make_unique<Lane>(static_cast<std::size_t>(options_.queueLimit)));
+    for (auto& l : lanes_)
+        for (int side = 0; side < 2; ++side)
+            threads_.emplace_back([this, lane = l.get(), side] {
+                pthread_setname_np(pthread_self(), "m3-pg-credits");
+                RunSide(*lane, side);
+            });
 }
 
 PgCreditGroups::~PgCreditGroups() {
-    for (auto& q : queues_) q->Stop();
+    for (auto& l : lanes_) l->queue.Stop();
     for (auto& t : threads_) t.join();
 }
 
 void PgCreditGroups::Submit(PgCreditJob job) {
-    std::size_t lane = std::hash<std::string>{}(job.credit.account.id) % queues_.size();
-    if (!queues_[lane]->Push(job)) Answer(job, StorageBusy());
+    std::size_t lane = std::hash<std::string>{}(job.credit.account.id) % lanes_.size();
+    if (!lanes_[lane]->queue.Push(job)) Answer(job, StorageBusy());
 }
 
 std::size_t PgCreditGroups::QueueDepth() {
     std::size_t n = 0;
-    for (auto& q : queues_) n += q->size();
+    for (auto& l : lanes_) {
+        n += l->queue.size();
+        std::lock_guard<std::mutex> lock(l->mutex);
+        n += l->held.size();
+    }
     return n;
 }
 
-void PgCreditGroups::RunLane(BoundedQueue<PgCreditJob>& queue) {
-    std::unique_ptr<PgDb> db;
+std::vector<PgCreditJob> PgCreditGroups::TakeGroup(Lane& lane, int side) {
+    std::unique_lock<std::mutex> lock(lane.mutex);
+    lane.changed.wait(lock, [&lane] { return !lane.taking; });
+    lane.taking = true;
+    const std::set<std::string>& other = lane.committing[1 - side];
     for (;;) {
-        std::vector<PgCreditJob> jobs = queue.Take(kMaxGroup);
-        if (jobs.empty()) return;
+        // The credits held back come first, then what waits in the queue (the held ones at most
+        // a group's worth: each is taken by the next group after the commit it waited for).
+        std::vector<PgCreditJob> candidates(std::make_move_iterator(lane.held.begin()), std::make_move_iterator(lane.held.end()));
+        lane.held.clear();
+        lock.unlock();
+        std::vector<PgCreditJob> fresh =
+            candidates.empty() ? lane.queue.Take(kMaxGroup) : lane.queue.TryTake(kMaxGroup - std::min(kMaxGroup, candidates.size()));
+        lock.lock();
+        for (auto& j : fresh) candidates.push_back(std::move(j));
+        if (candidates.empty()) return {};  // stopped
+        std::vector<PgCreditJob> group;
+        for (auto& j : candidates) {
+            if (other.count(j.credit.account.id))
+                lane.held.push_back(std::move(j));
+            else
+                group.push_back(std::move(j));
+        }
+        if (!group.empty()) {
+            for (auto& j : group) lane.committing[side].insert(j.credit.account.id);
+            return group;
+        }
+        // Every credit waiting belongs to the group committing on the other side.
+        lane.changed.wait(lock, [&] { return other.empty(); });
+    }
+}
+
+void PgCreditGroups::RunSide(Lane& lane, int side) {
+    std::unique_ptr<PgDb> db;
+    auto letOthersTake = [&lane] {
+        {
+            std::lock_guard<std::mutex> lock(lane.mutex);
+            lane.taking = false;
+        }
+        lane.changed.notify_all();
+    };
+    for (;;) {
+        std::vector<PgCreditJob> jobs = TakeGroup(lane, side);
+        if (jobs.empty()) {
+            letOthersTake();
+            return;
+        }
+        bool taking = true;
         std::vector<std::optional<Result<Account>>> answers(jobs.size());
         std::vector<std::size_t> order = GroupOrder(jobs), plain;
         std::vector<std::vector<std::size_t>> groups;
@@ -192,7 +241,14 @@ void PgCreditGroups::RunLane(BoundedQueue<PgCreditJob>& queue) {
                 // commit that failed.
                 if (!db || !db->StillUp())
                     db = std::make_unique<PgDb>(url_, options_.postgresLockTimeoutMs, options_.postgresStatementTimeoutMs);
-                RunGroup(*db, jobs, group, answers);
+                StartGroup(*db, jobs, group, answers);
+                // The last statement of the lot has run and holds its accounts' rows: the other
+                // side may take the next credits while this COMMIT is flushed.
+                if (taking && g + 1 == groups.size()) {
+                    letOthersTake();
+                    taking = false;
+                }
+                db->FinishCommitted();
             } catch (const GroupRolledBack&) {
                 // One credit failed in a way the statement does not answer for itself (a lock
                 // waited too long, a broken row): nothing was kept, and each credit runs alone,
@@ -206,6 +262,13 @@ void PgCreditGroups::RunLane(BoundedQueue<PgCreditJob>& queue) {
                 for (std::size_t k : group) answers[k] = OutcomeUnknown();
             }
         }
+        if (taking) letOthersTake();
+        // The outcome is known (or known to be unknown): the accounts' next credits may run.
+        {
+            std::lock_guard<std::mutex> lock(lane.mutex);
+            lane.committing[side].clear();
+        }
+        lane.changed.notify_all();
         for (std::size_t k = 0; k < jobs.size(); ++k) Answer(jobs[k], answers[k] ? std::move(*answers[k]) : OutcomeUnknown());
     }
 }

@@ -56,6 +56,7 @@ PgDb::PgDb(const std::string& url, int lockTimeoutMs, int statementTimeoutMs) {
 }
 
 PgDb::~PgDb() {
+    PQclear(pipe_.error);
     if (conn_) PQfinish(conn_);
 }
 
@@ -150,6 +151,12 @@ PGresult* PgDb::Run(const std::string& sql, const std::vector<Value>& params) {
 }
 
 std::vector<Row> PgDb::QueryCommitted(const std::string& sql, const std::vector<Value>& params, bool& ran) {
+    std::vector<Row> rows = StartCommitted(sql, params, ran);
+    FinishCommitted();
+    return rows;
+}
+
+std::vector<Row> PgDb::StartCommitted(const std::string& sql, const std::vector<Value>& params, bool& ran) {
     ran = false;
     PGresult* failed = nullptr;
     const std::string* name = Prepared(sql, failed);
@@ -158,40 +165,58 @@ std::vector<Row> PgDb::QueryCommitted(const std::string& sql, const std::vector<
     std::vector<const char*> values;
     AsTextParams(params, text, values);
     if (PQenterPipelineMode(conn_) != 1) Fail(nullptr);
+    pipe_ = Pipeline{};
+    // The flush request makes the server send the statement's results before it runs the
+    // COMMIT, so that they arrive while the commit's WAL is flushed.
     bool sent = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
                 PQsendQueryPrepared(conn_, name->c_str(), static_cast<int>(params.size()), values.data(), nullptr, nullptr, 0) == 1 &&
+                PQsendFlushRequest(conn_) == 1 &&
                 PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 && PQpipelineSync(conn_) == 1;
-    // Every result up to the pipeline's end is read, so that the connection is left idle; the
-    // first failure among them is the one reported. Results come in the order sent: BEGIN's,
-    // the statement's, COMMIT's (or "aborted" for those skipped after a failure).
-    PGresult* error = nullptr;
-    std::vector<Row> rows;
-    bool statementOk = false, committed = false;
-    for (int k = 0; sent;) {
+    if (sent) ReadPipeline(2);
+    ran = pipe_.statementOk;
+    if (sent && pipe_.statementOk && !pipe_.error) return std::move(pipe_.rows);
+    EndPipeline(sent);
+    return {};  // not reached: a pipeline that failed before its commit throws
+}
+
+void PgDb::FinishCommitted() { EndPipeline(true); }
+
+void PgDb::ReadPipeline(int until) {
+    // Results come in the order sent: BEGIN's, the statement's, COMMIT's (or "aborted" for
+    // those skipped after a failure), then the end of the pipeline.
+    while (!pipe_.synced && pipe_.read < until) {
         PGresult* r = PQgetResult(conn_);
         if (!r) {
-            if (PQstatus(conn_) != CONNECTION_OK) break;
+            if (PQstatus(conn_) != CONNECTION_OK) return;
             continue;  // the end of one statement's results
         }
         ExecStatusType st = PQresultStatus(r);
         if (st == PGRES_PIPELINE_SYNC) {
             PQclear(r);
-            break;
+            pipe_.synced = true;
+            return;
         }
         bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+        int k = pipe_.read++;
         if (ok && k == 1) {
-            rows = RowsOf(r);
-            statementOk = true;
+            pipe_.rows = RowsOf(r);
+            pipe_.statementOk = true;
         }
-        if (ok && k == 2) committed = true;
-        ++k;
-        if (!ok && !error)
-            error = r;
+        if (ok && k == 2) pipe_.committed = true;
+        if (!ok && !pipe_.error)
+            pipe_.error = r;
         else
             PQclear(r);
     }
-    ran = statementOk;
-    if (!sent || PQexitPipelineMode(conn_) != 1) {
+}
+
+void PgDb::EndPipeline(bool sent) {
+    // Every result up to the pipeline's end is read, so that the connection is left idle; the
+    // first failure among them is the one reported.
+    if (sent) ReadPipeline(4);
+    PGresult* error = pipe_.error;
+    pipe_.error = nullptr;
+    if (!sent || !pipe_.synced || PQexitPipelineMode(conn_) != 1) {
         // The connection is in no state to be used again: closed, so that it is seen as lost.
         PQclear(error);
         DbError e(std::string("SQL error: ") + PQerrorMessage(conn_));
@@ -200,8 +225,8 @@ std::vector<Row> PgDb::QueryCommitted(const std::string& sql, const std::vector<
         conn_ = nullptr;
         throw e;
     }
-    if (committed && !error) return rows;
-    if (!statementOk && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    if (pipe_.committed && !error) return;
+    if (!pipe_.statementOk && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
         PGresult* back = PQexec(conn_, "ROLLBACK");
         PQclear(back);
     }

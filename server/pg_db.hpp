@@ -25,6 +25,15 @@ public:
     /// the statement had succeeded: if not, the transaction was rolled back (nothing was kept);
     /// if so, the commit failed or the connection was lost during it (it may have been kept).
     std::vector<Row> QueryCommitted(const std::string& sql, const std::vector<Value>& params, bool& ran);
+    /// QueryCommitted in two halves, for a caller with other work while the commit is flushed:
+    /// StartCommitted sends BEGIN, the statement and COMMIT together and returns the statement's
+    /// rows as soon as it has run (its row locks are held then, and the COMMIT is on its way);
+    /// FinishCommitted waits for the COMMIT. Between the two the connection takes nothing else.
+    /// StartCommitted throws DbError when the statement failed (rolled back, nothing kept: `ran`
+    /// false) or the connection was lost; FinishCommitted when the commit failed or the
+    /// connection was lost meanwhile (the transaction may have been kept).
+    std::vector<Row> StartCommitted(const std::string& sql, const std::vector<Value>& params, bool& ran);
+    void FinishCommitted();
     long long Changes() override { return changes_; }
     bool postgres() const override { return true; }
     /// False once the server closed the connection.
@@ -38,7 +47,20 @@ private:
     /// The statement's name, prepared on this connection on its first use; null after a failure (in `failed`).
     const std::string* Prepared(const std::string& sql, PGresult*& failed);
     [[noreturn]] void Fail(PGresult* r);
+    /// Reads the open pipeline's results until `until` of them were read (BEGIN's 1, the
+    /// statement's 2, COMMIT's 3), the pipeline ended or the connection broke.
+    void ReadPipeline(int until);
+    /// Reads what is left of the pipeline and leaves pipeline mode; returns if the transaction
+    /// committed, else throws DbError.
+    void EndPipeline(bool sent);
     PGconn* conn_ = nullptr;
+    // The pipeline of StartCommitted, until FinishCommitted.
+    struct Pipeline {
+        int read = 0;  // results read
+        bool synced = false, statementOk = false, committed = false;
+        PGresult* error = nullptr;  // the first failure
+        std::vector<Row> rows;
+    } pipe_;
     long long changes_ = 0;
     std::unordered_map<std::string, std::string> prepared_;  // SQL -> statement name
 };

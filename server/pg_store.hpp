@@ -2,10 +2,11 @@
 // The PostgreSQL store, for several server processes sharing one database: a bounded pool of
 // connections, each used by its own thread, so that a query that waits (a locked row, a slow
 // disk, a restarting server) holds a pool thread and never a network thread. Credits have lanes
-// of their own besides the pool (`postgresCreditLanes`, else half its size, at least one), where
-// many share one transaction (see PgCreditGroups). Each other write unit is one transaction;
-// units lock the account row they change first, so concurrent requests for one account run one
-// after the other. A lost connection is opened again on its next use.
+// of their own besides the pool (`postgresCreditLanes`, else a quarter of its size, at least one;
+// two connections each), where many share one transaction (see PgCreditGroups). Each other
+// write unit is one transaction; units lock the account row they change first, so concurrent
+// requests for one account run one after the other. A lost connection is opened again on its
+// next use.
 #include <memory>
 #include <string>
 #include <thread>

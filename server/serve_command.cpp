@@ -119,9 +119,9 @@ int Serve(const CommandLine& cl, const Settings& settings, const std::string& se
         return 2;
     }
     // Room for the store's files and connections beside the clients' connections (on PostgreSQL
-    // the pool and the credit lanes).
+    // the pool and the credit lanes, two connections each).
     long fds = RaiseFdLimit();
-    long reserve = 64 + settings.postgresPoolSize + StoreOptionsOf(settings).creditLanes();
+    long reserve = 64 + settings.postgresPoolSize + 2 * StoreOptionsOf(settings).creditLanes();
     int maxConnections = static_cast<int>(std::min<long>(settings.maxConnections, std::max<long>(16, fds - reserve)));
 
     // Made first, so that the hashing pool and the store finish their last jobs while the

@@ -32,7 +32,7 @@ struct Settings {
     int redemptionsPerPayoutNumberPerDay = 3;       // 0: no limit
     int passwordHashQueue = 256;           // hashings waiting per hashing thread, beyond: 503
     int postgresPoolSize = 8;
-    int postgresCreditLanes = 0;           // 0: half the pool, at least one
+    int postgresCreditLanes = 0;           // 0: a quarter of the pool, at least one
     int postgresLockTimeoutMs = 2000;
     int postgresStatementTimeoutMs = 5000;
     int shutdownSeconds = 10;              // on SIGTERM, requests in flight get this long to finish

@@ -122,9 +122,10 @@ private:
 
 struct StoreOptions {
     int postgresPoolSize = 8;              // connections (and threads) per process
-    int postgresCreditLanes = 0;           // credit lanes, each a connection and thread; 0: half the pool
-    /// The PostgreSQL credit lanes of a process: `postgresCreditLanes`, or half the pool (at least one).
-    int creditLanes() const { return postgresCreditLanes > 0 ? postgresCreditLanes : std::max(1, postgresPoolSize / 2); }
+    int postgresCreditLanes = 0;           // credit lanes, each two connections and threads; 0: a quarter of the pool
+    /// The PostgreSQL credit lanes of a process: `postgresCreditLanes`, or a quarter of the pool (at
+    /// least one), so that their connections (two a lane) are half as many as the pool's.
+    int creditLanes() const { return postgresCreditLanes > 0 ? postgresCreditLanes : std::max(1, postgresPoolSize / 4); }
     int postgresLockTimeoutMs = 2000;      // a unit waiting this long for a row lock fails
     int postgresStatementTimeoutMs = 5000; // a statement running this long fails
     int sqliteBusyTimeoutMs = 5000;        // waiting for another process's write lock

@@ -67,6 +67,22 @@ protected:
         ASSERT_TRUE(ready()) << "the credit lane never got to the state the test waits for";
     }
 
+    // Sends one credit on a connection of its own; its answer, later.
+    std::future<HttpReply> Send(const Sent& s) {
+        return std::async(std::launch::async, [this, s] {
+            TestClient c(server->port(), std::chrono::seconds(120));
+            std::vector<std::pair<std::string, std::string>> headers = {{"Idempotency-Key", s.key}};
+            if (s.sequence) {
+                headers.emplace_back("Credit-Stream", kStream);
+                headers.emplace_back("Credit-Sequence", std::to_string(s.sequence));
+            }
+            return c.Post("addpoint", s.body, headers);
+        });
+    }
+    long long LockWaits() {
+        return Number("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()");
+    }
+
     // Sends `credits` at once while the lane is held on the blocker's row, so that they run as one
     // group once it is let go; their answers, in the order given.
     std::vector<HttpReply> AsOneGroup(const std::vector<Sent>& credits) {
@@ -239,6 +255,103 @@ TEST_F(PgCreditGroups, ACreditThatWaitedForAnAccountsLockSeesWhatTheHolderCommit
         EXPECT_EQ(LedgerSum(a), c.status == 200 ? 100 : 0);
         EXPECT_LE(Number("SELECT COALESCE(MAX(total), 0) FROM daily_credits WHERE account_key = ?", {key}), 1000);
     }
+}
+
+// A lane runs its next group while the one before is still committing, but never a credit of an
+// account of that open group: the test holds the first group's COMMIT (a deferred trigger waits
+// for a lock of the test's), a credit of another account is answered meanwhile, and the account's
+// own next credits (a retry of the held one with its key and stream number, then the stream's next)
+// wait for that commit's outcome and then run in the order they came. Whether the held commit
+// succeeds or fails, each credit counts once and the stream ends at its last number.
+TEST_F(PgCreditGroups, AGroupRunsWhileTheOneBeforeCommitsButAnAccountsNextCreditsWaitForItsOutcome) {
+    struct Case {
+        const char* name;
+        bool commitFails;
+    };
+    const Case cases[] = {{"the held commit succeeds", false}, {"the held commit fails", true}};
+    auto db = server->Database();
+    db->Exec("CREATE SEQUENCE commit_gate");
+    // Only the first credit of 7.77 beans after the gate is reset waits (and, with 'fail', fails).
+    db->Exec("CREATE FUNCTION hold_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.amount = 777 THEN "
+             "IF nextval('commit_gate') = 1 THEN PERFORM pg_advisory_xact_lock(4242); IF TG_ARGV[0] = 'fail' THEN "
+             "RAISE EXCEPTION 'refused at the commit'; END IF; END IF; END IF; RETURN NULL; END $$");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string tag = std::to_string(++n);
+        Account held = NewAccount(*client, "HELDACCT" + tag), other = NewAccount(*client, "ANOTHER0" + tag);
+        db->Exec("ALTER SEQUENCE commit_gate RESTART");
+        db->Exec(std::string("CREATE CONSTRAINT TRIGGER hold_commit AFTER INSERT ON ledger DEFERRABLE INITIALLY DEFERRED FOR EACH "
+                             "ROW EXECUTE FUNCTION hold_commit('") +
+                 (c.commitFails ? "fail" : "pass") + "')");
+        auto gate = server->Database();
+        gate->Exec("SELECT pg_advisory_lock(4242)");
+
+        auto first = Send({Credit(held, 7.77), "first" + tag, 1});
+        WaitFor([&] { return LockWaits() >= 1; });  // its COMMIT waits at the gate
+        auto otherAccount = Send({Credit(other, 1), "other" + tag});
+        bool answered = otherAccount.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        if (!answered) gate->Exec("SELECT pg_advisory_unlock(4242)");
+        ASSERT_TRUE(answered) << "a credit of another account waited for the open group's commit";
+        HttpReply meanwhile = otherAccount.get();
+        EXPECT_EQ(meanwhile.status, 200) << meanwhile.body;
+        EXPECT_EQ(LockWaits(), 1);  // the first group is still open
+        auto retry = Send({Credit(held, 7.77), "first" + tag, 1});
+        WaitFor([&] { return QueueDepth() >= 1; });
+        auto next = Send({Credit(held, 1), "next" + tag, 2});
+        WaitFor([&] { return QueueDepth() >= 2; });
+        for (auto* f : {&first, &retry, &next}) EXPECT_EQ(f->wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        gate->Exec("SELECT pg_advisory_unlock(4242)");
+
+        HttpReply r1 = first.get(), r2 = retry.get(), r3 = next.get();
+        db->Exec("DROP TRIGGER hold_commit ON ledger");
+        if (c.commitFails) {
+            EXPECT_EQ(r1.status, 503) << r1.body;
+            EXPECT_EQ(r1.json().value("errorCode", -1), 5001) << r1.body;
+        } else {
+            ASSERT_EQ(r1.status, 200) << r1.body;
+            EXPECT_EQ(r1.json()["data"]["point"], 7.77) << r1.body;
+        }
+        ASSERT_EQ(r2.status, 200) << r2.body;
+        EXPECT_EQ(r2.json()["data"]["point"], 7.77) << r2.body;
+        ASSERT_EQ(r3.status, 200) << r3.body;
+        EXPECT_EQ(r3.json()["data"]["point"], 8.77) << r3.body;
+        EXPECT_EQ(Balance(held), 877);
+        EXPECT_EQ(LedgerSum(held), 877);
+        EXPECT_EQ(Number("SELECT s.last_sequence FROM credit_streams s JOIN accounts a ON a.account_key = s.account_key WHERE a.id = ?",
+                         {held.first}),
+                  2);
+        EXPECT_EQ(Balance(other), 100);
+    }
+}
+
+// A group reads its accounts in one pass, in the order of their ids: an unknown id before, between
+// and after known ones, and a known id with another account's user name, are each refused alone.
+TEST_F(PgCreditGroups, EachCreditOfAGroupFindsItsOwnAccountByIdAndUserName) {
+    Account low = NewAccount(*client, "LOWACCT01"), high = NewAccount(*client, "HIGHACCT1");
+    if (high.first < low.first) std::swap(low, high);
+    auto Between = [](const std::string& a, const std::string& b) {
+        std::string id = a;  // a string just after `a`, before `b` unless they share all but the last byte
+        id.back() = static_cast<char>(id.back() + 1);
+        return id < b ? id : a + "0";
+    };
+    Account before{"0", "NOBODY001"}, between{Between(low.first, high.first), "NOBODY002"}, after{high.first + "z", "NOBODY003"};
+    Account lowWrongName{low.first, high.second};
+    auto replies = AsOneGroup({{Credit(after, 1), "a"},
+                               {Credit(high, 2), "h"},
+                               {Credit(lowWrongName, 1), "w"},
+                               {Credit(between, 1), "b"},
+                               {Credit(low, 3), "l"},
+                               {Credit(before, 1), "z"}});
+    std::vector<int> expected = {401, 200, 401, 401, 200, 401};
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(replies[i].status, expected[i]) << replies[i].body;
+    }
+    EXPECT_EQ(replies[1].json()["data"]["point"], 2) << replies[1].body;
+    EXPECT_EQ(replies[4].json()["data"]["point"], 3) << replies[4].body;
+    EXPECT_EQ(Balance(low), 300);
+    EXPECT_EQ(Balance(high), 200);
 }
 
 }  // namespace
