@@ -93,20 +93,9 @@ protected:
             TestClient c(server->port(), std::chrono::seconds(120));
             return c.Post("addpoint", Credit(blocker, 1));
         });
-        WaitFor([&] {
-            return Number("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()") >= 1;
-        });
+        WaitFor([&] { return LockWaits() >= 1; });
         std::vector<std::future<HttpReply>> replies;
-        for (const Sent& s : credits)
-            replies.push_back(std::async(std::launch::async, [this, s] {
-                TestClient c(server->port(), std::chrono::seconds(120));
-                std::vector<std::pair<std::string, std::string>> headers = {{"Idempotency-Key", s.key}};
-                if (s.sequence) {
-                    headers.emplace_back("Credit-Stream", kStream);
-                    headers.emplace_back("Credit-Sequence", std::to_string(s.sequence));
-                }
-                return c.Post("addpoint", s.body, headers);
-            }));
+        for (const Sent& s : credits) replies.push_back(Send(s));
         WaitFor([&] { return QueueDepth() >= static_cast<long long>(credits.size()); });
         hold->Exec("COMMIT");
         EXPECT_EQ(first.get().status, 200);
@@ -240,9 +229,7 @@ TEST_F(PgCreditGroups, ACreditThatWaitedForAnAccountsLockSeesWhatTheHolderCommit
             TestClient t(server->port(), std::chrono::seconds(120));
             return t.Post("addpoint", Credit(a, 1));
         });
-        WaitFor([&] {
-            return Number("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()") >= 1;
-        });
+        WaitFor([&] { return LockWaits() >= 1; });
         hold->Exec("COMMIT");
         HttpReply r = reply.get();
         ASSERT_EQ(r.status, c.status) << r.body;
