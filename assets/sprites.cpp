@@ -317,7 +317,8 @@ bool DrawSpriteColumns(const std::string& name, int w, int h, int x0, int x1, st
     const std::size_t cols = static_cast<std::size_t>(x1 - x0);
     argb.resize(cols * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y)
-        std::copy_n(whole.begin() + static_cast<std::ptrdiff_t>(y) * w + x0, cols, argb.begin() + static_cast<std::ptrdiff_t>(y * cols));
+        std::copy_n(whole.begin() + static_cast<std::ptrdiff_t>(y) * w + x0, cols,
+                    argb.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * cols));
     return true;
 }
 
