@@ -150,6 +150,14 @@ int PanelEnds(float radiusPx, float borderPx) {
 float PanelRadius(int w, int h) { return std::min(28.0f, std::min(w, h) * 0.2f); }
 float BoardRadius(int w, int h) { return std::min(w, h) * 0.05f; }
 
+// The panel and the board, whole or columns [x0, x1) of them; false for other names.
+bool PanelOrBoard(const std::string& name, int w, int h, std::vector<std::uint32_t>& out, int x0 = 0, int x1 = -1) {
+    if (name == "panel") PanelSprite(w, h, out, PanelRadius(w, h), 4.0f, {0.75f, 0.68f, 0.58f}, 0.05f, x0, x1);
+    else if (name == "board") PanelSprite(w, h, out, BoardRadius(w, h), 0.0f, {1, 1, 1}, 0.0f, x0, x1);
+    else return false;
+    return true;
+}
+
 void Checkbox(int w, int h, std::vector<std::uint32_t>& out, bool selected) {
     PanelSprite(w, h, out, h * 0.25f, 3.0f, {0.72f, 0.62f, 0.50f}, 0.08f);
     // the box at the left, with a tick when selected
@@ -183,14 +191,7 @@ bool DrawSprite(const std::string& name, int w, int h, std::vector<std::uint32_t
         PanelSprite(w, h, out, std::min(w, h) * 0.16f, 0.0f, {1, 1, 1}, 0.12f);
         return true;
     }
-    if (name == "panel") {
-        PanelSprite(w, h, out, PanelRadius(w, h), 4.0f, {0.75f, 0.68f, 0.58f}, 0.05f);
-        return true;
-    }
-    if (name == "board") {
-        PanelSprite(w, h, out, BoardRadius(w, h), 0.0f, {1, 1, 1}, 0.0f);
-        return true;
-    }
+    if (PanelOrBoard(name, w, h, out)) return true;
     if (name == "button") {
         PanelSprite(w, h, out, h * 0.3f, 2.0f, {0.7f, 0.7f, 0.7f}, 0.25f);
         return true;
@@ -302,15 +303,8 @@ int RowEnds(const std::string& name, int w, int h) {
 
 bool DrawSpriteColumns(const std::string& name, int w, int h, int x0, int x1, std::vector<std::uint32_t>& argb) {
     if (w <= 0 || h <= 0 || x0 < 0 || x1 > w || x0 >= x1) return false;
-    if (name == "background") return DrawSprite(name, x1 - x0, h, argb);  // the same in every column
-    if (name == "panel") {
-        PanelSprite(w, h, argb, PanelRadius(w, h), 4.0f, {0.75f, 0.68f, 0.58f}, 0.05f, x0, x1);
-        return true;
-    }
-    if (name == "board") {
-        PanelSprite(w, h, argb, BoardRadius(w, h), 0.0f, {1, 1, 1}, 0.0f, x0, x1);
-        return true;
-    }
+    if (RowEnds(name, w, h) == 0) return DrawSprite(name, x1 - x0, h, argb);  // the same in every column
+    if (PanelOrBoard(name, w, h, argb, x0, x1)) return true;
     // Any other sprite: painted whole, the columns cut out.
     std::vector<std::uint32_t> whole;
     if (!DrawSprite(name, w, h, whole)) return false;

@@ -185,12 +185,15 @@ void UiRenderer::PrepareNew(const std::vector<Item>& items) {
         if (sprites_.count(size.key) || !seen.insert(size.key).second) continue;
         toPaint.push_back(Painted{size, false, {}, {}, {}});
     }
+    // Each label's key in the text cache, made once for this and for Render.
+    textKeys_.assign(items.size(), std::string());
     std::vector<Written> toWrite;
-    for (const Item& item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
         if (item.kind != Item::Label || item.key.empty()) continue;
-        std::string key = TextKey(item);
-        if (texts_.count(key) || !seen.insert(key).second) continue;
-        toWrite.push_back(Written{&item, std::move(key), nullptr});
+        textKeys_[i] = TextKey(item);
+        if (texts_.count(textKeys_[i]) || !seen.insert(textKeys_[i]).second) continue;
+        toWrite.push_back(Written{&item, textKeys_[i], nullptr});
     }
     bool paintAside = toPaint.size() >= kSpritesWorthAWorker, writeAside = toWrite.size() >= kLabelsWorthAWorker;
     if (!paintAside && !writeAside) return;  // Render makes them as it meets them
@@ -240,8 +243,7 @@ std::string UiRenderer::TextKey(const Item& item) {
            std::to_string(item.dst.w) + "," + std::to_string(item.dst.h);
 }
 
-UiRenderer::Texture UiRenderer::TextTexture(const Item& item) {
-    std::string key = TextKey(item);
+UiRenderer::Texture UiRenderer::TextTexture(const Item& item, const std::string& key) {
     auto it = texts_.find(key);
     if (it != texts_.end()) return it->second;
     return UploadText(key, TextSurface(text_, item));
@@ -346,7 +348,8 @@ void UiRenderer::Render(const std::vector<Item>& items) {
     SDL_RenderClear(renderer_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_Rect clip{0, 0, -1, -1};
-    for (const Item& item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
         if (item.clip.x != clip.x || item.clip.y != clip.y || item.clip.w != clip.w || item.clip.h != clip.h) {
             clip = item.clip;
             SDL_RenderSetClipRect(renderer_, clip.w >= 0 ? &clip : nullptr);
@@ -376,7 +379,7 @@ void UiRenderer::Render(const std::vector<Item>& items) {
                 break;
             }
             case Item::Label: {
-                Texture t = item.key.empty() ? Texture{} : TextTexture(item);
+                Texture t = item.key.empty() ? Texture{} : TextTexture(item, textKeys_[i]);
                 int x = item.align == 0 ? item.dst.x : item.align == 2 ? item.dst.x + item.dst.w - t.w
                                                                        : item.dst.x + (item.dst.w - t.w) / 2;
                 if (t.texture) {

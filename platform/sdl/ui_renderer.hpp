@@ -101,7 +101,7 @@ private:
     void PrepareNew(const std::vector<Item>& items);
     const std::string& LegacyText(const std::string& text);  // transcoded once, then remembered
     static std::string TextKey(const Item& item);
-    Texture TextTexture(const Item& item);
+    Texture TextTexture(const Item& item, const std::string& key);
     /// The label's picture (the caller owns it), or nullptr; on any thread, with fonts it alone uses.
     static SDL_Surface* TextSurface(SdlText& text, const Item& item);
     Texture UploadText(const std::string& key, SDL_Surface* surface);
@@ -128,5 +128,6 @@ private:
     DrawListBuilder builder_;
     std::vector<DrawItem> drawList_;
     std::vector<Item> items_, last_;
+    std::vector<std::string> textKeys_;  // of the labels of the items being drawn, by index
     bool drawnOnce_ = false;
 };

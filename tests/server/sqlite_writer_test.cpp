@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -199,15 +200,20 @@ Result<T> Await(Call call) {
     return p.get_future().get();
 }
 
+// A store whose log syncs go through `sync`.
+std::unique_ptr<Server::Store> OpenWithSync(const std::string& url, std::shared_ptr<FlakySync> sync) {
+    Server::StoreOptions options;
+    options.syncLog = [sync](int fd) { return (*sync)(fd); };
+    return Server::OpenStore(url, options);
+}
+
 }  // namespace
 
 TEST(SqliteWriter, ACreditWhoseLogSyncFailedIsAnsweredUnknownAndItsRetryCountsOnce) {
     TempDir dir;
     const std::string url = "sqlite:" + (dir / "flaky.db").string();
     auto sync = std::make_shared<FlakySync>();
-    Server::StoreOptions options;
-    options.syncLog = [sync](int fd) { return (*sync)(fd); };
-    auto store = Server::OpenStore(url, options);
+    auto store = OpenWithSync(url, sync);
     auto ledger = Server::OpenLedger(url, *store, Server::LedgerRules{});
     auto made = Await<Server::Account>([&](auto done) { ledger->CreateAccount("FLAKY1", "not-a-hash", done); });
     ASSERT_TRUE(std::holds_alternative<Server::Account>(made));
@@ -241,9 +247,7 @@ TEST(SqliteWriter, AReadThatSawACommitIsAnsweredOnlyOnceItsLogIsSynced) {
     TempDir dir;
     const std::string url = "sqlite:" + (dir / "order.db").string();
     auto sync = std::make_shared<FlakySync>();
-    Server::StoreOptions options;
-    options.syncLog = [sync](int fd) { return (*sync)(fd); };
-    auto store = Server::OpenStore(url, options);
+    auto store = OpenWithSync(url, sync);
     store->WriteAndWait([](Db& db) {
         db.Exec("CREATE TABLE t (v INTEGER NOT NULL)");
         return 0;
